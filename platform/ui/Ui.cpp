@@ -1,0 +1,24 @@
+#include "platform/ui/Ui.h"
+
+namespace kavro::ui {
+namespace {
+
+class SilentUi final : public UiServices {
+ public:
+  void showMessage(const QString&) override {}
+  Answer confirm(const QString&) override { return Answer::Yes; }
+  QString chooseFileToOpen(const QString&, const QString&, const QString&) override { return {}; }
+  QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+  void setCursor(Cursor) override {}
+};
+
+SilentUi silent;
+UiServices* current = &silent;
+
+}  // namespace
+
+UiServices& services() { return *current; }
+
+void install(UiServices* ui) { current = ui ? ui : &silent; }
+
+}  // namespace kavro::ui
