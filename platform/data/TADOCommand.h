@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QString>
 
-class TADOConnection;
+#include "platform/data/TADOConnection.h"
 
 class TADOCommand : public QObject {
  public:

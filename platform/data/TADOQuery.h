@@ -38,10 +38,9 @@
 
 #include "platform/data/DataProvider.h"
 #include "platform/data/DataTypes.h"
+#include "platform/data/TADOConnection.h"
 #include "platform/data/TField.h"
 #include "platform/data/TStrings.h"
-
-class TADOConnection;
 
 // A position in a query's result. It names the row by its place in the
 // result and, when the provider gave one, by the row's key, so it can be used
@@ -145,10 +144,12 @@ class TADOQuery : public QObject {
   void calculate(int rowIndex);
   void calculateAll();
   void checkBrowseMode();
-  void startEdit(TDataSetState state);
-  int findRow(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options, bool exact) const;
+  void startEdit(TDataSetState state, const Row& from);
+  QString targetTable() const;
+  QVariant valueIn(const TField& field, const Row& row) const;
+  int findRow(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) const;
+  int rowOfBookmark(const TBookmark& bookmark) const;
   QList<TField*> fieldList(const QString& names) const;
-  const Row* currentRow() const;
 
   TStrings sql_;
   QPointer<TADOConnection> connection_;
