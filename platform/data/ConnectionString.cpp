@@ -16,7 +16,9 @@ ConnectionString ConnectionString::parse(const QString& text) {
   ConnectionString result;
   const qsizetype n = text.size();
   qsizetype pos = 0;
+  int pairNumber = 0;
   while (pos < n) {
+    ++pairNumber;
     // Key: up to a single '='; "==" is a '=' inside the key.
     QString key;
     bool sawEquals = false;
@@ -38,7 +40,8 @@ ConnectionString ConnectionString::parse(const QString& text) {
     }
     key = key.trimmed();
     if (!sawEquals) {
-      if (!key.isEmpty()) malformed(QStringLiteral("the pair \"%1\" has no '='").arg(key));
+      // The text may be a piece of a password cut at a ';': it is not shown.
+      if (!key.isEmpty()) malformed(QStringLiteral("pair %1 has no '='").arg(pairNumber));
       ++pos;  // an empty pair
       continue;
     }

@@ -25,8 +25,8 @@ struct ColumnInfo {
   TFieldType dataType = ftUnknown;
   int size = 0;            // characters for text, 0 where it does not apply
   bool readOnly = false;   // true for autonumbers and computed columns
-  QString baseTable;       // table the column reads, empty when unknown
-  QString baseColumn;      // column of baseTable, empty when unknown
+  QString baseTable{};     // table the column reads, empty when unknown
+  QString baseColumn{};    // column of baseTable, empty when unknown
 };
 
 // A result: its columns and its rows. rows[i] holds one value per column (a

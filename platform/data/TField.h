@@ -23,7 +23,7 @@ class TADOQuery;
 
 // What a field is declared as before its dataset opens.
 struct TFieldDef {
-  QString Name;
+  QString Name{};
   TFieldKind FieldKind = fkData;
   TFieldType DataType = ftUnknown;
   int Size = 0;
@@ -32,9 +32,9 @@ struct TFieldDef {
   // separated) is looked up in LookupKeyFields of LookupDataSet and the
   // field reads LookupResultField of the row found.
   TADOQuery* LookupDataSet = nullptr;
-  QString KeyFields;
-  QString LookupKeyFields;
-  QString LookupResultField;
+  QString KeyFields{};
+  QString LookupKeyFields{};
+  QString LookupResultField{};
 };
 
 class TField {
