@@ -1,0 +1,69 @@
+// Database: an open Jet file, the entry point of the engine.
+//
+// open() reads the header, refuses page-encrypted files, checks the database
+// password and reads the catalog; after it returns, the file's structure up
+// to the catalog is known to be sound. A file with a password opens only
+// with that password (compared exactly, as Jet does); a file without one
+// opens with any password or none. Table definitions are read on first use
+// and cached. Not thread-safe.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/Catalog.h"
+#include "jet/Format.h"
+#include "jet/Header.h"
+#include "jet/PageFile.h"
+#include "jet/TableCursor.h"
+#include "jet/TableDef.h"
+#include "jet/TextCodec.h"
+
+namespace jet {
+
+struct OpenOptions {
+    OpenMode mode = OpenMode::ReadOnly;
+    std::optional<std::string> password;  // UTF-8
+};
+
+class Database {
+public:
+    static std::unique_ptr<Database> open(const std::string& path, const OpenOptions& options = {});
+
+    const std::string& path() const { return file_->path(); }
+    const Header& header() const { return header_; }
+    JetVersion version() const { return header_.version; }
+    const Layout& layout() const { return *layout_; }
+    const TextCodec& codec() const { return *codec_; }
+    PageFile& file() { return *file_; }
+    const Catalog& catalog() const { return catalog_; }
+
+    // Names of the local tables, in catalog order.
+    std::vector<std::string> userTables() const;
+    std::vector<std::string> systemTables() const;
+    std::vector<std::string> queries() const;
+
+    // The definition of a local table, by name without regard to case.
+    // Throws NotFound naming the file and the table.
+    std::shared_ptr<const TableDef> table(std::string_view name);
+
+    TableCursor scan(std::string_view tableName) { return TableCursor(*file_, *layout_, *codec_, table(tableName)); }
+    TableCursor scan(std::shared_ptr<const TableDef> def) { return TableCursor(*file_, *layout_, *codec_, std::move(def)); }
+
+private:
+    Database() = default;
+    std::vector<std::string> namesOf(ObjectKind kind) const;
+
+    std::unique_ptr<PageFile> file_;
+    Header header_;
+    const Layout* layout_ = nullptr;
+    std::unique_ptr<TextCodec> codec_;
+    Catalog catalog_;
+    std::map<uint32_t, std::shared_ptr<const TableDef>> tables_;  // by definition page
+};
+
+}  // namespace jet

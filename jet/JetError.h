@@ -1,0 +1,41 @@
+// JetError: the one exception type of the Jet engine.
+//
+// Every failure names the file it happened on and says what is wrong, so a
+// message can be shown as it stands ("/x/data.mdb: Not a valid password.").
+// code() lets callers react to a kind of failure without parsing text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace jet {
+
+enum class JetErrc {
+    Io,           // the operating system refused a read, write or open
+    NotJet,       // the file is not a Jet or ACE database
+    Truncated,    // the file ends before a structure it needs
+    Corrupt,      // a structure inside the file is impossible
+    BadPassword,  // the database password does not match
+    Encrypted,    // the file uses page encryption, which is not supported
+    Unsupported,  // a valid feature this engine does not handle
+    NotFound,     // a table, column or index named by the caller is absent
+};
+
+class JetError : public std::runtime_error {
+public:
+    JetError(JetErrc code, const std::string& file, const std::string& detail);
+
+    JetErrc code() const noexcept { return code_; }
+    const std::string& file() const noexcept { return file_; }
+    const std::string& detail() const noexcept { return detail_; }
+
+private:
+    JetErrc code_;
+    std::string file_;
+    std::string detail_;
+};
+
+// Shorthand for the most common failure: a structure of `file` is damaged.
+[[noreturn]] void throwCorrupt(const std::string& file, const std::string& detail);
+
+}  // namespace jet

@@ -1,0 +1,206 @@
+#include "jet/RowDecoder.h"
+
+#include <string>
+
+#include "jet/JetError.h"
+#include "jet/LongValue.h"
+#include "jet/PageFile.h"
+#include "jet/TextCodec.h"
+
+namespace jet {
+
+namespace {
+
+constexpr size_t kNumericSize = 17;
+constexpr size_t kExtDateTimeSize = 42;
+
+int64_t parseDigits(std::span<const uint8_t> s, size_t& i, bool& ok) {
+    int64_t v = 0;
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < 18) {
+        v = v * 10 + (s[i++] - '0');
+        ++digits;
+    }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;  // beyond 18 digits: saturate silently
+    ok = ok && digits > 0;
+    return v;
+}
+
+}  // namespace
+
+RowDecoder::RowDecoder(PageFile& file, const Layout& layout, const TextCodec& codec, const TableDef& table)
+    : file_(file), layout_(layout), codec_(codec), table_(table) {}
+
+void RowDecoder::crack(const ByteView& row) {
+    const size_t n = row.size();
+    const size_t counter = layout_.rowCounterSize;
+    columnCount_ = counter == 1 ? row.u8(0) : row.u16(0);
+    const size_t maskLen = (columnCount_ + 7) / 8;
+    if (maskLen + counter > n)
+        row.corrupt("a row of table '" + table_.name + "' is " + std::to_string(n) + " bytes, too short for " +
+                    std::to_string(columnCount_) + " columns");
+    nullMaskStart_ = n - maskLen;
+    fixedStart_ = counter;
+    varOffsets_.clear();
+    if (table_.varColumnCount == 0) {
+        fixedEnd_ = nullMaskStart_;
+        return;
+    }
+    auto bad = [&](const std::string& why) {
+        row.corrupt("a row of table '" + table_.name + "' has a damaged variable-column table: " + why);
+    };
+    if (counter == 2) {
+        if (nullMaskStart_ < counter + 2) bad("no room for its count");
+        const size_t countPos = nullMaskStart_ - 2;
+        const size_t varCount = row.u16(countPos);
+        if (2 * (varCount + 1) > countPos - counter) bad(std::to_string(varCount) + " entries do not fit");
+        for (size_t i = 0; i <= varCount; ++i) varOffsets_.push_back(row.u16(countPos - 2 * (i + 1)));
+        fixedEnd_ = countPos - 2 * (varCount + 1);
+    } else {
+        if (nullMaskStart_ < counter + 1) bad("no room for its count");
+        const size_t countPos = nullMaskStart_ - 1;
+        const size_t varCount = row.u8(countPos);
+        size_t jumps = (n - 1) / 256;
+        if (jumps + varCount + 1 > countPos - counter) bad(std::to_string(varCount) + " entries do not fit");
+        const size_t table0 = countPos - jumps - 1;  // entry i sits at table0 - i
+        const size_t lowest = table0 - varCount;
+        size_t usable = lowest / 256 < jumps ? jumps - 1 : jumps;  // a trailing jump entry may be unused
+        size_t used = 0;
+        for (size_t i = 0; i <= varCount; ++i) {
+            while (used < usable && row.u8(countPos - 1 - used) == i) ++used;
+            varOffsets_.push_back(static_cast<uint32_t>(row.u8(table0 - i) + 256 * used));
+        }
+        fixedEnd_ = lowest;
+    }
+    for (size_t i = 0; i < varOffsets_.size(); ++i) {
+        if (varOffsets_[i] > fixedEnd_ || varOffsets_[i] < fixedStart_ || (i > 0 && varOffsets_[i] < varOffsets_[i - 1]))
+            bad("offset " + std::to_string(varOffsets_[i]) + " of entry " + std::to_string(i) + " is out of order");
+    }
+}
+
+bool RowDecoder::present(const Column& c) const {
+    if (c.number >= columnCount_) return false;
+    // Checked in crack(): the whole mask lies inside the row.
+    return true;
+}
+
+RowDecoder::Extent RowDecoder::extentOf(const ByteView& row, const Column& c) const {
+    Extent e;
+    if (!present(c) || !(row.u8(nullMaskStart_ + c.number / 8) & (1u << (c.number % 8)))) return e;
+    if (c.fixed()) {
+        uint32_t size = fixedSizeOf(c.type());
+        if (size == 0) size = c.length;
+        e.offset = fixedStart_ + c.fixedOffset;
+        e.size = size;
+        if (e.offset + e.size > fixedEnd_)
+            row.corrupt("column '" + c.name + "' of table '" + table_.name + "' at offset " +
+                        std::to_string(c.fixedOffset) + " lies outside the row's fixed area");
+    } else {
+        if (varOffsets_.empty() || c.varIndex + 1u >= varOffsets_.size()) return e;
+        e.offset = varOffsets_[c.varIndex];
+        e.size = varOffsets_[c.varIndex + 1] - varOffsets_[c.varIndex];
+    }
+    e.null = false;
+    return e;
+}
+
+void RowDecoder::decode(const ByteView& row, std::vector<Value>& out) {
+    crack(row);
+    out.resize(table_.columns.size());
+    for (size_t i = 0; i < table_.columns.size(); ++i) {
+        const Column& c = table_.columns[i];
+        if (c.type() == ColumnType::Boolean) {
+            out[i] = present(c) && (row.u8(nullMaskStart_ + c.number / 8) & (1u << (c.number % 8)));
+            continue;
+        }
+        Extent e = extentOf(row, c);
+        if (e.null) {
+            out[i] = std::monostate{};
+            continue;
+        }
+        out[i] = convert(row, c, e);
+    }
+}
+
+std::span<const uint8_t> RowDecoder::columnBytes(const ByteView& row, const Column& column, bool& isNull) {
+    crack(row);
+    Extent e = extentOf(row, column);
+    isNull = e.null;
+    if (e.null) return {};
+    return row.bytes(e.offset, e.size);
+}
+
+Value RowDecoder::convert(const ByteView& row, const Column& c, const Extent& e) {
+    ByteView v = row.sub(e.offset, e.size, "column value");
+    auto need = [&](size_t size) {
+        if (e.size < size)
+            row.corrupt("column '" + c.name + "' of table '" + table_.name + "' holds " + std::to_string(e.size) +
+                        " bytes, its type needs " + std::to_string(size));
+    };
+    switch (c.type()) {
+        case ColumnType::Byte: need(1); return v.u8(0);
+        case ColumnType::Integer: need(2); return v.i16(0);
+        case ColumnType::Long: need(4); return v.i32(0);
+        case ColumnType::Currency: need(8); return Currency{v.i64(0)};
+        case ColumnType::Single: need(4); return v.f32(0);
+        case ColumnType::Double: need(8); return v.f64(0);
+        case ColumnType::DateTime: need(8); return DateTime{v.f64(0)};
+        case ColumnType::BigInt: need(8); return v.i64(0);
+        case ColumnType::Complex: need(4); return ComplexKey{v.i32(0)};
+        case ColumnType::Guid: {
+            need(16);
+            Guid g;
+            auto b = v.bytes(0, 16);
+            std::copy(b.begin(), b.end(), g.bytes.begin());
+            return g;
+        }
+        case ColumnType::Numeric: {
+            need(kNumericSize);
+            Decimal d;
+            d.negative = v.u8(0) & 0x80;
+            for (int w = 0; w < 4; ++w) d.magnitude = (d.magnitude << 32) | v.u32(1 + 4 * w);
+            d.precision = c.precision;
+            d.scale = c.scale > 38 ? 38 : c.scale;
+            return d;
+        }
+        case ColumnType::ExtendedDateTime: {
+            need(kExtDateTimeSize);
+            auto s = v.bytes(0, kExtDateTimeSize);
+            size_t i = 0;
+            bool ok = true;
+            ExtDateTime x;
+            x.days = parseDigits(s, i, ok);
+            ok = ok && i < s.size() && s[i++] == ':';
+            x.ticks = parseDigits(s, i, ok);
+            if (!ok)
+                row.corrupt("column '" + c.name + "' of table '" + table_.name +
+                            "' holds a malformed extended date/time");
+            return x;
+        }
+        case ColumnType::Text: {
+            std::string s;
+            codec_.decode(v.bytes(0, e.size), s);
+            return s;
+        }
+        case ColumnType::Memo: {
+            Bytes raw;
+            readLongValue(file_, layout_, v, c.name, raw);
+            std::string s;
+            codec_.decode(raw, s);
+            return s;
+        }
+        case ColumnType::Ole: {
+            Bytes raw;
+            readLongValue(file_, layout_, v, c.name, raw);
+            return raw;
+        }
+        case ColumnType::Boolean:
+        case ColumnType::Binary:
+        default: {
+            auto b = v.bytes(0, e.size);
+            return Bytes(b.begin(), b.end());
+        }
+    }
+}
+
+}  // namespace jet

@@ -1,0 +1,107 @@
+// TableDef: a table's definition as stored on its TDEF page chain.
+//
+// Columns are kept in table order (by column number, which counts deleted
+// columns too). Indexes come in two layers: real (physical) indexes hold
+// the key columns and the root page; logical indexes hold the name and kind
+// and point at a real index, which several logical ones may share (a foreign
+// key usually shares the index of its columns). Parsing checks every count
+// against the bytes actually present, so a damaged definition is a Corrupt
+// error, never an over-read or an unbounded allocation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/Format.h"
+#include "jet/Value.h"
+
+namespace jet {
+
+class PageFile;
+class TextCodec;
+
+struct Column {
+    std::string name;
+    uint8_t typeByte = 0;
+    uint16_t number = 0;       // position in the row's null mask
+    uint16_t varIndex = 0;     // slot in the variable-offset table
+    uint16_t fixedOffset = 0;  // offset inside the fixed-length area
+    uint16_t length = 0;       // bytes (Jet 4 text: two per character)
+    uint8_t flags = 0;
+    uint8_t extraFlags = 0;
+    uint8_t precision = 0;     // Numeric
+    uint8_t scale = 0;         // Numeric
+    uint16_t sortOrder = 0;    // text sort order (Jet 4) or code page (Jet 3)
+    uint32_t complexId = 0;    // Complex columns
+
+    ColumnType type() const { return static_cast<ColumnType>(typeByte); }
+    bool fixed() const { return flags & 0x01; }
+    bool nullable() const { return flags & 0x02; }
+    bool autonumber() const { return flags & 0x04; }
+    bool autoGuid() const { return flags & 0x40; }
+    bool hyperlink() const { return flags & 0x80; }
+    bool compressedText() const { return extraFlags & 0x01; }
+    bool complex() const { return type() == ColumnType::Complex; }
+    bool longValue() const { return type() == ColumnType::Memo || type() == ColumnType::Ole; }
+};
+
+struct IndexColumn {
+    uint16_t columnNumber = 0;
+    bool ascending = true;
+};
+
+struct RealIndex {
+    std::vector<IndexColumn> columns;
+    uint32_t usedPages = 0;  // row pointer of the index's usage map
+    uint32_t rootPage = 0;
+    uint8_t flags = 0;
+    uint32_t rowCount = 0;
+
+    bool unique() const { return flags & 0x01; }
+    bool ignoreNulls() const { return flags & 0x02; }
+    bool required() const { return flags & 0x08; }
+};
+
+enum class IndexKind : uint8_t { Normal = 0, PrimaryKey = 1, ForeignKey = 2 };
+
+struct Index {
+    std::string name;
+    uint32_t number = 0;
+    uint32_t realIndex = 0;  // position in TableDef::realIndexes
+    IndexKind kind = IndexKind::Normal;
+    uint8_t relatedTableType = 0;
+    int32_t relatedIndex = -1;
+    uint32_t relatedTablePage = 0;
+    bool cascadeUpdates = false;
+    bool cascadeDeletes = false;
+};
+
+struct TableDef {
+    std::string name;
+    uint32_t tdefPage = 0;
+    uint32_t rowCount = 0;
+    uint32_t nextAutonumber = 0;
+    uint8_t tableType = 0;   // 0x4E user, 0x53 system
+    uint16_t maxColumns = 0;
+    uint16_t varColumnCount = 0;
+    uint32_t usedPages = 0;  // row pointer of the table's usage map
+    uint32_t freePages = 0;
+    std::vector<Column> columns;          // table order
+    std::vector<RealIndex> realIndexes;
+    std::vector<Index> indexes;
+
+    // Case-insensitive lookups; nullptr when absent.
+    const Column* findColumn(std::string_view name) const;
+    const Index* findIndex(std::string_view name) const;
+    const Column* columnByNumber(uint16_t number) const;
+    const RealIndex& realIndexOf(const Index& index) const { return realIndexes.at(index.realIndex); }
+
+    // Reads the definition that starts on page `page`.
+    static TableDef read(PageFile& file, const Layout& layout, const TextCodec& codec, uint32_t page,
+                         std::string name);
+};
+
+}  // namespace jet

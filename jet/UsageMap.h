@@ -1,0 +1,23 @@
+// UsageMap: the set of pages a usage map marks.
+//
+// Tables and indexes name their usage maps by row pointer. A map of type 0
+// is a start page and an inline bitmap; a map of type 1 lists usage-map
+// pages (type 0x05), each a bitmap for its own stretch of the file. The
+// result is sorted, has no duplicates, and every page in it exists: a map
+// that marks a page beyond the end of the file means the file is truncated.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "jet/Format.h"
+#include "jet/RowId.h"
+
+namespace jet {
+
+class PageFile;
+
+std::vector<uint32_t> readUsageMap(PageFile& file, const Layout& layout, RowId where, std::string_view owner);
+
+}  // namespace jet

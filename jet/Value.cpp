@@ -1,0 +1,159 @@
+#include "jet/Value.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace jet {
+
+std::string typeName(uint8_t type) {
+    switch (static_cast<ColumnType>(type)) {
+        case ColumnType::Boolean: return "Boolean";
+        case ColumnType::Byte: return "Byte";
+        case ColumnType::Integer: return "Integer";
+        case ColumnType::Long: return "Long";
+        case ColumnType::Currency: return "Currency";
+        case ColumnType::Single: return "Single";
+        case ColumnType::Double: return "Double";
+        case ColumnType::DateTime: return "DateTime";
+        case ColumnType::Binary: return "Binary";
+        case ColumnType::Text: return "Text";
+        case ColumnType::Ole: return "OLE";
+        case ColumnType::Memo: return "Memo";
+        case ColumnType::Guid: return "GUID";
+        case ColumnType::Numeric: return "Numeric";
+        case ColumnType::Complex: return "Complex";
+        case ColumnType::BigInt: return "BigInt";
+        case ColumnType::ExtendedDateTime: return "ExtendedDateTime";
+    }
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "Unknown(0x%02X)", type);
+    return buf;
+}
+
+bool isKnownType(uint8_t type) { return typeName(type).rfind("Unknown", 0) != 0; }
+
+uint32_t fixedSizeOf(ColumnType t) {
+    switch (t) {
+        case ColumnType::Boolean: return 0;
+        case ColumnType::Byte: return 1;
+        case ColumnType::Integer: return 2;
+        case ColumnType::Long: return 4;
+        case ColumnType::Currency: return 8;
+        case ColumnType::Single: return 4;
+        case ColumnType::Double: return 8;
+        case ColumnType::DateTime: return 8;
+        case ColumnType::Guid: return 16;
+        case ColumnType::Numeric: return 17;
+        case ColumnType::Complex: return 4;
+        case ColumnType::BigInt: return 8;
+        case ColumnType::ExtendedDateTime: return 42;
+        default: return 0;
+    }
+}
+
+namespace {
+
+// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's algorithm).
+void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = yoe + era * 400;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    if (m <= 2) ++y;
+}
+
+constexpr int64_t kJetEpochFromUnix = -25569;  // 1899-12-30
+constexpr int64_t kYearOneFromUnix = -719162;  // 0001-01-01
+
+std::string formatCivil(const CivilTime& c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02d", static_cast<long long>(c.year), c.month, c.day,
+                  c.hour, c.minute, c.second);
+    return buf;
+}
+
+std::string scaled(bool negative, unsigned __int128 magnitude, int scale) {
+    char digits[48];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    bool zero = n == 1 && digits[0] == '0';
+    while (n <= scale) digits[n++] = '0';  // at least one digit before the point
+    std::string s;
+    if (negative && !zero) s.push_back('-');
+    for (int k = n - 1; k >= 0; --k) {
+        s.push_back(digits[k]);
+        if (k == scale && scale > 0) s.push_back('.');
+    }
+    return s;
+}
+
+}  // namespace
+
+CivilTime toCivil(DateTime d) {
+    double v = std::isfinite(d.days) ? d.days : 0.0;
+    // Keep within years 1..9999 worth of days so the arithmetic stays exact.
+    if (v > 2958465.0) v = 2958465.0;
+    if (v < -657434.0) v = -657434.0;
+    double whole = std::trunc(v);
+    int64_t day = static_cast<int64_t>(whole);
+    int64_t secs = std::llround(std::fabs(v - whole) * 86400.0);
+    if (secs >= 86400) {
+        secs -= 86400;
+        ++day;
+    }
+    CivilTime c{};
+    civilFromDays(day + kJetEpochFromUnix, c.year, c.month, c.day);
+    c.hour = static_cast<int>(secs / 3600);
+    c.minute = static_cast<int>(secs / 60 % 60);
+    c.second = static_cast<int>(secs % 60);
+    return c;
+}
+
+std::string formatDateTime(DateTime d) { return formatCivil(toCivil(d)); }
+
+std::string formatExtDateTime(const ExtDateTime& d) {
+    CivilTime c{};
+    int64_t days = d.days < 0 ? 0 : (d.days > 3652058 ? 3652058 : d.days);
+    int64_t ticks = d.ticks < 0 ? 0 : d.ticks % 864000000000LL;
+    civilFromDays(days + kYearOneFromUnix, c.year, c.month, c.day);
+    int64_t secs = ticks / 10000000;
+    c.hour = static_cast<int>(secs / 3600);
+    c.minute = static_cast<int>(secs / 60 % 60);
+    c.second = static_cast<int>(secs % 60);
+    std::string s = formatCivil(c);
+    int64_t frac = ticks % 10000000;
+    if (frac != 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, ".%07lld", static_cast<long long>(frac));
+        std::string f = buf;
+        while (f.back() == '0') f.pop_back();
+        s += f;
+    }
+    return s;
+}
+
+std::string formatCurrency(Currency c) {
+    bool negative = c.units < 0;
+    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(c.units) : c.units;
+    return scaled(negative, magnitude, 4);
+}
+
+std::string formatDecimal(const Decimal& d) { return scaled(d.negative, d.magnitude, d.scale); }
+
+std::string formatGuid(const Guid& g) {
+    const auto& b = g.bytes;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
+                  b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return buf;
+}
+
+}  // namespace jet

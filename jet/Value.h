@@ -1,0 +1,102 @@
+// Value: one typed column value read from a Jet row.
+//
+// A Value is a std::variant; std::monostate is SQL NULL. Each column type
+// maps to exactly one alternative (see valueKindOf): Text and Memo both give
+// std::string (UTF-8), Binary and OLE both give Bytes. Currency, Numeric and
+// Date/Time keep the stored representation so nothing is lost on a round trip;
+// the helpers below turn them into exact text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace jet {
+
+enum class ColumnType : uint8_t {
+    Boolean = 0x01,
+    Byte = 0x02,
+    Integer = 0x03,
+    Long = 0x04,
+    Currency = 0x05,
+    Single = 0x06,
+    Double = 0x07,
+    DateTime = 0x08,
+    Binary = 0x09,
+    Text = 0x0A,
+    Ole = 0x0B,
+    Memo = 0x0C,
+    Guid = 0x0F,
+    Numeric = 0x10,
+    Complex = 0x12,          // ACE attachment / multi-value: a key into a hidden table
+    BigInt = 0x13,           // ACE 16
+    ExtendedDateTime = 0x14, // ACE 16
+};
+
+// "Boolean", "Text", ... ; "Unknown(0xNN)" for a type byte this engine does not know.
+std::string typeName(uint8_t type);
+bool isKnownType(uint8_t type);
+// Size in bytes of a fixed-length column of this type, 0 for variable ones.
+uint32_t fixedSizeOf(ColumnType t);
+
+using Bytes = std::vector<uint8_t>;
+
+struct Currency {
+    int64_t units;  // ten-thousandths
+    bool operator==(const Currency&) const = default;
+};
+
+struct DateTime {
+    double days;  // since 1899-12-30; the fraction's magnitude is the time of day
+    bool operator==(const DateTime&) const = default;
+};
+
+struct Decimal {
+    bool negative = false;
+    unsigned __int128 magnitude = 0;
+    uint8_t precision = 0;
+    uint8_t scale = 0;
+    bool operator==(const Decimal&) const = default;
+};
+
+struct Guid {
+    std::array<uint8_t, 16> bytes{};
+    bool operator==(const Guid&) const = default;
+};
+
+struct ExtDateTime {
+    int64_t days = 0;   // since 0001-01-01
+    int64_t ticks = 0;  // 100-nanosecond units since midnight
+    bool operator==(const ExtDateTime&) const = default;
+};
+
+struct ComplexKey {
+    int32_t id;
+    bool operator==(const ComplexKey&) const = default;
+};
+
+using Value = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, int64_t, float, double, Currency,
+                           DateTime, std::string, Bytes, Guid, Decimal, ExtDateTime, ComplexKey>;
+
+inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+
+struct CivilTime {
+    int64_t year;
+    int month, day, hour, minute, second;
+};
+
+// Jet's date to calendar date and time, rounded to the nearest second.
+CivilTime toCivil(DateTime d);
+// "YYYY-MM-DDTHH:MM:SS"
+std::string formatDateTime(DateTime d);
+// "YYYY-MM-DDTHH:MM:SS" plus ".fffffff" (trailing zeros dropped) when the time has a fraction.
+std::string formatExtDateTime(const ExtDateTime& d);
+// Exact decimal text: "-12.3400" keeps the value's scale.
+std::string formatCurrency(Currency c);
+std::string formatDecimal(const Decimal& d);
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", the first three groups little-endian as Windows shows them.
+std::string formatGuid(const Guid& g);
+
+}  // namespace jet

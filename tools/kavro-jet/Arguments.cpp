@@ -1,0 +1,57 @@
+#include "tools/kavro-jet/Arguments.h"
+
+#include "tools/kavro-jet/CommandRegistry.h"
+
+namespace kavrojet {
+
+Arguments Arguments::parse(const std::vector<std::string>& argv, const std::vector<OptionSpec>& options) {
+    Arguments a;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string& arg = argv[i];
+        if (optionsEnded || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            a.positional_.push_back(arg);
+            continue;
+        }
+        std::string name = arg.substr(2);
+        std::optional<std::string> inlineValue;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& o : options)
+            if (o.name == name) spec = &o;
+        if (!spec) throw UsageError("unknown option --" + name);
+        if (spec->takesValue) {
+            if (inlineValue) {
+                a.values_[name] = *inlineValue;
+            } else if (i + 1 < argv.size()) {
+                a.values_[name] = argv[++i];
+            } else {
+                throw UsageError("option --" + name + " needs a value");
+            }
+        } else {
+            if (inlineValue) throw UsageError("option --" + name + " takes no value");
+            a.values_[name] = "";
+        }
+    }
+    return a;
+}
+
+std::optional<std::string> Arguments::value(const std::string& option) const {
+    auto it = values_.find(option);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+const std::string& Arguments::require(size_t index, const std::string& what) const {
+    if (index >= positional_.size()) throw UsageError("missing " + what);
+    return positional_[index];
+}
+
+}  // namespace kavrojet

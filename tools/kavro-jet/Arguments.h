@@ -1,0 +1,38 @@
+// Arguments: a parsed subcommand line.
+//
+// Options are "--name value", "--name=value" or a bare "--flag"; a lone "--"
+// ends the options. Only declared options are accepted; anything else is a
+// UsageError naming the option.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavrojet {
+
+struct OptionSpec {
+    std::string name;       // without the dashes
+    bool takesValue;
+    std::string valueName;  // for help: "P", "FORMAT"
+    std::string help;
+};
+
+class Arguments {
+public:
+    static Arguments parse(const std::vector<std::string>& argv, const std::vector<OptionSpec>& options);
+
+    const std::vector<std::string>& positional() const { return positional_; }
+    bool has(const std::string& option) const { return values_.count(option) > 0; }
+    std::optional<std::string> value(const std::string& option) const;
+
+    // The positional argument at `index`, or a UsageError saying `what` is missing.
+    const std::string& require(size_t index, const std::string& what) const;
+
+private:
+    std::vector<std::string> positional_;
+    std::map<std::string, std::string> values_;
+};
+
+}  // namespace kavrojet

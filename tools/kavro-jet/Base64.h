@@ -1,0 +1,12 @@
+// Base64: standard base64 (RFC 4648, with padding) of binary values.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kavrojet {
+
+void appendBase64(std::span<const uint8_t> bytes, std::string& out);
+
+}  // namespace kavrojet
