@@ -12,6 +12,7 @@ packages=(
   mdbtools
   clang libclang-rt-14-dev
   xvfb xauth
+  locales
 )
 
 missing=()

@@ -1,0 +1,38 @@
+#include "sqlhelpers/FonkDBU.h"
+
+#include "app/state/SharedState.h"
+#include "sqlhelpers/AmountInWords.h"
+#include "sqlhelpers/AmountLiteral.h"
+#include "sqlhelpers/CodeTexts.h"
+#include "sqlhelpers/Dialect.h"
+#include "sqlhelpers/Literals.h"
+#include "sqlhelpers/RegionalFormat.h"
+
+TFonkDB* FonkDB = nullptr;
+
+TFonkDB::TFonkDB(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("FonkDB")); }
+
+QString TFonkDB::MSSQLSorgu(QString Metin) const { return translateDialect(std::move(Metin), myConnInfo.Db_Type); }
+
+QString TFonkDB::fnk_SQLTarih(const QDateTime& dateTime) const { return sqlDateLiteral(dateTime, my_DBType); }
+
+QString TFonkDB::fnk_SQLTarihSaat(const QDateTime& dateTime) const {
+  return sqlDateTimeLiteral(dateTime, my_DBType, regionalTimeSeparator());
+}
+
+QString TFonkDB::fnk_Sum_SQL(const QString& SumField) const { return sqlNullSafeSum(SumField, my_DBType); }
+
+QString TFonkDB::fnk_VarToStr_SQL(const QVariant& TutarString) const {
+  return sqlAmountLiteral(TutarString, regionalDecimalSeparator());
+}
+
+QString TFonkDB::fnk_queryHareket(const QString& baslikKalem) const { return movementKindCondition(baslikKalem); }
+
+QString TFonkDB::fnk_eFaturaTurKodu(int eFaturaTurID) const { return eFaturaTurText(eFaturaTurID); }
+
+QString TFonkDB::HareketTuruIDtoTXT(int HareketTurID) const { return hareketTuruText(HareketTurID); }
+
+QString TFonkDB::fnk_TutarYaziIle(long double tutar, const QString& TLTxt, const QString& KurusTxt,
+                                  int iDonusTuru) const {
+  return amountInWords(tutar, TLTxt, KurusTxt, iDonusTuru);
+}

@@ -1,0 +1,52 @@
+// TFonkDB, the helper module of the application's data code.
+//
+// One object, created at start-up and living until the program ends, offers
+// the SQL helpers: dialect translation of SQL text, SQL literals for dates,
+// amounts, null-safe sums and movement kinds, texts of business codes and
+// amounts in Turkish words. Each operation is a thin entry point over a plain
+// function of this folder (Dialect.h, Literals.h, AmountLiteral.h,
+// CodeTexts.h, AmountInWords.h) that holds the logic; see there for the
+// exact forms.
+//
+// The module keeps no state between calls. It reads the shared state
+// (SharedState.h) at every call: myConnInfo.Db_Type for the dialect,
+// my_DBType for the literals; and the process's regional separators
+// (RegionalFormat.h) for the time in SQL Server and MySQL literals and for
+// amounts given as text. Invalid input raises EFonkDBError (FonkDBError.h).
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class TFonkDB : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TFonkDB(QObject* owner = nullptr);
+
+  // --- SQL dialect -------------------------------------------------------
+  // Metin rewritten for myConnInfo.Db_Type ("msSQL", "mySQL", "Access";
+  // any other kind leaves it unchanged).
+  QString MSSQLSorgu(QString Metin) const;
+
+  // --- SQL literals and expressions (by my_DBType) -----------------------
+  QString fnk_SQLTarih(const QDateTime& dateTime) const;
+  QString fnk_SQLTarihSaat(const QDateTime& dateTime) const;
+  QString fnk_Sum_SQL(const QString& SumField) const;
+  QString fnk_VarToStr_SQL(const QVariant& TutarString) const;
+  QString fnk_queryHareket(const QString& baslikKalem) const;
+
+  // --- Code texts ---------------------------------------------------------
+  QString fnk_eFaturaTurKodu(int eFaturaTurID) const;
+  QString HareketTuruIDtoTXT(int HareketTurID) const;
+
+  // --- Amount in words ----------------------------------------------------
+  QString fnk_TutarYaziIle(long double tutar, const QString& TLTxt, const QString& KurusTxt, int iDonusTuru) const;
+};
+
+// The process-wide instance, created by the program at start-up after the
+// control-panel window; null before that.
+extern TFonkDB* FonkDB;
