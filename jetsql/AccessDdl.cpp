@@ -1,0 +1,318 @@
+#include "jetsql/AccessDdl.h"
+
+#include "jetsql/AccessSqlError.h"
+#include "jetsql/AccessSqlLexer.h"
+
+#include <charconv>
+#include <optional>
+
+namespace jetsql {
+
+std::string_view accessTypeName(AccessType type) {
+    switch (type) {
+        case AccessType::Boolean: return "YESNO";
+        case AccessType::Byte: return "BYTE";
+        case AccessType::Integer: return "SHORT";
+        case AccessType::Long: return "LONG";
+        case AccessType::Currency: return "CURRENCY";
+        case AccessType::Single: return "SINGLE";
+        case AccessType::Double: return "DOUBLE";
+        case AccessType::DateTime: return "DATETIME";
+        case AccessType::Binary: return "BINARY";
+        case AccessType::Text: return "TEXT";
+        case AccessType::OleObject: return "LONGBINARY";
+        case AccessType::Memo: return "MEMO";
+        case AccessType::Guid: return "GUID";
+        case AccessType::Decimal: return "DECIMAL";
+    }
+    return "?";
+}
+
+namespace {
+
+struct TypeSpelling {
+    std::string_view word;
+    AccessType type;
+};
+
+constexpr TypeSpelling kTypes[] = {
+    {"COUNTER", AccessType::Long}, {"AUTOINCREMENT", AccessType::Long}, {"IDENTITY", AccessType::Long},
+    {"TEXT", AccessType::Text}, {"VARCHAR", AccessType::Text}, {"CHAR", AccessType::Text},
+    {"CHARACTER", AccessType::Text}, {"NVARCHAR", AccessType::Text}, {"NCHAR", AccessType::Text},
+    {"STRING", AccessType::Text}, {"ALPHANUMERIC", AccessType::Text},
+    {"MEMO", AccessType::Memo}, {"LONGTEXT", AccessType::Memo}, {"LONGCHAR", AccessType::Memo},
+    {"NOTE", AccessType::Memo}, {"NTEXT", AccessType::Memo},
+    {"LONG", AccessType::Long}, {"INTEGER", AccessType::Long}, {"INT", AccessType::Long},
+    {"INTEGER4", AccessType::Long},
+    {"SHORT", AccessType::Integer}, {"SMALLINT", AccessType::Integer}, {"INTEGER2", AccessType::Integer},
+    {"BYTE", AccessType::Byte}, {"TINYINT", AccessType::Byte}, {"INTEGER1", AccessType::Byte},
+    {"YESNO", AccessType::Boolean}, {"BIT", AccessType::Boolean}, {"LOGICAL", AccessType::Boolean},
+    {"LOGICAL1", AccessType::Boolean}, {"BOOLEAN", AccessType::Boolean},
+    {"DATETIME", AccessType::DateTime}, {"DATE", AccessType::DateTime}, {"TIME", AccessType::DateTime},
+    {"TIMESTAMP", AccessType::DateTime},
+    {"CURRENCY", AccessType::Currency}, {"MONEY", AccessType::Currency},
+    {"DOUBLE", AccessType::Double}, {"FLOAT", AccessType::Double}, {"FLOAT8", AccessType::Double},
+    {"NUMBER", AccessType::Double}, {"IEEEDOUBLE", AccessType::Double},
+    {"SINGLE", AccessType::Single}, {"REAL", AccessType::Single}, {"FLOAT4", AccessType::Single},
+    {"IEEESINGLE", AccessType::Single},
+    {"DECIMAL", AccessType::Decimal}, {"NUMERIC", AccessType::Decimal}, {"DEC", AccessType::Decimal},
+    {"GUID", AccessType::Guid}, {"UNIQUEIDENTIFIER", AccessType::Guid},
+    {"BINARY", AccessType::Binary}, {"VARBINARY", AccessType::Binary},
+    {"LONGBINARY", AccessType::OleObject}, {"OLEOBJECT", AccessType::OleObject},
+    {"GENERAL", AccessType::OleObject}, {"IMAGE", AccessType::OleObject},
+};
+
+constexpr std::size_t kMaxNameLength = 64;
+
+class DdlParser {
+public:
+    explicit DdlParser(std::string_view sql) : sql_(sql), tokens_(tokenizeAccessSql(sql)) {}
+
+    CreateTable createTable() {
+        expectWord("CREATE");
+        expectWord("TABLE");
+        CreateTable out;
+        out.table = name("table name");
+        expectSymbol("(");
+        while (true) {
+            element(out);
+            if (cur().isSymbol(",")) {
+                advance();
+                continue;
+            }
+            expectSymbol(")");
+            break;
+        }
+        finish();
+        validate(out);
+        return out;
+    }
+
+    DropTable dropTable() {
+        expectWord("DROP");
+        expectWord("TABLE");
+        DropTable out{name("table name")};
+        finish();
+        return out;
+    }
+
+private:
+    const Token& cur() const { return tokens_[pos_]; }
+    const Token& peek() const { return tokens_[std::min(pos_ + 1, tokens_.size() - 1)]; }
+    void advance() {
+        if (pos_ + 1 < tokens_.size()) ++pos_;
+    }
+    [[noreturn]] void fail(const std::string& what, const Token& at) const { throw AccessSqlError(what, at.offset, sql_); }
+
+    static std::string describe(const Token& t) {
+        if (t.kind == TokenKind::End) return "the end of the statement";
+        return "'" + t.text + "'";
+    }
+    void expectWord(std::string_view word) {
+        if (!cur().is(word)) fail("expected " + std::string(word) + " but found " + describe(cur()), cur());
+        advance();
+    }
+    void expectSymbol(std::string_view symbol) {
+        if (!cur().isSymbol(symbol)) fail("expected '" + std::string(symbol) + "' but found " + describe(cur()), cur());
+        advance();
+    }
+    void finish() {
+        if (cur().isSymbol(";")) advance();
+        if (cur().kind != TokenKind::End) fail("unexpected " + describe(cur()) + " after the statement", cur());
+    }
+
+    std::string name(const char* what) {
+        const Token& t = cur();
+        if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName)
+            fail(std::string("expected a ") + what + " but found " + describe(t), t);
+        if (t.text.size() > kMaxNameLength) fail(std::string(what) + " longer than 64 characters", t);
+        advance();
+        return t.text;
+    }
+
+    int integer(int low, int high, const char* what) {
+        const Token& t = cur();
+        int value = 0;
+        const auto res = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
+        if (t.kind != TokenKind::Number || res.ec != std::errc() || res.ptr != t.text.data() + t.text.size() ||
+            value < low || value > high)
+            fail(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high),
+                 t);
+        advance();
+        return value;
+    }
+
+    std::vector<std::string> columnList() {
+        expectSymbol("(");
+        std::vector<std::string> columns{name("column name")};
+        while (cur().isSymbol(",")) {
+            advance();
+            columns.push_back(name("column name"));
+        }
+        expectSymbol(")");
+        return columns;
+    }
+
+    // PRIMARY KEY | UNIQUE, after an optional CONSTRAINT name. Returns false
+    // when the current token starts neither.
+    bool keyKind(AccessIndex& index) {
+        if (cur().is("PRIMARY")) {
+            advance();
+            expectWord("KEY");
+            index.primaryKey = true;
+            index.unique = true;
+            return true;
+        }
+        if (cur().is("UNIQUE")) {
+            advance();
+            index.unique = true;
+            return true;
+        }
+        if (cur().is("FOREIGN") || cur().is("REFERENCES") || cur().is("CHECK"))
+            fail(cur().text + " constraints are not supported", cur());
+        return false;
+    }
+
+    void element(CreateTable& out) {
+        elementStart_ = pos_;
+        if (cur().is("CONSTRAINT") || ((cur().is("PRIMARY") || cur().is("UNIQUE")) && !peekIsType())) {
+            AccessIndex index;
+            if (cur().is("CONSTRAINT")) {
+                advance();
+                index.name = name("constraint name");
+            }
+            const Token& at = cur();
+            if (!keyKind(index)) fail("expected PRIMARY KEY or UNIQUE but found " + describe(at), at);
+            index.columns = columnList();
+            out.indexes.push_back(std::move(index));
+            indexTokens_.push_back(elementStart_);
+            return;
+        }
+        column(out);
+    }
+
+    // "PRIMARY" or "UNIQUE" used as a column name is followed by a type word.
+    bool peekIsType() const { return peek().kind == TokenKind::Word && typeOf(peek()).has_value(); }
+
+    static std::optional<AccessType> typeOf(const Token& t) {
+        for (const TypeSpelling& s : kTypes) {
+            if (t.is(s.word)) return s.type;
+        }
+        return std::nullopt;
+    }
+
+    void column(CreateTable& out) {
+        AccessColumn col;
+        col.name = name("column name");
+        const Token& typeTok = cur();
+        const std::optional<AccessType> type = typeOf(typeTok);
+        if (!type) fail("unknown column type " + describe(typeTok) + " for column " + col.name, typeTok);
+        advance();
+        col.type = *type;
+        col.autoIncrement = typeTok.is("COUNTER") || typeTok.is("AUTOINCREMENT") || typeTok.is("IDENTITY");
+        if (col.type == AccessType::Text || col.type == AccessType::Binary) col.size = 255;
+        if (col.type == AccessType::Decimal) col.precision = 18;
+        if (cur().isSymbol("(")) typeArguments(col, typeTok);
+
+        while (true) {
+            const Token& t = cur();
+            if (t.is("NOT")) {
+                advance();
+                expectWord("NULL");
+                col.notNull = true;
+            } else if (t.is("NULL")) {
+                advance();
+            } else if (t.is("WITH")) {
+                advance();
+                if (!cur().is("COMPRESSION") && !cur().is("COMP"))
+                    fail("expected COMPRESSION after WITH", cur());
+                if (col.type != AccessType::Text && col.type != AccessType::Memo)
+                    fail("WITH COMPRESSION applies to text columns only", t);
+                advance();
+                col.compressed = true;
+            } else if (t.is("DEFAULT")) {
+                fail("DEFAULT values are not supported", t);
+            } else {
+                AccessIndex index;
+                const std::size_t start = pos_;
+                if (t.is("CONSTRAINT")) {
+                    advance();
+                    index.name = name("constraint name");
+                    const Token& at = cur();
+                    if (!keyKind(index)) fail("expected PRIMARY KEY or UNIQUE but found " + describe(at), at);
+                } else if (!keyKind(index)) {
+                    break;
+                }
+                index.columns = {col.name};
+                out.indexes.push_back(std::move(index));
+                indexTokens_.push_back(start);
+            }
+        }
+        columnTokens_.push_back(elementStart_);
+        out.columns.push_back(std::move(col));
+    }
+
+    void typeArguments(AccessColumn& col, const Token& typeTok) {
+        const Token& open = cur();
+        advance();
+        if (col.autoIncrement) {
+            col.seed = integer(-2147483647, 2147483647, "the first number");
+            expectSymbol(",");
+            col.increment = integer(-2147483647, 2147483647, "the step");
+            if (col.increment == 0) fail("the step of an autonumber may not be 0", open);
+        } else if (col.type == AccessType::Text || col.type == AccessType::Binary) {
+            col.size = integer(1, 255, "the size");
+        } else if (col.type == AccessType::Decimal) {
+            col.precision = integer(1, 28, "the precision");
+            if (cur().isSymbol(",")) {
+                advance();
+                col.scale = integer(0, col.precision, "the scale");
+            }
+        } else {
+            fail("type " + typeTok.text + " takes no size", open);
+        }
+        expectSymbol(")");
+    }
+
+    void validate(CreateTable& out) const {
+        for (std::size_t i = 0; i < out.columns.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (equalsIgnoreCase(out.columns[i].name, out.columns[j].name))
+                    fail("column " + out.columns[i].name + " is defined twice", tokens_[columnTokens_[i]]);
+            }
+        }
+        bool havePrimary = false;
+        for (std::size_t k = 0; k < out.indexes.size(); ++k) {
+            AccessIndex& index = out.indexes[k];
+            const Token& at = tokens_[indexTokens_[k]];
+            if (index.primaryKey) {
+                if (havePrimary) fail("a table has only one primary key", at);
+                havePrimary = true;
+            }
+            for (const std::string& c : index.columns) {
+                AccessColumn* col = nullptr;
+                for (AccessColumn& candidate : out.columns) {
+                    if (equalsIgnoreCase(candidate.name, c)) col = &candidate;
+                }
+                if (!col) fail("key names column " + c + ", which the table does not have", at);
+                if (index.primaryKey) col->notNull = true;
+            }
+        }
+        if (out.columns.empty()) fail("a table needs at least one column", tokens_.back());
+    }
+
+    std::string_view sql_;
+    std::vector<Token> tokens_;
+    std::size_t pos_ = 0;
+    std::size_t elementStart_ = 0;
+    std::vector<std::size_t> columnTokens_;
+    std::vector<std::size_t> indexTokens_;
+};
+
+}  // namespace
+
+CreateTable parseCreateTable(std::string_view sql) { return DdlParser(sql).createTable(); }
+DropTable parseDropTable(std::string_view sql) { return DdlParser(sql).dropTable(); }
+
+}  // namespace jetsql

@@ -1,0 +1,77 @@
+// AccessDdl: Access DDL (CREATE TABLE, DROP TABLE) read into plain structs
+// for the Jet engine, which creates and drops tables itself.
+//
+// Types are those of Jet, with every Access spelling accepted:
+//   COUNTER/AUTOINCREMENT[(seed, step)]  Long, numbered automatically
+//   TEXT/VARCHAR/CHAR/... [(n)]          Text of n characters (1..255; 255 when
+//                                        no size is given)
+//   MEMO/LONGTEXT/LONGCHAR/NOTE          Memo
+//   LONG/INTEGER/INT                     Long (32-bit: Access INTEGER is 32-bit)
+//   SHORT/SMALLINT                       Integer (16-bit)
+//   BYTE/TINYINT                         Byte
+//   YESNO/BIT/LOGICAL/BOOLEAN            Yes/No
+//   DATETIME/DATE/TIME/TIMESTAMP         Date/Time
+//   CURRENCY/MONEY                       Currency
+//   DOUBLE/FLOAT/FLOAT8/NUMBER           Double
+//   SINGLE/REAL/FLOAT4                   Single
+//   DECIMAL/NUMERIC[(p[, s])]            Decimal (default 18, 0)
+//   GUID/UNIQUEIDENTIFIER                Replication ID
+//   BINARY/VARBINARY[(n)]                Binary (1..255, default 255)
+//   LONGBINARY/OLEOBJECT/GENERAL/IMAGE   OLE Object
+// Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, CONSTRAINT name
+// PRIMARY KEY|UNIQUE, WITH COMPRESSION/WITH COMP. Table constraints:
+// [CONSTRAINT name] PRIMARY KEY (cols) and UNIQUE (cols).
+//
+// Invariants of a parsed CreateTable: column names are unique without regard
+// to case; every index names existing columns; at most one index is the
+// primary key, and its columns are NOT NULL.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jetsql {
+
+enum class AccessType {
+    Boolean, Byte, Integer, Long, Currency, Single, Double, DateTime,
+    Binary, Text, OleObject, Memo, Guid, Decimal,
+};
+
+std::string_view accessTypeName(AccessType type);
+
+struct AccessColumn {
+    std::string name;
+    AccessType type = AccessType::Text;
+    int size = 0;            // Text: characters; Binary: bytes; else 0
+    int precision = 0;       // Decimal only
+    int scale = 0;           // Decimal only
+    bool autoIncrement = false;
+    int seed = 1;            // first automatic number
+    int increment = 1;
+    bool notNull = false;
+    bool compressed = false; // Unicode compression of Text and Memo
+};
+
+struct AccessIndex {
+    std::string name;        // empty: the engine chooses one
+    std::vector<std::string> columns;
+    bool primaryKey = false;
+    bool unique = false;     // always true for a primary key
+};
+
+struct CreateTable {
+    std::string table;
+    std::vector<AccessColumn> columns;
+    std::vector<AccessIndex> indexes;
+};
+
+struct DropTable {
+    std::string table;
+};
+
+// Throw AccessSqlError naming the position of what is wrong.
+CreateTable parseCreateTable(std::string_view sql);
+DropTable parseDropTable(std::string_view sql);
+
+}  // namespace jetsql

@@ -1,0 +1,357 @@
+#include "jetsql/AccessFormat.h"
+
+#include "jetsql/AccessSqlLexer.h"
+#include "jetsql/JetDate.h"
+#include "jetsql/SqliteValue.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace jetsql {
+namespace {
+
+constexpr char kDecimal = ',';
+constexpr char kGroup = '.';
+constexpr char kDateSeparator = '.';
+constexpr char kTimeSeparator = ':';
+
+constexpr std::string_view kMonths[] = {"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran",
+                                        "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
+constexpr std::string_view kMonthsShort[] = {"Oca", "Şub", "Mar", "Nis", "May", "Haz",
+                                             "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
+constexpr std::string_view kDays[] = {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"};
+constexpr std::string_view kDaysShort[] = {"Paz", "Pzt", "Sal", "Çar", "Per", "Cum", "Cmt"};
+
+constexpr std::string_view kShortDate = "dd/mm/yyyy";
+constexpr std::string_view kLongDate = "d mmmm yyyy dddd";
+constexpr std::string_view kLongTime = "hh:nn:ss";
+
+struct Named {
+    std::string_view name;
+    std::string_view pattern;
+    bool date;
+};
+
+constexpr Named kNamed[] = {
+    {"General Date", "c", true},        {"Long Date", kLongDate, true},
+    {"Medium Date", "dd-mmm-yy", true}, {"Short Date", kShortDate, true},
+    {"Long Time", kLongTime, true},     {"Medium Time", "hh:nn AM/PM", true},
+    {"Short Time", "hh:nn", true},      {"Fixed", "0.00", false},
+    {"Standard", "#,##0.00", false},    {"Percent", "0.00%", false},
+    {"Scientific", "0.00E+00", false},  {"Currency", "\\₺#,##0.00;-\\₺#,##0.00", false},
+};
+
+std::string twoDigits(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+bool startsWithIgnoreCase(std::string_view s, std::size_t i, std::string_view word) {
+    return s.size() - i >= word.size() && equalsIgnoreCase(s.substr(i, word.size()), word);
+}
+
+std::size_t runLength(std::string_view s, std::size_t i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    std::size_t n = 0;
+    while (i + n < s.size() && std::tolower(static_cast<unsigned char>(s[i + n])) == c) ++n;
+    return n;
+}
+
+bool containsTimeToken(std::string_view p, std::size_t from, bool backwards) {
+    // m is a minute when it follows h or precedes s (skipping literals).
+    if (backwards) {
+        for (std::size_t k = from; k-- > 0;) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[k])));
+            if (c == 'h') return true;
+            if (std::isalpha(static_cast<unsigned char>(c))) return false;
+        }
+        return false;
+    }
+    for (std::size_t k = from; k < p.size(); ++k) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[k])));
+        if (c == 's') return true;
+        if (std::isalpha(static_cast<unsigned char>(c))) return false;
+    }
+    return false;
+}
+
+std::string generalDate(double serial, const DateParts& p) {
+    const bool hasTime = p.hour || p.minute || p.second;
+    const bool hasDate = std::trunc(serial) != 0;
+    if (hasDate && !hasTime) return formatAccessDate(serial, kShortDate);
+    if (!hasDate) return formatAccessDate(serial, kLongTime);
+    return formatAccessDate(serial, std::string(kShortDate) + " " + std::string(kLongTime));
+}
+
+bool looksLikeDatePattern(std::string_view p) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's' || c == 'q' || c == 'w' || c == 'c')
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> sections(std::string_view p) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '"') quoted = !quoted;
+        if (c == '\\' && i + 1 < p.size()) {
+            out.back() += c;
+            out.back() += p[++i];
+            continue;
+        }
+        if (c == ';' && !quoted) {
+            out.emplace_back();
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+
+std::string groupDigits(const std::string& digits) {
+    std::string out;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += kGroup;
+        out += digits[i];
+    }
+    return out;
+}
+
+// One section of a number pattern applied to a non-negative value.
+std::string numberSection(double value, std::string_view p) {
+    std::string prefix;
+    std::string suffix;
+    int intZeros = 0;
+    int decZeros = 0;
+    int decHashes = 0;
+    bool seenPlaceholder = false;
+    bool seenDecimal = false;
+    bool grouping = false;
+    bool percent = false;
+    int exponentDigits = -1;
+    bool exponentPlus = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        std::string literal;
+        if (c == '"') {
+            const std::size_t end = p.find('"', i + 1);
+            literal = std::string(p.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+            i = end == std::string_view::npos ? p.size() : end;
+        } else if (c == '\\' && i + 1 < p.size()) {
+            std::size_t k = i + 1;
+            const auto lead = static_cast<unsigned char>(p[k]);
+            std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            literal = std::string(p.substr(k, len));
+            i = k + len - 1;
+        } else if (c == '0' || c == '#') {
+            if (exponentDigits >= 0) {
+                ++exponentDigits;
+            } else if (seenDecimal) {
+                (c == '0' ? decZeros : decHashes)++;
+            } else if (c == '0') {
+                ++intZeros;
+            }
+            seenPlaceholder = true;
+            continue;
+        } else if (c == '.') {
+            seenDecimal = true;
+            seenPlaceholder = true;
+            continue;
+        } else if (c == ',') {
+            if (seenPlaceholder && !seenDecimal) grouping = true;
+            continue;
+        } else if ((c == 'E' || c == 'e') && i + 1 < p.size() && (p[i + 1] == '+' || p[i + 1] == '-')) {
+            exponentDigits = 0;
+            exponentPlus = p[i + 1] == '+';
+            ++i;
+            continue;
+        } else {
+            if (c == '%') percent = true;
+            literal = std::string(1, c);
+        }
+        (seenPlaceholder ? suffix : prefix) += literal;
+    }
+    if (percent) value *= 100;
+
+    std::string number;
+    const int decimals = decZeros + decHashes;
+    if (exponentDigits >= 0) {
+        int exponent = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(value)));
+        double mantissa = value / std::pow(10.0, exponent);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, mantissa);
+        if (std::string_view(buf).substr(0, 2) == "10") {
+            ++exponent;
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, mantissa / 10);
+        }
+        number = buf;
+        for (char& ch : number) if (ch == '.') ch = kDecimal;
+        std::string e = std::to_string(std::abs(exponent));
+        while (static_cast<int>(e.size()) < exponentDigits) e = "0" + e;
+        number += std::string("E") + (exponent < 0 ? "-" : exponentPlus ? "+" : "") + e;
+        return prefix + number + suffix;
+    }
+
+    // Format rounds half away from zero.
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::floor(value * scale + 0.5 + 1e-9) / scale;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
+    std::string all(buf);
+    const std::size_t dot = all.find('.');
+    std::string intPart = all.substr(0, dot);
+    std::string decPart = dot == std::string::npos ? "" : all.substr(dot + 1);
+    while (static_cast<int>(decPart.size()) > decZeros && !decPart.empty() && decPart.back() == '0') decPart.pop_back();
+    if (intPart == "0" && intZeros == 0) intPart.clear();
+    while (static_cast<int>(intPart.size()) < intZeros) intPart = "0" + intPart;
+    number = grouping ? groupDigits(intPart) : intPart;
+    if (seenDecimal) number += kDecimal + decPart;
+    return prefix + number + suffix;
+}
+
+}  // namespace
+
+std::string formatAccessNumber(double value, std::string_view pattern) {
+    if (pattern.empty() || equalsIgnoreCase(pattern, "General Number")) {
+        std::string s = value::formatNumber(value);
+        for (char& c : s) if (c == '.') c = kDecimal;
+        return s;
+    }
+    for (const Named& n : kNamed) {
+        if (!n.date && equalsIgnoreCase(pattern, n.name)) return formatAccessNumber(value, n.pattern);
+    }
+    if (equalsIgnoreCase(pattern, "Yes/No")) return value != 0 ? "Yes" : "No";
+    if (equalsIgnoreCase(pattern, "True/False")) return value != 0 ? "True" : "False";
+    if (equalsIgnoreCase(pattern, "On/Off")) return value != 0 ? "On" : "Off";
+    const std::vector<std::string> s = sections(pattern);
+    if (value < 0 && s.size() >= 2 && !s[1].empty()) return numberSection(-value, s[1]);
+    if (value == 0 && s.size() >= 3 && !s[2].empty()) return numberSection(0, s[2]);
+    const std::string text = numberSection(std::fabs(value), s[0]);
+    const bool allZero = text.find_first_of("123456789") == std::string::npos;
+    return value < 0 && !allZero ? "-" + text : text;
+}
+
+std::string formatAccessDate(double serial, std::string_view p) {
+    const std::optional<DateParts> parts = fromSerial(serial);
+    if (!parts) return value::formatNumber(serial);
+    const DateParts& d = *parts;
+    for (const Named& n : kNamed) {
+        if (n.date && equalsIgnoreCase(p, n.name)) return formatAccessDate(serial, n.pattern);
+    }
+    const bool twelveHour = [&] {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            if (startsWithIgnoreCase(p, i, "am/pm") || startsWithIgnoreCase(p, i, "a/p")) return true;
+        }
+        return false;
+    }();
+    const int hour = twelveHour ? (d.hour % 12 == 0 ? 12 : d.hour % 12) : d.hour;
+    const int weekday = weekdaySunday(serial);  // 1 = Sunday
+    std::string out;
+    for (std::size_t i = 0; i < p.size();) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
+        if (p[i] == '"') {
+            const std::size_t end = p.find('"', i + 1);
+            out += p.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+            i = end == std::string_view::npos ? p.size() : end + 1;
+            continue;
+        }
+        if (p[i] == '\\' && i + 1 < p.size()) {
+            out += p[i + 1];
+            i += 2;
+            continue;
+        }
+        if (startsWithIgnoreCase(p, i, "am/pm")) {
+            const bool upper = std::isupper(static_cast<unsigned char>(p[i]));
+            out += d.hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
+            i += 5;
+            continue;
+        }
+        if (startsWithIgnoreCase(p, i, "a/p")) {
+            const bool upper = std::isupper(static_cast<unsigned char>(p[i]));
+            out += d.hour < 12 ? (upper ? "A" : "a") : (upper ? "P" : "p");
+            i += 3;
+            continue;
+        }
+        const std::size_t n = runLength(p, i);
+        switch (c) {
+            case 'd':
+                if (n == 1) out += std::to_string(d.day);
+                else if (n == 2) out += twoDigits(d.day);
+                else if (n == 3) out += kDaysShort[weekday - 1];
+                else if (n == 4) out += kDays[weekday - 1];
+                else if (n == 5) out += formatAccessDate(serial, kShortDate);
+                else out += formatAccessDate(serial, kLongDate);
+                break;
+            case 'm':
+                if (n <= 2 && (containsTimeToken(p, i, true) || containsTimeToken(p, i + n, false)))
+                    out += n == 1 ? std::to_string(d.minute) : twoDigits(d.minute);
+                else if (n == 1) out += std::to_string(d.month);
+                else if (n == 2) out += twoDigits(d.month);
+                else if (n == 3) out += kMonthsShort[d.month - 1];
+                else out += kMonths[d.month - 1];
+                break;
+            case 'y':
+                if (n == 1) out += std::to_string(dayNumber(d.year, d.month, d.day) - dayNumber(d.year, 1, 1) + 1);
+                else if (n <= 3) out += twoDigits(d.year % 100);
+                else out += std::to_string(d.year);
+                break;
+            case 'h': out += n == 1 ? std::to_string(hour) : twoDigits(hour); break;
+            case 'n': out += n == 1 ? std::to_string(d.minute) : twoDigits(d.minute); break;
+            case 's': out += n == 1 ? std::to_string(d.second) : twoDigits(d.second); break;
+            case 'q': out += std::to_string((d.month - 1) / 3 + 1); break;
+            case 'w':
+                if (n == 1) {
+                    out += std::to_string(weekday);
+                } else {
+                    const std::int64_t day = dayNumber(d.year, d.month, d.day);
+                    const std::int64_t jan1 = dayNumber(d.year, 1, 1);
+                    const int offset = weekdaySunday(static_cast<double>(jan1)) - 1;
+                    out += std::to_string((day - jan1 + offset) / 7 + 1);
+                }
+                break;
+            case 'c': out += generalDate(serial, d); break;
+            case '/': out.append(n, kDateSeparator); break;
+            case ':': out.append(n, kTimeSeparator); break;
+            default: out.append(p.substr(i, n)); break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::optional<std::string> formatAccessValue(sqlite3_value* v, std::string_view pattern, JetSortOrder order,
+                                             std::string& error) {
+    bool namedNumber = equalsIgnoreCase(pattern, "General Number") || equalsIgnoreCase(pattern, "Yes/No") ||
+                       equalsIgnoreCase(pattern, "True/False") || equalsIgnoreCase(pattern, "On/Off");
+    bool namedDate = false;
+    for (const Named& n : kNamed) {
+        if (equalsIgnoreCase(pattern, n.name)) (n.date ? namedDate : namedNumber) = true;
+    }
+    if (namedDate || (!namedNumber && looksLikeDatePattern(pattern))) {
+        if (const auto d = value::date(v); d && fromSerial(*d)) return formatAccessDate(*d, pattern);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) return value::text(v);
+        error = "'" + value::text(v) + "' is not a date";
+        return std::nullopt;
+    }
+    if (pattern == "<") return jetLowerText(value::text(v), order);
+    if (pattern == ">") return jetUpperText(value::text(v), order);
+    if (const auto n = value::number(v)) return formatAccessNumber(*n, pattern);
+    return value::text(v);
+}
+
+}  // namespace jetsql

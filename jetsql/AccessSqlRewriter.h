@@ -1,0 +1,53 @@
+// AccessSqlRewriter: turns one Access (Jet) SQL statement into SQLite SQL
+// that means the same against tables whose text columns use the JETTEXT
+// collation and with the functions of AccessFunctions registered.
+//
+// What it translates:
+//   "text" and 'text'      -> 'text' COLLATE JETTEXT (so even literal-to-literal
+//                             comparisons ignore case as Jet does)
+//   #date#                 -> the Jet serial date as a REAL (see JetDate.h);
+//                             month/day/year or year-month-day, with time
+//   [name], `name`, name   -> "name" (every identifier is quoted)
+//   True / False           -> -1 / 0
+//   TOP n                  -> LIMIT n at the end of its SELECT
+//   DISTINCTROW            -> dropped (rows of one table are distinct anyway)
+//   a & b                  -> jet_concat(a, b): Null counts as empty text and
+//                             the result is Null only when every part is Null
+//   a / b, a \ b, a Mod b,
+//   a ^ b, a Xor b         -> registered functions with Access's rules
+//   IIf, Nz, Switch, Choose-> CASE / COALESCE (only the chosen branch runs)
+//   Access functions       -> their registered jet_* names (AccessFunctionNames)
+//   DELETE * FROM t        -> DELETE FROM t
+//   LIKE                   -> LIKE, which the registered like() matches with
+//                             Access wildcards
+// Operators are parsed with Access's precedence and emitted fully
+// parenthesised, so a + b & c or a Mod b * c keep their Access meaning.
+//
+// The rewriter is a pure function of its input: no SQLite state, no
+// globals. It refuses, with an AccessSqlError naming the position, what it
+// cannot translate faithfully: two statements, TOP n PERCENT, TOP in a
+// UNION, SELECT ... INTO, UPDATE or DELETE over a join, TRANSFORM/PIVOT,
+// PARAMETERS, Eqv/Imp, unknown functions and wrong argument counts.
+// A ';' may end the statement; only blanks and comments may follow it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace jetsql {
+
+enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable, Other };
+
+// The kind of statement, by its first words; never throws (text that cannot
+// be read at all is Other).
+StatementKind classifyAccessSql(std::string_view sql);
+
+// Throws AccessSqlError.
+std::string rewriteAccessSql(std::string_view sql);
+
+// A text as a SQLite string literal ('it''s').
+std::string sqliteStringLiteral(std::string_view value);
+// A name as a SQLite identifier ("a ""b""").
+std::string sqliteIdentifier(std::string_view name);
+
+}  // namespace jetsql

@@ -1,0 +1,245 @@
+#include "jetsql/JetText.h"
+
+#include "jetsql/Utf8.h"
+
+#include <array>
+
+namespace jetsql {
+namespace {
+
+constexpr std::uint32_t kLatinBase = 0x100000;    // Latin letters
+constexpr std::uint32_t kGreekBase = 0x200000;    // Greek letters, by lower-case code point
+constexpr std::uint32_t kCyrillicBase = 0x300000; // Cyrillic letters, by lower-case code point
+constexpr std::uint32_t kOtherBase = 0x1000000;   // scripts we do not fold (CJK and later)
+constexpr char32_t kTableSize = 0x180;            // ASCII, Latin-1, Latin Extended-A
+
+// Base letter of each lower-case code point of Latin-1 (from U+00E0) and of
+// Latin Extended-A (from U+0100); '*' marks a character that is no letter.
+constexpr std::string_view kLatin1Base = "aaaaaaaceeeeiiiidnooooo*ouuuuyty";
+constexpr std::string_view kExtendedABase =
+    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkk"
+    "llllllllllnnnnnnnnnoooooooorrrrrrsssssssstttttt"
+    "uuuuuuuuuuuuwwyyyzzzzzzs";
+static_assert(kLatin1Base.size() == 0x20);
+static_assert(kExtendedABase.size() == 0x80);
+
+// Lower-case partner of a Latin Extended-A letter, or the letter itself.
+char32_t extendedALower(char32_t cp) {
+    if (cp == 0x130) return U'i';
+    if (cp == 0x178) return 0xFF;
+    const bool evenUpper = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
+    const bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+    if ((evenUpper && cp % 2 == 0) || (oddUpper && cp % 2 == 1)) return cp + 1;
+    return cp;
+}
+
+char32_t extendedAUpper(char32_t cp) {
+    if (cp == 0x131) return U'I';
+    const bool evenUpper = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
+    const bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+    if ((evenUpper && cp % 2 == 1) || (oddUpper && cp % 2 == 0)) return cp - 1;
+    return cp;
+}
+
+char32_t greekLower(char32_t cp) {
+    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 0x20;
+    if (cp == 0x386) return 0x3AC;
+    if (cp >= 0x388 && cp <= 0x38A) return cp + 0x25;
+    if (cp == 0x38C) return 0x3CC;
+    if (cp == 0x38E || cp == 0x38F) return cp + 0x3F;
+    return cp;
+}
+
+char32_t greekUpper(char32_t cp) {
+    if (cp >= 0x3B1 && cp <= 0x3CB && cp != 0x3C2) return cp - 0x20;
+    if (cp == 0x3C2) return 0x3A3;
+    if (cp == 0x3AC) return 0x386;
+    if (cp >= 0x3AD && cp <= 0x3AF) return cp - 0x25;
+    if (cp == 0x3CC) return 0x38C;
+    if (cp == 0x3CD || cp == 0x3CE) return cp - 0x3F;
+    return cp;
+}
+
+bool pairedCyrillic(char32_t cp) {
+    return (cp >= 0x460 && cp <= 0x481) || (cp >= 0x48A && cp <= 0x4BF) || (cp >= 0x4D0 && cp <= 0x4FF);
+}
+
+char32_t cyrillicLower(char32_t cp) {
+    if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;
+    if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;
+    if (pairedCyrillic(cp) && cp % 2 == 0) return cp + 1;
+    if (cp >= 0x4C1 && cp <= 0x4CE && cp % 2 == 1) return cp + 1;
+    if (cp == 0x4C0) return 0x4CF;
+    return cp;
+}
+
+char32_t cyrillicUpper(char32_t cp) {
+    if (cp >= 0x430 && cp <= 0x44F) return cp - 0x20;
+    if (cp >= 0x450 && cp <= 0x45F) return cp - 0x50;
+    if (pairedCyrillic(cp) && cp % 2 == 1) return cp - 1;
+    if (cp >= 0x4C2 && cp <= 0x4CE && cp % 2 == 0) return cp - 1;
+    if (cp == 0x4CF) return 0x4C0;
+    return cp;
+}
+
+// The base Latin letter of a lower-case code point below kTableSize, or 0.
+char baseLetter(char32_t lower) {
+    if (lower >= U'a' && lower <= U'z') return static_cast<char>(lower);
+    if (lower == 0xDF) return 's';
+    if (lower >= 0xE0 && lower <= 0xFF) {
+        const char b = kLatin1Base[lower - 0xE0];
+        return b == '*' ? 0 : b;
+    }
+    if (lower >= 0x100 && lower < 0x180) return kExtendedABase[lower - 0x100];
+    return 0;
+}
+
+bool isTurkishLetter(char32_t lower) {
+    return lower == 0xE7 || lower == 0x11F || lower == 0x131 || lower == 0xF6 || lower == 0x15F || lower == 0xFC;
+}
+
+struct Tables {
+    std::array<char32_t, kTableSize> lower{};
+    std::array<char32_t, kTableSize> upper{};
+    std::array<CharWeight, kTableSize> weight{};
+    std::array<std::uint32_t, 128> asciiPrimary{};  // ASCII letters have secondary 0
+};
+
+Tables buildTables(JetSortOrder order) {
+    const bool turkish = order == JetSortOrder::Turkish;
+    Tables t;
+    for (char32_t cp = 0; cp < kTableSize; ++cp) {
+        char32_t lo = cp;
+        char32_t up = cp;
+        if (cp >= U'A' && cp <= U'Z') lo = cp + 32;
+        if (cp >= U'a' && cp <= U'z') up = cp - 32;
+        if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) lo = cp + 32;
+        if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) up = cp - 32;
+        if (cp == 0xFF) up = 0x178;
+        if (cp >= 0x100) {
+            lo = extendedALower(cp);
+            up = extendedAUpper(cp);
+        }
+        if (turkish && cp == U'I') lo = 0x131;
+        if (turkish && cp == U'i') up = 0x130;
+        t.lower[cp] = lo;
+        t.upper[cp] = up;
+
+        const char base = baseLetter(lo);
+        CharWeight w;
+        if (base == 0) {
+            w.primary = cp;
+        } else {
+            const std::uint32_t letter = kLatinBase + static_cast<std::uint32_t>(base - 'a') * 4;
+            if (turkish && isTurkishLetter(lo)) {
+                w.primary = letter + (lo == 0x131 ? 0 : 2);
+            } else {
+                w.primary = letter + 1;
+                w.secondary = lo == static_cast<char32_t>(base) ? 0 : lo;
+            }
+            if (!turkish && cp == 0x130) w.secondary = 0x130;
+        }
+        t.weight[cp] = w;
+    }
+    for (char32_t cp = 0; cp < 128; ++cp) t.asciiPrimary[cp] = t.weight[cp].primary;
+    return t;
+}
+
+const Tables& tables(JetSortOrder order) {
+    static const Tables general = buildTables(JetSortOrder::General);
+    static const Tables turkish = buildTables(JetSortOrder::Turkish);
+    return order == JetSortOrder::Turkish ? turkish : general;
+}
+
+bool isGreek(char32_t cp) { return cp >= 0x370 && cp <= 0x3FF; }
+bool isCyrillic(char32_t cp) { return cp >= 0x400 && cp <= 0x4FF; }
+
+}  // namespace
+
+char32_t jetLower(char32_t cp, JetSortOrder order) {
+    if (cp < kTableSize) return tables(order).lower[cp];
+    if (isGreek(cp)) return greekLower(cp);
+    if (isCyrillic(cp)) return cyrillicLower(cp);
+    return cp;
+}
+
+char32_t jetUpper(char32_t cp, JetSortOrder order) {
+    if (cp < kTableSize) return tables(order).upper[cp];
+    if (isGreek(cp)) return greekUpper(cp);
+    if (isCyrillic(cp)) return cyrillicUpper(cp);
+    return cp;
+}
+
+CharWeight jetWeight(char32_t cp, JetSortOrder order) {
+    if (cp < kTableSize) return tables(order).weight[cp];
+    if (isGreek(cp)) {
+        char32_t lo = greekLower(cp);
+        if (lo == 0x3C2) lo = 0x3C3;  // final sigma is sigma
+        return {kGreekBase + lo, 0};
+    }
+    if (isCyrillic(cp)) {
+        const char32_t lo = cyrillicLower(cp);
+        if (lo == 0x451) return {kCyrillicBase + 0x435, 1};  // ё sorts with е
+        return {kCyrillicBase + lo, 0};
+    }
+    if (cp < 0x3000) return {cp, 0};
+    return {kOtherBase + cp, 0};
+}
+
+namespace {
+
+template <typename Map>
+std::string mapText(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            utf8::append(out, map(b));
+            ++i;
+            continue;
+        }
+        utf8::append(out, map(utf8::decode(text, i)));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string jetLowerText(std::string_view text, JetSortOrder order) {
+    return mapText(text, [order](char32_t cp) { return jetLower(cp, order); });
+}
+
+std::string jetUpperText(std::string_view text, JetSortOrder order) {
+    return mapText(text, [order](char32_t cp) { return jetUpper(cp, order); });
+}
+
+int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
+    const Tables& t = tables(order);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    int secondary = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if ((ca | cb) < 0x80) {
+            if (ca != cb) {
+                const std::uint32_t pa = t.asciiPrimary[ca];
+                const std::uint32_t pb = t.asciiPrimary[cb];
+                if (pa != pb) return pa < pb ? -1 : 1;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const CharWeight wa = jetWeight(utf8::decode(a, i), order);
+        const CharWeight wb = jetWeight(utf8::decode(b, j), order);
+        if (wa.primary != wb.primary) return wa.primary < wb.primary ? -1 : 1;
+        if (secondary == 0 && wa.secondary != wb.secondary) secondary = wa.secondary < wb.secondary ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return secondary;
+}
+
+}  // namespace jetsql
