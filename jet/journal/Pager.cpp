@@ -47,8 +47,9 @@ Pager::Pager(const std::string& path, PagerOptions options)
       file_(openDatabase(path, options)),
       journalPath_(journalPathFor(path)),
       lock_(file_.fd(), path, options.lockTimeout) {
-    if (options_.mode != OpenMode::ReadOnly && fileExists(journalPath_)) {
-        lock_.lock(LockMode::Reserved);
+    // A journal under a live writer (or another opener already recovering)
+    // is theirs; every later read lock and transaction checks again.
+    if (options_.mode != OpenMode::ReadOnly && fileExists(journalPath_) && lock_.tryLock(LockMode::Reserved)) {
         try {
             recoveryOnOpen_ = recoverHotJournal(file_, lock_);
         } catch (...) {

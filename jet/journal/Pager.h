@@ -59,7 +59,8 @@ struct PagerOptions {
 
 class Pager {
 public:
-    // Opens `path` and rolls back a hot journal. Throws JournalError
+    // Opens `path` and rolls back a hot journal (unless a live writer holds
+    // the file, whose journal is not hot). Throws JournalError
     // (ReadOnly for a file that cannot be opened for writing in ReadWrite
     // mode, Io otherwise, BadUse for an unsupported page size).
     explicit Pager(const std::string& path, PagerOptions options = {});
