@@ -25,9 +25,11 @@ std::string browserRecord(const BrowserInstance& i) {
 }
 
 Bytes browserResponse(const std::string& data) {
-  Bytes b{kServerResponse, static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(data.size() >> 8)};
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
+  ByteWriter w;
+  w.u8(kServerResponse);
+  w.u16(static_cast<std::uint16_t>(data.size()));
+  for (char c : data) w.u8(static_cast<std::uint8_t>(c));
+  return w.take();
 }
 
 FakeSsrpResponder::FakeSsrpResponder(std::vector<BrowserInstance> instances, std::uint16_t port)

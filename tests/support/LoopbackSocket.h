@@ -30,8 +30,8 @@ class SilentTcpListener {
   std::uint16_t port() const { return port_; }
 
  private:
+  std::uint16_t port_ = 0;  // before fd_: the constructor sets both
   int fd_ = -1;
-  std::uint16_t port_ = 0;
 };
 
 }  // namespace kavro::fake

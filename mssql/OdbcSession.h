@@ -1,0 +1,98 @@
+// A session with one SQL Server over unixODBC and the FreeTDS driver.
+//
+// Opening resolves the Data Source (a named instance without a port is looked
+// up with the SQL Server Browser of its host), builds the DSN-less connection
+// string and logs in. The login time-out is the Connect Timeout of the OLE DB
+// string or else SessionOptions::loginTimeoutSeconds (5 s): it bounds the TCP
+// connect, the pre-login and the login together, so an unreachable or silent
+// server fails after it instead of hanging. Statements run without a time-out
+// unless one is set (creating a database may take a while).
+//
+// Statement text reaches the server exactly as given: ODBC escape scanning is
+// off, text goes out as UTF-16. Every failure raises SqlServerError naming the
+// Data Source with the server's message; no message holds the password. A
+// session is used from one thread at a time.
+#pragma once
+
+#include "mssql/SqlServerLogin.h"
+#include "mssql/SsrpDiscovery.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro::mssql {
+
+// The query behind listDatabases: every database the login may see, system
+// databases included, sorted by name as the OLE DB catalogs rowset is.
+inline constexpr std::string_view kDatabaseListQuery = "SELECT name FROM sys.databases ORDER BY name";
+
+struct SessionOptions {
+  std::string driver;  // DRIVER value; empty: locateFreeTdsDriver()
+  int loginTimeoutSeconds = 5;
+  int queryTimeoutSeconds = 0;  // 0: no limit
+  std::uint16_t browserPort = kSqlBrowserPort;
+  std::chrono::milliseconds browserTimeout{2000};
+};
+
+enum class ColumnKind { Integer, Decimal, Float, Boolean, Text, Date, Time, DateTime, Binary, Guid, Other };
+
+struct ResultColumn {
+  std::string name;
+  short sqlType = 0;  // the ODBC SQL type (SQL_INTEGER, SQL_WVARCHAR, ...)
+  ColumnKind kind = ColumnKind::Other;
+  std::size_t size = 0;  // characters for text, digits for numbers
+  bool nullable = true;
+};
+
+// A cell as text in the server's own rendering ("42", "1" for a true bit,
+// "2024-01-31 00:00:00.000"); nullopt is SQL NULL.
+using Cell = std::optional<std::string>;
+
+struct QueryResult {
+  std::vector<ResultColumn> columns;
+  std::vector<std::vector<Cell>> rows;
+};
+
+class OdbcSession {
+ public:
+  // Connects; raises SqlServerError when the server cannot be reached or
+  // refuses the login.
+  OdbcSession(const SqlServerLogin& login, const SessionOptions& options = {});
+  // Reads an OLE DB connection string (SqlServerLogin.h) and connects.
+  static OdbcSession open(std::string_view oledbConnectionString, const SessionOptions& options = {});
+
+  ~OdbcSession();
+  OdbcSession(OdbcSession&& other) noexcept;
+  OdbcSession& operator=(OdbcSession&& other) noexcept;
+  OdbcSession(const OdbcSession&) = delete;
+  OdbcSession& operator=(const OdbcSession&) = delete;
+
+  // Runs a batch to its end; returns the rows it affected in total, or -1
+  // when it reported no count. A server error anywhere in the batch raises.
+  std::int64_t execute(std::string_view sql);
+  // Runs a batch and returns its first result set (no columns when it has
+  // none); errors after the rows raise too.
+  QueryResult query(std::string_view sql);
+  // The names of the server's databases (kDatabaseListQuery).
+  std::vector<std::string> listDatabases();
+
+  void close();
+  bool isOpen() const;
+  // The Data Source as written in the connection string.
+  const std::string& serverName() const { return server_; }
+
+ private:
+  struct Handles;
+  void requireOpen() const;
+
+  std::string server_;
+  int queryTimeoutSeconds_ = 0;
+  std::unique_ptr<Handles> handles_;
+};
+
+}  // namespace kavro::mssql
