@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,12 +21,9 @@ namespace {
 
 constexpr uint32_t kPage = 2048;
 
-std::vector<uint8_t> page(char fill) { return std::vector<uint8_t>(kPage, static_cast<uint8_t>(fill)); }
+std::vector<uint8_t> page(char fill) { return test::filledPage(kPage, fill); }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string slurp(const std::string& path) { return test::readWholeFile(path); }
 
 PagerOptions options(uint64_t maxFileSize = kJetMaxFileSize) {
     return PagerOptions{.pageSize = kPage, .maxFileSize = maxFileSize, .lockTimeout = 100ms};

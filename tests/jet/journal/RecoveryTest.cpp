@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 
 using namespace jet::journal;
 using namespace std::chrono_literals;
@@ -19,12 +18,9 @@ namespace {
 
 constexpr uint32_t kPage = 4096;
 
-std::vector<uint8_t> page(char fill) { return std::vector<uint8_t>(kPage, static_cast<uint8_t>(fill)); }
+std::vector<uint8_t> page(char fill) { return test::filledPage(kPage, fill); }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string slurp(const std::string& path) { return test::readWholeFile(path); }
 
 class RecoveryTest : public ::testing::Test {
 protected:

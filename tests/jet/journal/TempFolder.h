@@ -3,7 +3,9 @@
 // test may drop privileges and still reach it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jet::journal::test {
 
@@ -20,5 +22,11 @@ public:
 private:
     std::string path_;
 };
+
+// Every byte of the file at `path` ("" when it cannot be read).
+std::string readWholeFile(const std::string& path);
+
+// A page of `size` bytes, each `fill`.
+std::vector<uint8_t> filledPage(uint32_t size, char fill);
 
 }  // namespace jet::journal::test
