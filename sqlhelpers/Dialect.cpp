@@ -1,6 +1,8 @@
 #include "sqlhelpers/Dialect.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -47,30 +49,53 @@ qsizetype findFrom(QStringView text, QStringView found, qsizetype from) {
   return -1;
 }
 
-// Replaces every occurrence of found, left to right, without overlaps and
-// without looking again at inserted text. Copies nothing when nothing matches.
+void copyChars(QChar* to, const QChar* from, qsizetype count) {
+  if (count > 0 && to != from) std::memmove(to, from, static_cast<std::size_t>(count) * sizeof(QChar));
+}
+
+// Replaces every occurrence of the rule's text, left to right, without
+// overlaps and without looking again at inserted text. Works in place: a
+// replacement that is not longer than its text is written behind the search,
+// which never reads it again; a longer one makes room from the end.
 void replaceAll(QString& text, const DialectRule& rule) {
-  const qsizetype foundSize = rule.found.size();
-  qsizetype at = findFrom(text, rule.found, 0);
+  const QStringView found = rule.found;
+  const QStringView replacement = rule.replacement;
+  qsizetype at = findFrom(text, found, 0);
   if (at < 0) return;
-  if (rule.replacement.size() == foundSize) {
-    QChar* data = text.data();
-    for (; at >= 0; at = findFrom(text, rule.found, at + foundSize)) {
-      std::copy(rule.replacement.begin(), rule.replacement.end(), data + at);
+  QChar* data = text.data();  // the one copy, when the caller still shares the text
+  const QStringView view(data, text.size());
+
+  if (replacement.size() <= found.size()) {
+    qsizetype read = at;
+    qsizetype write = at;
+    for (; at >= 0; at = findFrom(view, found, read)) {
+      copyChars(data + write, data + read, at - read);
+      write += at - read;
+      std::copy(replacement.begin(), replacement.end(), data + write);
+      write += replacement.size();
+      read = at + found.size();
     }
+    copyChars(data + write, data + read, view.size() - read);
+    text.truncate(write + view.size() - read);
     return;
   }
-  QString out;
-  out.reserve(text.size() + std::max<qsizetype>(0, rule.replacement.size() - foundSize) * 64);
-  const QStringView source(text);
-  qsizetype copied = 0;
-  for (; at >= 0; at = findFrom(source, rule.found, copied)) {
-    out.append(source.sliced(copied, at - copied));
-    out.append(rule.replacement);
-    copied = at + foundSize;
+
+  std::vector<qsizetype> matches;
+  for (; at >= 0; at = findFrom(view, found, at + found.size())) matches.push_back(at);
+  const qsizetype oldSize = text.size();
+  const qsizetype growth = static_cast<qsizetype>(matches.size()) * (replacement.size() - found.size());
+  text.resize(oldSize + growth);
+  data = text.data();
+  qsizetype readEnd = oldSize;
+  qsizetype writeEnd = oldSize + growth;
+  for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+    const qsizetype tail = readEnd - (*match + found.size());
+    writeEnd -= tail;
+    copyChars(data + writeEnd, data + readEnd - tail, tail);
+    writeEnd -= replacement.size();
+    std::copy(replacement.begin(), replacement.end(), data + writeEnd);
+    readEnd = *match;
   }
-  out.append(source.sliced(copied));
-  text = std::move(out);
 }
 
 }  // namespace

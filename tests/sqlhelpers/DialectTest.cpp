@@ -2,6 +2,9 @@
 // left-to-right non-overlapping replacement, exact kind match).
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <random>
+
 #include "QStringPrinter.h"
 #include "sqlhelpers/Dialect.h"
 
@@ -25,6 +28,7 @@ const Case kCases[] = {
     // Every rule of the SQL Server group; date parts are found before the quotes go.
     {"msSQL", u"DateAdd(\"d\",1,T) DATEPART(\"m\",T) Aktif=True", u"DateAdd(day,1,T) DATEPART(month,T) Aktif=1"},
     {"msSQL", u"DateDiff( \"d\",A,B)", u"DateDiff( 'd',A,B)"},
+    {"msSQL", u"DATEPART(\"m\",A)+DATEPART(\"m\",B)", u"DATEPART(month,A)+DATEPART(month,B)"},
     {"msSQL", u"DATEPART(\"M\",T) datediff(\"d\",A,B)", u"DATEPART('M',T) datediff('d',A,B)"},
     {"msSQL", u"IsTrue=TRUE or x=false", u"Is1=TRUE or x=false"},
     {"msSQL", u"TrueTrueFalse\"\"", u"110''"},
@@ -72,6 +76,31 @@ TEST(DialectTest, AccessRemovalCanJoinANewOccurrenceForTheNextPass) {
   const QString once = translateDialect(QStringLiteral("x='o'or'r'"), u"Access");
   EXPECT_EQ(once, QStringLiteral("x='or'"));
   EXPECT_EQ(translateDialect(once, u"Access"), QStringLiteral("x="));
+}
+
+TEST(DialectTest, AgreesWithQtReplaceOnMixedText) {
+  // Texts stitched from pieces of every rule, so that matches touch, overlap
+  // and grow or shrink the text; Qt's own replace is the reference.
+  const QStringList pieces = {
+      QStringLiteral("DateDiff(\"d\","), QStringLiteral("DateAdd(\"d\","), QStringLiteral("DATEPART(\"m\","),
+      QStringLiteral("DATEPART(\"yyyy\","), QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("\""),
+      QStringLiteral("Top 1"), QStringLiteral("top "), QStringLiteral("GETDATE()"), QStringLiteral("CASE WHEN "),
+      QStringLiteral(" THEN "), QStringLiteral(" ELSE "), QStringLiteral("0 END"), QStringLiteral("'or'"),
+      QStringLiteral("'O"), QStringLiteral("R'"), QStringLiteral("Tr"), QStringLiteral("ue"), QStringLiteral("x"),
+      QStringLiteral(" "), QStringLiteral("DATE"), QStringLiteral("ş"), QStringLiteral("\r\n")};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    QString text;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) text += pieces[static_cast<qsizetype>(random() % pieces.size())];
+    for (const QString& kind : {QStringLiteral("msSQL"), QStringLiteral("mySQL"), QStringLiteral("Access")}) {
+      QString expected = text;
+      for (const DialectRule& rule : dialectRules(kind)) {
+        expected.replace(rule.found.toString(), rule.replacement.toString(), Qt::CaseSensitive);
+      }
+      ASSERT_EQ(translateDialect(text, kind), expected) << kind.toStdString() << " | " << text.toStdString();
+    }
+  }
 }
 
 }  // namespace
