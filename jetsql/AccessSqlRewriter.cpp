@@ -136,6 +136,8 @@ private:
         const Token* topToken = nullptr;
         const Token* unionToken = nullptr;
         bool sawSelect = false;
+        bool sortingItems = false;  // inside ORDER BY or GROUP BY
+        std::string lastWord;
         auto emit = [&items](const std::string& part) {
             std::string& item = items.back();
             if (!item.empty()) item += ' ';
@@ -158,9 +160,16 @@ private:
                 continue;
             }
             if (!atClauseWord()) {
-                emit(expression());
+                std::string e = expression();
+                // Text sorts and groups as Jet compares it; a column number stays a number.
+                if (sortingItems && e.find_first_not_of("0123456789") != std::string::npos) e += collate();
+                emit(e);
                 continue;
             }
+            sortingItems = (t.is("BY") && (lastWord == "ORDER" || lastWord == "GROUP")) ||
+                           (sortingItems && (t.is("ASC") || t.is("DESC")));
+            lastWord = t.text;
+            for (char& c : lastWord) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (t.is("SELECT")) {
                 if (sawSelect && !unionToken) fail("unexpected SELECT", t);
                 sawSelect = true;
@@ -212,6 +221,10 @@ private:
                 for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 emit(word);
                 advance();
+                static constexpr std::array<std::string_view, 6> kNeedMore = {"FROM", "WHERE", "HAVING", "ON", "BY", "JOIN"};
+                const Token& after = cur();
+                if (isOneOf(t, kNeedMore) && (after.kind == TokenKind::End || after.isSymbol(";") || after.isSymbol(")")))
+                    fail("expected an expression after " + word + " but found " + describe(after), after);
             }
         }
         if (limit) {
@@ -322,6 +335,8 @@ private:
         return joinItems(parts);
     }
 
+    static std::string collate() { return " COLLATE " + std::string(kCollation); }
+
     // ---- expressions, loosest binding first -------------------------------
 
     std::string expression() {
@@ -374,7 +389,10 @@ private:
             for (std::string_view op : kCompare) {
                 if (t.isSymbol(op)) {
                     advance();
-                    left = "(" + left + " " + std::string(op) + " " + concatenation() + ")";
+                    const std::string right = concatenation();
+                    // A number on the right makes the comparison numeric; no collation is needed.
+                    const bool number = right.find_first_not_of("0123456789.-") == std::string::npos;
+                    left = "(" + left + " " + std::string(op) + " " + right + (number ? "" : collate()) + ")";
                     compared = true;
                     break;
                 }
@@ -398,7 +416,7 @@ private:
                 if (!cur().is("AND")) fail("expected And in Between ... And ...", cur());
                 advance();
                 std::string high = concatenation();
-                left = "(" + left + notWord + " BETWEEN " + low + " AND " + high + ")";
+                left = "(" + left + collate() + notWord + " BETWEEN " + low + " AND " + high + ")";
             } else if (cur().is("IN")) {
                 advance();
                 if (!cur().isSymbol("(")) fail("expected '(' after In", cur());
@@ -406,7 +424,7 @@ private:
                 std::vector<std::string> items = sequence(true);
                 if (items.size() == 1 && items[0].empty()) fail("empty In list", cur());
                 expectSymbol(")");
-                left = "(" + left + notWord + " IN (" + joinItems(items) + "))";
+                left = "(" + left + collate() + notWord + " IN (" + joinItems(items) + "))";
             } else if (cur().is("LIKE")) {
                 advance();
                 left = "(" + left + notWord + " LIKE " + concatenation() + ")";
@@ -494,7 +512,7 @@ private:
                 return t.text;
             case TokenKind::String:
                 advance();
-                return sqliteStringLiteral(t.text) + " COLLATE " + std::string(kCollation);
+                return sqliteStringLiteral(t.text);
             case TokenKind::Date: {
                 const std::optional<double> serial = parseDateText(t.text, DateTextOrder::MonthDayYear);
                 if (!serial) fail("not a valid date: #" + t.text + "#", t);
@@ -551,6 +569,7 @@ private:
             return "EXISTS " + symbolPrimary(cur());
         }
         if (t.is("CASE")) return caseExpression();
+        if (peek().isSymbol("(") && findAccessFunction(t.text)) return functionCall();
         if (isOneOf(t, kClauseWords) || isOneOf(t, kOperatorWords))
             fail("expected an expression but found " + describe(t), t);
         if (peek().isSymbol("(")) return functionCall();

@@ -3,8 +3,12 @@
 // collation and with the functions of AccessFunctions registered.
 //
 // What it translates:
-//   "text" and 'text'      -> 'text' COLLATE JETTEXT (so even literal-to-literal
-//                             comparisons ignore case as Jet does)
+//   "text" and 'text'      -> 'text'
+//   =, <>, <, <=, >, >=,
+//   In, Between            -> with COLLATE JETTEXT, so every text comparison
+//                             (literals and computed text included) ignores
+//                             case as Jet does; ORDER BY and GROUP BY items
+//                             get the collation too
 //   #date#                 -> the Jet serial date as a REAL (see JetDate.h);
 //                             month/day/year or year-month-day, with time
 //   [name], `name`, name   -> "name" (every identifier is quoted)

@@ -1,6 +1,7 @@
 #include "sqlhelpers/FonkDBU.h"
 
 #include "app/state/SharedState.h"
+#include "platform/data/TADOQuery.h"
 #include "sqlhelpers/AmountInWords.h"
 #include "sqlhelpers/AmountLiteral.h"
 #include "sqlhelpers/CodeTexts.h"
@@ -9,6 +10,14 @@
 #include "sqlhelpers/RegionalFormat.h"
 
 TFonkDB* FonkDB = nullptr;
+
+namespace {
+
+int codeOf(const TADOQuery& query, const char* fieldName) {
+  return query.FieldByName(QString::fromLatin1(fieldName))->AsInteger();
+}
+
+}  // namespace
 
 TFonkDB::TFonkDB(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("FonkDB")); }
 
@@ -31,6 +40,15 @@ QString TFonkDB::fnk_queryHareket(const QString& baslikKalem) const { return mov
 QString TFonkDB::fnk_eFaturaTurKodu(int eFaturaTurID) const { return eFaturaTurText(eFaturaTurID); }
 
 QString TFonkDB::HareketTuruIDtoTXT(int HareketTurID) const { return hareketTuruText(HareketTurID); }
+
+QString TFonkDB::fnk_OdemeSekliTXT(const TADOQuery& xAdo) const { return odemeSekliText(codeOf(xAdo, "OdemeKodu")); }
+
+QString TFonkDB::fnk_IslemKoduTXT(const TADOQuery& xAdo) const {
+  const int islemKodu = codeOf(xAdo, "IslemKodu");
+  const int hareketTurKodu = codeOf(xAdo, "HareketTurKodu");
+  const int odemeKodu = codeOf(xAdo, "OdemeKodu");
+  return islemKoduText(islemKodu, hareketTurKodu, odemeKodu);
+}
 
 QString TFonkDB::fnk_TutarYaziIle(long double tutar, const QString& TLTxt, const QString& KurusTxt,
                                   int iDonusTuru) const {

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QVariant>
 
+class TADOQuery;
+
 class TFonkDB : public QObject {
   Q_OBJECT
 
@@ -42,6 +44,11 @@ class TFonkDB : public QObject {
   // --- Code texts ---------------------------------------------------------
   QString fnk_eFaturaTurKodu(int eFaturaTurID) const;
   QString HareketTuruIDtoTXT(int HareketTurID) const;
+  // The codes are read from the current record (a null code counts as 0);
+  // a missing field or a value that is no integer raises the data-access
+  // layer's EDatabaseError. The cursor does not move.
+  QString fnk_OdemeSekliTXT(const TADOQuery& xAdo) const;      // field "OdemeKodu"
+  QString fnk_IslemKoduTXT(const TADOQuery& xAdo) const;       // "IslemKodu", "HareketTurKodu", "OdemeKodu"
 
   // --- Amount in words ----------------------------------------------------
   QString fnk_TutarYaziIle(long double tutar, const QString& TLTxt, const QString& KurusTxt, int iDonusTuru) const;
