@@ -1,11 +1,20 @@
 #include "mssql/SqlServerLogin.h"
 
-#include "mssql/OleDbConnectionString.h"
 #include "mssql/SqlServerError.h"
 #include "mssql/TextUtil.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DataError.h"
 
 namespace kavro::mssql {
 namespace {
+
+// The value of the first of `keys` present in the string (any letter case).
+std::optional<std::string> valueOf(const ConnectionString& pairs, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (pairs.contains(QString::fromLatin1(key))) return pairs.value(QString::fromLatin1(key)).toStdString();
+  }
+  return std::nullopt;
+}
 
 bool isSqlServerProvider(std::string_view provider) {
   for (std::string_view known : {"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL"}) {
@@ -45,38 +54,47 @@ ServerAddress parseDataSource(std::string_view dataSource) {
 }
 
 SqlServerLogin loginFromOleDb(std::string_view connectionString) {
-  const OleDbConnectionString pairs = OleDbConnectionString::parse(connectionString);
+  ConnectionString pairs;
+  try {
+    pairs = ConnectionString::parse(QString::fromUtf8(connectionString.data(), static_cast<qsizetype>(connectionString.size())));
+  } catch (const EDatabaseError& e) {
+    throw SqlServerError({}, e.what());
+  }
+  return loginFromOleDb(pairs);
+}
+
+SqlServerLogin loginFromOleDb(const ConnectionString& pairs) {
   SqlServerLogin login;
-  login.dataSource = pairs.value({"Data Source", "Server", "Address", "Addr", "Network Address"}).value_or("");
+  login.dataSource = valueOf(pairs, {"Data Source", "Server", "Address", "Addr", "Network Address"}).value_or("");
   auto bad = [&](const std::string& why) -> SqlServerError { return SqlServerError(login.dataSource, why); };
 
-  if (auto provider = pairs.value({"Provider"}); provider && !provider->empty() && !isSqlServerProvider(*provider))
+  if (auto provider = valueOf(pairs, {"Provider"}); provider && !provider->empty() && !isSqlServerProvider(*provider))
     throw bad("the provider '" + *provider + "' is not the SQL Server provider");
   if (trimBlanks(login.dataSource).empty()) throw bad("the connection string names no Data Source");
   login.address = parseDataSource(login.dataSource);
-  login.database = pairs.value({"Initial Catalog", "Database"}).value_or("");
+  login.database = valueOf(pairs, {"Initial Catalog", "Database"}).value_or("");
 
-  std::string integrated = pairs.value({"Integrated Security", "Trusted_Connection"}).value_or("");
+  std::string integrated = valueOf(pairs, {"Integrated Security", "Trusted_Connection"}).value_or("");
   if (equalsIgnoringCase(integrated, "SSPI") || equalsIgnoringCase(integrated, "true") || equalsIgnoringCase(integrated, "yes")) {
     login.integratedSecurity = true;
   } else if (!integrated.empty() && !equalsIgnoringCase(integrated, "false") && !equalsIgnoringCase(integrated, "no")) {
     throw bad("Integrated Security must be SSPI, true or false, not '" + integrated + "'");
   } else {
-    login.userId = pairs.value({"User ID", "UID", "User"}).value_or("");
-    login.password = pairs.value({"Password", "PWD"}).value_or("");
+    login.userId = valueOf(pairs, {"User ID", "UID", "User"}).value_or("");
+    login.password = valueOf(pairs, {"Password", "PWD"}).value_or("");
   }
 
-  std::string library = pairs.value({"Network Library", "Network", "Net"}).value_or("");
+  std::string library = valueOf(pairs, {"Network Library", "Network", "Net"}).value_or("");
   if (!library.empty() && !equalsIgnoringCase(library, "DBMSSOCN"))
     throw bad("the network library '" + library + "' is not available here; only TCP/IP (DBMSSOCN) is");
 
-  if (auto timeout = pairs.value({"Connect Timeout", "Connection Timeout", "Timeout"})) {
+  if (auto timeout = valueOf(pairs, {"Connect Timeout", "Connection Timeout", "Timeout"})) {
     auto seconds = parseWholeNumber(trimBlanks(*timeout));
     if (!seconds || *seconds < 0 || *seconds > 86400) throw bad("Connect Timeout must be a number of seconds, not '" + *timeout + "'");
     login.connectTimeoutSeconds = static_cast<int>(*seconds);
   }
-  login.applicationName = pairs.value({"Application Name", "App"}).value_or("");
-  login.workstationId = pairs.value({"Workstation ID", "WSID"}).value_or("");
+  login.applicationName = valueOf(pairs, {"Application Name", "App"}).value_or("");
+  login.workstationId = valueOf(pairs, {"Workstation ID", "WSID"}).value_or("");
   return login;
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+class ConnectionString;
+
 namespace kavro::mssql {
 
 // The parts of a Data Source value.
@@ -44,10 +46,11 @@ struct SqlServerLogin {
   std::string workstationId;
 };
 
-// Reads an OLE DB connection string. Raises SqlServerError for a bad string,
-// another provider, a missing Data Source, an unknown Integrated Security or
-// Network Library value, or a bad Connect Timeout; messages never show the
-// password.
+// Reads an OLE DB connection string. Raises SqlServerError for another
+// provider, a missing Data Source, an unknown Integrated Security or Network
+// Library value, or a bad Connect Timeout; messages never show the password.
+SqlServerLogin loginFromOleDb(const ConnectionString& connectionString);
+// The same from text (UTF-8); a string that does not parse raises SqlServerError too.
 SqlServerLogin loginFromOleDb(std::string_view connectionString);
 
 }  // namespace kavro::mssql

@@ -1,7 +1,6 @@
 // OLE DB connection strings of the SQL Server provider read into a login, the
 // Data Source forms, and the ODBC string handed to FreeTDS.
 #include "mssql/OdbcConnectionString.h"
-#include "mssql/OleDbConnectionString.h"
 #include "mssql/SqlServerError.h"
 #include "mssql/SqlServerLogin.h"
 
@@ -9,25 +8,13 @@
 
 using namespace kavro::mssql;
 
-TEST(OleDbConnectionString, ReadsQuotedBlankAndRepeatedPairs) {
-  auto s = OleDbConnectionString::parse(
-      " Data Source = srv ;Password=\"a;b=\"\"c\"\"\";User ID='it''s';;Initial Catalog=x;initial catalog=y;a==b=1;");
-  EXPECT_EQ(s.value({"data source"}), "srv");
-  EXPECT_EQ(s.value({"PASSWORD"}), "a;b=\"c\"");
-  EXPECT_EQ(s.value({"User ID"}), "it's");
-  EXPECT_EQ(s.value({"Initial Catalog"}), "y");
-  EXPECT_EQ(s.value({"a=b"}), "1");
-  EXPECT_EQ(s.value({"Nothing", "Data Source"}), "srv");
-  EXPECT_FALSE(s.value({"Nothing"}));
-}
-
-TEST(OleDbConnectionString, RefusesBrokenTextWithoutShowingValues) {
-  for (const char* text : {"Password=\"se;cret", "Password='secret' x;", "Data Source=a;secretword"}) {
+TEST(SqlServerLogin, ABrokenStringRaisesWithoutShowingValues) {
+  for (const char* text : {"Data Source=x;Password=\"se;cret", "Data Source=x;Password='secret' x;", "Data Source=a;Password=se;cretword"}) {
     try {
-      OleDbConnectionString::parse(text);
+      loginFromOleDb(text);
       ADD_FAILURE() << text;
     } catch (const SqlServerError& e) {
-      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("cret"), std::string::npos) << e.what();
     }
   }
 }
