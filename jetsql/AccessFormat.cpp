@@ -61,9 +61,14 @@ std::size_t runLength(std::string_view s, std::size_t i) {
 }
 
 bool containsTimeToken(std::string_view p, std::size_t from, bool backwards) {
-    // m is a minute when it follows h or precedes s (skipping literals).
+    // m is a minute when it follows h or precedes s (skipping "quoted" literals).
     if (backwards) {
         for (std::size_t k = from; k-- > 0;) {
+            if (p[k] == '"') {
+                while (k > 0 && p[--k] != '"') {
+                }
+                continue;
+            }
             const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[k])));
             if (c == 'h') return true;
             if (std::isalpha(static_cast<unsigned char>(c))) return false;
@@ -71,6 +76,11 @@ bool containsTimeToken(std::string_view p, std::size_t from, bool backwards) {
         return false;
     }
     for (std::size_t k = from; k < p.size(); ++k) {
+        if (p[k] == '"') {
+            while (k + 1 < p.size() && p[++k] != '"') {
+            }
+            continue;
+        }
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[k])));
         if (c == 's') return true;
         if (std::isalpha(static_cast<unsigned char>(c))) return false;

@@ -124,8 +124,8 @@ private:
 
     bool atClauseWord() const {
         if (!isOneOf(cur(), kClauseWords)) return false;
-        // Left( and Right( are functions, not joins.
-        return !((cur().is("LEFT") || cur().is("RIGHT")) && peek().isSymbol("("));
+        // Left(, Right( and Asc( are functions, not joins or a sort order.
+        return !(peek().isSymbol("(") && findAccessFunction(cur().text));
     }
 
     // A run of clauses and comma-separated expressions up to ')' (inParens)
