@@ -69,8 +69,9 @@ void expectOrderPreserved(ColumnType type, std::vector<V> values) {
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return compareKeys(a.first, b.first) < 0; });
         // Null first ascending, last descending.
-        if (nullable)
+        if (nullable) {
             EXPECT_EQ(ascending ? keyed.front().second : keyed.back().second, SIZE_MAX) << columnTypeName(t(type));
+        }
         std::vector<V> order;
         for (const auto& [k, i] : keyed)
             if (i != SIZE_MAX) order.push_back(values[i]);
