@@ -84,7 +84,7 @@ Header Header::parse(std::span<const uint8_t> page0, const std::string& file) {
         h.sortOrder = v.u16(kJet3SortOrder);
     } else {
         h.sortOrder = v.u16(kJet4SortOrder);
-        h.sortVersion = v.u8(kJet4SortOrder + 2);
+        h.sortVersion = v.u8(kJet4SortOrder + 3);
         h.creationDate = v.f64(kCreationDate);
     }
     auto pw = v.bytes(kPassword, layout.passwordLength);

@@ -98,6 +98,10 @@ struct TableDef {
     const Index* findIndex(std::string_view name) const;
     const Column* columnByNumber(uint16_t number) const;
     const RealIndex& realIndexOf(const Index& index) const { return realIndexes.at(index.realIndex); }
+    // A primary key is unique whatever its real index's flags say.
+    bool isUnique(const Index& index) const {
+        return index.kind == IndexKind::PrimaryKey || realIndexOf(index).unique();
+    }
 
     // Reads the definition that starts on page `page`.
     static TableDef read(PageFile& file, const Layout& layout, const TextCodec& codec, uint32_t page,

@@ -100,8 +100,8 @@ std::string scaled(bool negative, unsigned __int128 magnitude, int scale) {
 CivilTime toCivil(DateTime d) {
     double v = std::isfinite(d.days) ? d.days : 0.0;
     // Keep within years 1..9999 worth of days so the arithmetic stays exact.
-    if (v > 2958465.0) v = 2958465.0;
-    if (v < -657434.0) v = -657434.0;
+    if (v > 2958465.999988426) v = 2958465.999988426;
+    if (v < -657434.999988426) v = -657434.999988426;
     double whole = std::trunc(v);
     int64_t day = static_cast<int64_t>(whole);
     int64_t secs = std::llround(std::fabs(v - whole) * 86400.0);

@@ -104,7 +104,7 @@ void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
             continue;
         }
         const jet::RealIndex& r = t.realIndexOf(x);
-        out += std::string("CREATE ") + (r.unique() ? "UNIQUE " : "") + "INDEX " + bracket(x.name) + " ON " +
+        out += std::string("CREATE ") + (t.isUnique(x) ? "UNIQUE " : "") + "INDEX " + bracket(x.name) + " ON " +
                bracket(t.name) + " (" + columnList(t, r, true) + ")";
         std::string with;
         if (x.kind == jet::IndexKind::PrimaryKey) with = "PRIMARY";

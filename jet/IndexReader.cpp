@@ -1,0 +1,226 @@
+#include "jet/IndexReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "jet/JetError.h"
+
+namespace jet {
+
+namespace {
+
+constexpr uint8_t kAscendingFlag = 0x7F;
+constexpr uint8_t kNullFlag = 0x00;
+constexpr size_t kRowPointerSize = 4;
+constexpr size_t kChildPointerSize = 4;
+constexpr int kMaxDepth = 32;
+
+void appendBigEndian(uint64_t v, size_t bytes, std::vector<uint8_t>& out) {
+    for (size_t i = bytes; i-- > 0;) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Integers: big-endian with the sign bit flipped, so bytes sort as numbers.
+void appendSigned(int64_t v, size_t bytes, std::vector<uint8_t>& out) {
+    uint64_t u = static_cast<uint64_t>(v) ^ (uint64_t(1) << (8 * bytes - 1));
+    appendBigEndian(u, bytes, out);
+}
+
+// Floating point: positive values flip the sign bit, negative ones every bit.
+void appendFloating(uint64_t bits, size_t bytes, std::vector<uint8_t>& out) {
+    uint64_t sign = uint64_t(1) << (8 * bytes - 1);
+    uint64_t mask = bytes == 8 ? ~uint64_t(0) : (sign << 1) - 1;
+    bits = (bits & sign) ? (~bits & mask) : (bits | sign);
+    appendBigEndian(bits, bytes, out);
+}
+
+bool encodeValue(const Column& c, const Value& v, std::vector<uint8_t>& out) {
+    switch (c.type()) {
+        case ColumnType::Byte:
+            if (auto p = std::get_if<uint8_t>(&v)) return out.push_back(*p), true;
+            return false;
+        case ColumnType::Integer:
+            if (auto p = std::get_if<int16_t>(&v)) return appendSigned(*p, 2, out), true;
+            return false;
+        case ColumnType::Long:
+            if (auto p = std::get_if<int32_t>(&v)) return appendSigned(*p, 4, out), true;
+            return false;
+        case ColumnType::Complex:
+            if (auto p = std::get_if<ComplexKey>(&v)) return appendSigned(p->id, 4, out), true;
+            return false;
+        case ColumnType::BigInt:
+            if (auto p = std::get_if<int64_t>(&v)) return appendSigned(*p, 8, out), true;
+            return false;
+        case ColumnType::Currency:
+            if (auto p = std::get_if<Currency>(&v)) return appendSigned(p->units, 8, out), true;
+            return false;
+        case ColumnType::Single:
+            if (auto p = std::get_if<float>(&v)) {
+                uint32_t bits;
+                std::memcpy(&bits, p, 4);
+                return appendFloating(bits, 4, out), true;
+            }
+            return false;
+        case ColumnType::Double:
+        case ColumnType::DateTime: {
+            double d;
+            if (auto p = std::get_if<double>(&v)) d = *p;
+            else if (auto q = std::get_if<DateTime>(&v)) d = q->days;
+            else return false;
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            return appendFloating(bits, 8, out), true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const RealIndex& index,
+                                                   const std::vector<Value>& values) {
+    if (values.size() != index.columns.size()) return std::nullopt;
+    std::vector<uint8_t> key;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Column* c = table.columnByNumber(index.columns[i].columnNumber);
+        if (!c) return std::nullopt;
+        size_t start = key.size();
+        if (isNull(values[i])) {
+            key.push_back(kNullFlag);
+        } else {
+            key.push_back(kAscendingFlag);
+            if (!encodeValue(*c, values[i], key)) return std::nullopt;
+        }
+        if (!index.columns[i].ascending)
+            for (size_t k = start; k < key.size(); ++k) key[k] = static_cast<uint8_t>(~key[k]);
+    }
+    return key;
+}
+
+IndexReader::IndexReader(PageFile& file, const Layout& layout, const TableDef& table, const Index& index)
+    : file_(file),
+      layout_(layout),
+      table_(table),
+      real_(table.realIndexOf(index)),
+      owner_("index '" + index.name + "' of table '" + table.name + "'") {}
+
+IndexReader::PageEntries IndexReader::readPage(uint32_t number) {
+    Page p = file_.page(number);
+    PageEntries out;
+    if (!p.is(PageType::IndexLeaf) && !p.is(PageType::IndexNode))
+        p.corrupt(owner_ + " expects an index page, found page type " + std::to_string(p.typeByte()));
+    out.leaf = p.is(PageType::IndexLeaf);
+    out.nextPage = p.u32(layout_.idxNextPage);
+    out.tailPage = p.u32(layout_.idxTailPage);
+    const size_t prefix = p.u16(layout_.idxPrefixLength);
+    const size_t trailer = kRowPointerSize + (out.leaf ? 0 : kChildPointerSize);
+    auto mask = p.bytes(layout_.idxEntryMask, layout_.idxEntryMaskSize, "entry mask");
+
+    size_t start = layout_.idxFirstEntry;
+    std::vector<uint8_t> first;
+    for (size_t bit = 0; bit < mask.size() * 8; ++bit) {
+        if (!(mask[bit / 8] & (1u << (bit % 8)))) continue;
+        size_t end = layout_.idxFirstEntry + bit;
+        if (end <= start || end > p.size()) p.corrupt(owner_ + " has an entry ending at " + std::to_string(end));
+        auto raw = p.bytes(start, end - start, "index entry");
+        std::vector<uint8_t> bytes;
+        if (out.entries.empty()) {
+            bytes.assign(raw.begin(), raw.end());
+            if (prefix > bytes.size()) p.corrupt(owner_ + " shares a prefix longer than its first entry");
+            first = bytes;
+        } else {
+            bytes.assign(first.begin(), first.begin() + prefix);
+            bytes.insert(bytes.end(), raw.begin(), raw.end());
+        }
+        if (bytes.size() < trailer) p.corrupt(owner_ + " has an entry of " + std::to_string(bytes.size()) + " bytes");
+        ByteView tail(bytes.data() + bytes.size() - trailer, trailer, p.origin());
+        IndexEntry e;
+        e.row = RowId::fromPointer(tail.u32be(0));
+        if (!out.leaf) out.children.push_back(tail.u32be(kRowPointerSize));
+        e.key.assign(bytes.begin(), bytes.end() - trailer);
+        out.entries.push_back(std::move(e));
+        start = end;
+    }
+    return out;
+}
+
+uint32_t IndexReader::leafFor(const std::vector<uint8_t>* key) {
+    uint32_t page = real_.rootPage;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        PageEntries pe = readPage(page);
+        if (pe.leaf) return page;
+        if (pe.entries.empty()) {
+            if (pe.tailPage == 0) throwCorrupt(file_.path(), owner_ + " has an empty node page " + std::to_string(page));
+            page = pe.tailPage;
+            continue;
+        }
+        size_t pick = 0;
+        if (key) {
+            // Each node entry carries the last key of its child: take the first child that can hold `key`.
+            pick = pe.entries.size();
+            for (size_t i = 0; i < pe.entries.size(); ++i)
+                if (!std::lexicographical_compare(pe.entries[i].key.begin(), pe.entries[i].key.end(), key->begin(),
+                                                  key->end())) {
+                    pick = i;
+                    break;
+                }
+            if (pick == pe.entries.size()) {
+                if (pe.tailPage != 0) {
+                    page = pe.tailPage;
+                    continue;
+                }
+                pick = pe.entries.size() - 1;
+            }
+        }
+        page = pe.children[pick];
+    }
+    throwCorrupt(file_.path(), owner_ + " is deeper than " + std::to_string(kMaxDepth) + " levels (a loop?)");
+}
+
+bool IndexReader::loadLeaf(uint32_t number) {
+    if (!visitedLeaves_.insert(number).second)
+        throwCorrupt(file_.path(), owner_ + " links back to leaf page " + std::to_string(number));
+    PageEntries pe = readPage(number);
+    if (!pe.leaf)
+        throwCorrupt(file_.path(), owner_ + " links from a leaf to the non-leaf page " + std::to_string(number));
+    entries_ = std::move(pe.entries);
+    nextLeaf_ = pe.nextPage;
+    position_ = 0;
+    return true;
+}
+
+bool IndexReader::next() {
+    if (!started_) {
+        started_ = true;
+        if (real_.rootPage == 0) return false;
+        loadLeaf(leafFor(nullptr));
+    } else {
+        ++position_;
+    }
+    while (position_ >= entries_.size()) {
+        if (nextLeaf_ == 0) return false;
+        loadLeaf(nextLeaf_);
+    }
+    return true;
+}
+
+std::vector<RowId> IndexReader::find(const std::vector<uint8_t>& key) {
+    std::vector<RowId> rows;
+    if (real_.rootPage == 0) return rows;
+    visitedLeaves_.clear();
+    started_ = true;
+    loadLeaf(leafFor(&key));
+    for (;;) {
+        while (position_ >= entries_.size()) {
+            if (nextLeaf_ == 0) return rows;
+            loadLeaf(nextLeaf_);
+        }
+        const auto& k = entries_[position_].key;
+        if (k == key) rows.push_back(entries_[position_].row);
+        else if (!std::lexicographical_compare(k.begin(), k.end(), key.begin(), key.end())) return rows;
+        ++position_;
+    }
+}
+
+}  // namespace jet

@@ -1,0 +1,76 @@
+// IndexReader: walks an index's B-tree in key order and finds keys.
+//
+// Index pages (node 0x03, leaf 0x04) list their entries after a bitmask
+// that marks where each entry ends; an entry is the key bytes followed by a
+// big-endian row pointer (3-byte page, 1-byte row), and in node pages by
+// the big-endian child page whose last entry it is. Entries after the first
+// on a page omit the prefix they share with the first (its length is in the
+// page header). Keys compare as unsigned bytes; each column's part starts
+// with a flag byte (0x7F ascending value, 0x00 null; descending columns
+// store every byte inverted).
+//
+// Leaves are visited along their next-page links, so the walk is in key
+// order and also covers a tail leaf not yet linked from the tree. Loops,
+// foreign page types and impossible entry layouts are Corrupt errors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "jet/Format.h"
+#include "jet/PageFile.h"
+#include "jet/RowId.h"
+#include "jet/TableDef.h"
+#include "jet/Value.h"
+
+namespace jet {
+
+struct IndexEntry {
+    std::vector<uint8_t> key;
+    RowId row;
+};
+
+class IndexReader {
+public:
+    IndexReader(PageFile& file, const Layout& layout, const TableDef& table, const Index& index);
+
+    // The next entry in key order; false at the end.
+    bool next();
+    const IndexEntry& entry() const { return entries_[position_]; }
+
+    // Rows whose key equals `key` (as made by encodeIndexKey), in index order.
+    std::vector<RowId> find(const std::vector<uint8_t>& key);
+
+private:
+    struct PageEntries {
+        bool leaf = false;
+        uint32_t nextPage = 0;
+        uint32_t tailPage = 0;
+        std::vector<IndexEntry> entries;
+        std::vector<uint32_t> children;  // node pages: the child of each entry
+    };
+    PageEntries readPage(uint32_t number);
+    bool loadLeaf(uint32_t number);
+    uint32_t leafFor(const std::vector<uint8_t>* key);
+
+    PageFile& file_;
+    const Layout& layout_;
+    const TableDef& table_;
+    const RealIndex& real_;
+    std::string owner_;
+    std::vector<IndexEntry> entries_;
+    size_t position_ = 0;
+    bool started_ = false;
+    uint32_t nextLeaf_ = 0;
+    std::unordered_set<uint32_t> visitedLeaves_;
+};
+
+// The key bytes of `values` (one per index column, in index order) for this
+// index, or nullopt when a column's type has no encoding here (text, memo,
+// binary, GUID and Boolean keys depend on Jet's collation tables).
+std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const RealIndex& index,
+                                                   const std::vector<Value>& values);
+
+}  // namespace jet

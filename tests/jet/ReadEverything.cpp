@@ -1,0 +1,25 @@
+#include "ReadEverything.h"
+
+#include "jet/Database.h"
+#include "jet/IndexReader.h"
+
+namespace jettest {
+
+size_t readEverything(const std::string& path) {
+    auto db = jet::Database::open(path);
+    size_t rows = 0;
+    for (const auto& entry : db->catalog().entries()) {
+        if (!entry.isTable()) continue;
+        auto table = db->table(entry.name);
+        auto cursor = db->scan(table);
+        while (cursor.next()) ++rows;
+        for (const auto& index : table->indexes) {
+            jet::IndexReader reader(db->file(), db->layout(), *table, index);
+            while (reader.next()) {
+            }
+        }
+    }
+    return rows;
+}
+
+}  // namespace jettest
