@@ -36,7 +36,7 @@ struct OdbcSession::Handles {
   }
 };
 
-OdbcSession::OdbcSession(const SqlServerLogin& login, const SessionOptions& options)
+OdbcSession::OdbcSession(const SqlServerLogin& login, const ConnectOptions& options)
     : server_(login.dataSource), queryTimeoutSeconds_(options.queryTimeoutSeconds) {
   const std::string driver = options.driver.empty() ? locateFreeTdsDriver() : options.driver;
   const std::string& host = login.address.host;
@@ -71,7 +71,7 @@ OdbcSession::OdbcSession(const SqlServerLogin& login, const SessionOptions& opti
   handles_ = std::move(handles);
 }
 
-OdbcSession OdbcSession::open(std::string_view oledbConnectionString, const SessionOptions& options) {
+OdbcSession OdbcSession::open(std::string_view oledbConnectionString, const ConnectOptions& options) {
   return OdbcSession(loginFromOleDb(oledbConnectionString), options);
 }
 

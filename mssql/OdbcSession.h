@@ -3,7 +3,7 @@
 // Opening resolves the Data Source (a named instance without a port is looked
 // up with the SQL Server Browser of its host), builds the DSN-less connection
 // string and logs in. The login time-out is the Connect Timeout of the OLE DB
-// string or else SessionOptions::loginTimeoutSeconds (5 s): it bounds the TCP
+// string or else ConnectOptions::loginTimeoutSeconds (5 s): it bounds the TCP
 // connect, the pre-login and the login together, so an unreachable or silent
 // server fails after it instead of hanging. Statements run without a time-out
 // unless one is set (creating a database may take a while).
@@ -31,7 +31,7 @@ namespace kavro::mssql {
 // databases included, sorted by name as the OLE DB catalogs rowset is.
 inline constexpr std::string_view kDatabaseListQuery = "SELECT name FROM sys.databases ORDER BY name";
 
-struct SessionOptions {
+struct ConnectOptions {
   std::string driver;  // DRIVER value; empty: locateFreeTdsDriver()
   int loginTimeoutSeconds = 5;
   int queryTimeoutSeconds = 0;  // 0: no limit
@@ -62,9 +62,9 @@ class OdbcSession {
  public:
   // Connects; raises SqlServerError when the server cannot be reached or
   // refuses the login.
-  OdbcSession(const SqlServerLogin& login, const SessionOptions& options = {});
+  OdbcSession(const SqlServerLogin& login, const ConnectOptions& options = {});
   // Reads an OLE DB connection string (SqlServerLogin.h) and connects.
-  static OdbcSession open(std::string_view oledbConnectionString, const SessionOptions& options = {});
+  static OdbcSession open(std::string_view oledbConnectionString, const ConnectOptions& options = {});
 
   ~OdbcSession();
   OdbcSession(OdbcSession&& other) noexcept;

@@ -158,7 +158,7 @@ TEST(SessionTimeout, AnUnreachableServerFailsPromptly) {
 
 TEST(SessionTimeout, ASilentServerFailsAfterTheLoginTimeout) {
   fake::SilentTcpListener silent;
-  SessionOptions options;
+  ConnectOptions options;
   options.loginTimeoutSeconds = 1;
   Clock::time_point start = Clock::now();
   try {
@@ -180,7 +180,7 @@ TEST(SessionTimeout, ASilentServerFailsAfterTheLoginTimeout) {
 TEST(SessionInstance, ANamedInstanceIsFoundThroughTheBrowser) {
   FakeTdsServer server;
   fake::FakeSsrpResponder browser({{"KAVROSRV", "MSSQLSERVER", 1433}, {"KAVROSRV", "MUHASEBE", server.port()}});
-  SessionOptions options;
+  ConnectOptions options;
   options.browserPort = browser.port();
   OdbcSession session = OdbcSession::open(
       "Initial Catalog=master;Data Source=127.0.0.1\\muhasebe;Provider=SQLOLEDB.1;User ID=sa;Password=x", options);
