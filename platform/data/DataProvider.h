@@ -91,7 +91,7 @@ class DataProvider {
                                             const SessionOptions& options) = 0;
 };
 
-// The process-wide table of providers by name. Names compare without regard
+// The process-wide table of providers by name, used from one thread. Names compare without regard
 // to letter case; a name without a version ("SQLOLEDB") finds the one
 // registered provider of that name with a version ("SQLOLEDB.1").
 class ProviderRegistry {

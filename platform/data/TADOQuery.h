@@ -10,8 +10,11 @@
 // Fields: fields declared with AddField() before opening are persistent; on
 // open each declared data field is bound by name (any letter case) to a
 // result column, and a declared data field the result does not have makes
-// Open() fail naming the field and the query. Without declared fields the
-// query makes one field per result column on open and drops them on close.
+// Open() fail naming the field and the query; a declared field of type
+// ftUnknown (or size 0) takes the column's type (and size). Without declared
+// fields the query makes one field per result column on open (a repeated
+// column name gets "_1", "_2", ...) and deletes them on close: pointers to
+// such fields are valid only while the query stays open.
 //
 // Cursor: after Open() the first row is current, Bof() is true and Eof() is
 // true only for an empty result. Next() at the last row sets Eof() and stays;
