@@ -1,0 +1,119 @@
+// The kavro-jet command line: help, exit status, errors, CSV and schema text.
+#include <gtest/gtest.h>
+
+#include "JetFixtures.h"
+#include "ToolRunner.h"
+
+using tooltest::kavroJet;
+
+namespace {
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+}  // namespace
+
+TEST(KavroJet, HelpForTheToolAndEachCommand) {
+    auto overview = kavroJet({"--help"});
+    EXPECT_EQ(0, overview.status);
+    for (const char* cmd : {"tables", "schema", "export"}) {
+        EXPECT_TRUE(contains(overview.out, cmd)) << cmd;
+        auto help = kavroJet({cmd, "--help"});
+        EXPECT_EQ(0, help.status) << cmd;
+        EXPECT_TRUE(contains(help.out, "usage: kavro-jet " + std::string(cmd))) << help.out;
+        EXPECT_TRUE(contains(help.out, "--password P")) << help.out;
+    }
+}
+
+TEST(KavroJet, BadCommandLinesExitWithTwoAndOneLine) {
+    const std::string file = jettest::fixture("V2000_testV2000.mdb");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "usage"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"tables"}, "missing FILE"},
+        {{"export", file}, "missing TABLE"},
+        {{"export", file, "Table1", "--format", "xml"}, "unknown format 'xml'"},
+        {{"export", file, "Table1", "--format"}, "--format needs a value"},
+        {{"tables", file, "--colour"}, "unknown option --colour"},
+        {{"tables", file, "extra"}, "unexpected argument 'extra'"},
+    };
+    for (const Case& c : cases) {
+        auto r = kavroJet(c.args);
+        EXPECT_EQ(2, r.status) << c.says;
+        EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+        if (!c.args.empty()) {
+            EXPECT_EQ(1, lines(r.err)) << r.err;
+        }
+    }
+}
+
+TEST(KavroJet, FailuresExitWithOneAndNameTheFile) {
+    const std::string file = jettest::fixture("V2000_testV2000.mdb");
+    auto missing = kavroJet({"tables", "/nonexistent/x.mdb"});
+    EXPECT_EQ(1, missing.status);
+    EXPECT_TRUE(contains(missing.err, "/nonexistent/x.mdb: cannot open the file")) << missing.err;
+    auto noTable = kavroJet({"export", file, "Nope"});
+    EXPECT_EQ(1, noTable.status);
+    EXPECT_TRUE(contains(noTable.err, file + ": no table named 'Nope'")) << noTable.err;
+    EXPECT_EQ(1, lines(noTable.err));
+    jettest::TempCopy text("notes.mdb", std::vector<uint8_t>(8192, 'x'));
+    auto notJet = kavroJet({"schema", text.path()});
+    EXPECT_EQ(1, notJet.status);
+    EXPECT_TRUE(contains(notJet.err, "not a Jet database")) << notJet.err;
+}
+
+TEST(KavroJet, TablesListsUserTablesAndOnRequestSystemTablesOrQueries) {
+    auto user = kavroJet({"tables", jettest::fixture("V2000_queryTestV2000.mdb")});
+    EXPECT_EQ(0, user.status);
+    EXPECT_EQ("Table1\nTable2\nTable3\n", user.out);
+    auto queries = kavroJet({"tables", jettest::fixture("V2000_queryTestV2000.mdb"), "--queries"});
+    EXPECT_TRUE(contains(queries.out, "SelectQuery\n"));
+    EXPECT_FALSE(contains(queries.out, "Table1"));
+    auto system = kavroJet({"tables", "--system", jettest::fixture("V2000_queryTestV2000.mdb")});
+    EXPECT_TRUE(contains(system.out, "Table1\n"));
+    EXPECT_TRUE(contains(system.out, "MSysObjects\n"));
+}
+
+TEST(KavroJet, CsvExportIsRfc4180WithExactValues) {
+    auto r = kavroJet({"export", jettest::fixture("V2000_testV2000.mdb"), "table1"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("A,B,C,D,E,F,G,H,I\r\n"
+              "abcdefg,hijklmnop,2,222,333333333,444.555,1974-09-21T00:00:00,3.5000,true\r\n"
+              "a,b,0,0,0,0,1981-12-12T00:00:00,0.0000,false\r\n",
+              r.out);
+    auto nulls = kavroJet({"export", jettest::fixture("V2000_overflowTestV2000.mdb"), "Table1", "--format=csv"});
+    EXPECT_TRUE(contains(nulls.out, "\r\nrow1col1,,,,,,,,\r\n")) << nulls.out;
+    auto quoted = kavroJet({"export", jettest::fixture("V2003_testUnicodeCompV2003.mdb"), "Table", "--format", "csv"});
+    EXPECT_TRUE(contains(quoted.out, "\r\n4,\"ϰαὶ τ\u1F79τ' ἐγὼ Κ\u1F7Bϰλωπα\"\r\n") ||
+                contains(quoted.out, "\r\n4,ϰαὶ τ\u1F79τ' ἐγὼ Κ\u1F7Bϰλωπα\r\n"));
+    EXPECT_TRUE(contains(quoted.out, "\"#$%&'()*+,-./")) << "a field with a comma and quotes is quoted";
+}
+
+TEST(KavroJet, JsonLinesSpellNullsBooleansDecimalsAndDates) {
+    auto r = kavroJet({"export", jettest::fixture("V2000_fixedNumericTestV2000.mdb"), "test", "--format", "jsonl"});
+    EXPECT_EQ("{\"col1\":\"some data\",\"col2\":1,\"col3\":0,\"col4\":0,\"col5\":4,\"col6\":-1,\"col7\":1}\n", r.out);
+    auto t = kavroJet({"export", jettest::fixture("V1997_testV1997.mdb"), "Table1", "--format", "jsonl"});
+    EXPECT_TRUE(contains(t.out, "{\"A\":\"a\",\"B\":\"b\",\"C\":0,\"D\":0,\"E\":0,\"F\":0,\"G\":\"1981-12-12T00:00:00\",\"H\":0.0000,\"I\":false}\n"))
+        << t.out;
+    auto o = kavroJet({"export", jettest::fixture("V2000_overflowTestV2000.mdb"), "Table1", "--format", "jsonl"});
+    EXPECT_TRUE(contains(o.out, "{\"data1\":\"row1col1\",\"data3\":null,")) << o.out;
+}
+
+TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
+    auto r = kavroJet({"schema", jettest::fixture("V2000_indexTestV2000.mdb")});
+    EXPECT_EQ(0, r.status) << r.err;
+    for (const char* line : {
+             "CREATE TABLE [Table1] (\n    [id] LONG,\n",
+             "    [data] TEXT(50) WITH COMPRESSION,\n",
+             "CREATE UNIQUE INDEX [PrimaryKey] ON [Table1] ([id] ASC) WITH PRIMARY;\n",
+             "CREATE INDEX [id] ON [Table1] ([id] ASC);\n",
+             "ALTER TABLE [Table1] ADD CONSTRAINT [Table2Table1] FOREIGN KEY ([otherfk1]) REFERENCES [Table2] ([id]) ON DELETE CASCADE;\n",
+             "CREATE UNIQUE INDEX [id] ON [Table3] ([id] ASC) WITH IGNORE NULL;\n",
+         }) {
+        EXPECT_TRUE(contains(r.out, line)) << line << "\n--- in ---\n" << r.out;
+    }
+    auto one = kavroJet({"schema", jettest::fixture("V2000_testV2000.mdb"), "Table1"});
+    EXPECT_TRUE(contains(one.out, "    [H] CURRENCY,\n    [I] BIT\n);\n")) << one.out;
+    EXPECT_FALSE(contains(one.out, "Table2"));
+}
