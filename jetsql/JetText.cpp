@@ -2,6 +2,7 @@
 
 #include "jetsql/Utf8.h"
 
+#include <algorithm>
 #include <array>
 
 namespace jetsql {
@@ -216,8 +217,15 @@ std::string jetUpperText(std::string_view text, JetSortOrder order) {
 
 int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
     const Tables& t = tables(order);
-    std::size_t i = 0;
-    std::size_t j = 0;
+    // An identical prefix weighs the same in both; skip it, then step back to
+    // the start of the code point where the texts part.
+    std::size_t same = 0;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    while (same < shorter && a[same] == b[same]) ++same;
+    while (same < shorter && same > 0 && (static_cast<unsigned char>(a[same]) & 0xC0) == 0x80) --same;
+    if (same == shorter) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    std::size_t i = same;
+    std::size_t j = same;
     int secondary = 0;
     while (i < a.size() && j < b.size()) {
         const auto ca = static_cast<unsigned char>(a[i]);
@@ -232,8 +240,10 @@ int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
             ++j;
             continue;
         }
-        const CharWeight wa = jetWeight(utf8::decode(a, i), order);
-        const CharWeight wb = jetWeight(utf8::decode(b, j), order);
+        const char32_t pa = utf8::decode(a, i);
+        const char32_t pb = utf8::decode(b, j);
+        const CharWeight wa = pa < kTableSize ? t.weight[pa] : jetWeight(pa, order);
+        const CharWeight wb = pb < kTableSize ? t.weight[pb] : jetWeight(pb, order);
         if (wa.primary != wb.primary) return wa.primary < wb.primary ? -1 : 1;
         if (secondary == 0 && wa.secondary != wb.secondary) secondary = wa.secondary < wb.secondary ? -1 : 1;
     }

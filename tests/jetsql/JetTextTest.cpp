@@ -23,6 +23,7 @@ TEST(JetText, TurkishOrderComparesLikeATurkishDatabase) {
     const Case cases[] = {
         {"abc", "ABC", 0},
         {"ŞİŞLİ", "şişli", 0},
+        {"ŞİşLİ", "ŞİŞli", 0}, {"Şa", "Şb", -1}, {"Şi", "Şiş", -1},  // shared multi-byte prefixes
         {"ÇÖĞÜ", "çöğü", 0},
         {"ISPARTA", "ısparta", 0},     // I pairs with ı
         {"İSTANBUL", "istanbul", 0},   // İ pairs with i
