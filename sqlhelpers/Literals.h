@@ -4,7 +4,7 @@
 //
 // The builders take the database kind as an argument (TFonkDB passes
 // my_DBType). Date-times are written from their own calendar fields, in the
-// time spec they carry (no conversion); milliseconds are dropped, not
+// time zone or offset they carry (no conversion); milliseconds are dropped, not
 // rounded. An invalid QDateTime raises EFonkDBError.
 #pragma once
 
