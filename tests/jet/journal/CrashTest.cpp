@@ -31,7 +31,7 @@ TEST(CrashTest, KilledWriterLeavesLastCommitOrTheOneAfter) {
 
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delayMs(5, 120);
+    std::uniform_int_distribution<int> delayMs(1, 60);
     RecordProperty("seed", std::to_string(seed));
     SCOPED_TRACE("seed " + std::to_string(seed));
 
@@ -39,13 +39,23 @@ TEST(CrashTest, KilledWriterLeavesLastCommitOrTheOneAfter) {
     int rolledBack = 0, discarded = 0;
     for (int round = 0; round < 100; ++round) {
         ChildProcess writer({kHelper, "write", db});
+        // Half the kills count from the start (they may hit the writer's own
+        // recovery), half from its first commit, so every other round is
+        // sure to commit something however slow the machine.
+        std::vector<std::string> lines;
+        if (round % 2 == 1) {
+            const auto first = writer.nextLine(20s);
+            ASSERT_TRUE(first) << "round " << round << ": writer made no commit";
+            lines.push_back(*first);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
         writer.kill(SIGKILL);
         const int status = writer.wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": writer ended by itself";
+        for (auto& line : writer.takeLines()) lines.push_back(std::move(line));
 
         uint64_t reported = committed;
-        for (const auto& line : writer.takeLines()) {
+        for (const auto& line : lines) {
             ASSERT_EQ(std::stoull(line), reported + 1) << "round " << round << ": reports out of order";
             reported = std::stoull(line);
         }
