@@ -83,7 +83,7 @@ SqliteDb::SqliteDb(JetSortOrder order) : order_(order) {
     const int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         throw SqliteError("cannot open an in-memory SQLite database: " + message, rc, 0);
     }
     sqlite3_extended_result_codes(db_, 1);
@@ -92,7 +92,7 @@ SqliteDb::SqliteDb(JetSortOrder order) : order_(order) {
     try {
         registerAccessFunctions(db_, order);
     } catch (...) {
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         throw;
     }
 }
@@ -101,14 +101,14 @@ SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(std::exchange(other.db_, nul
 
 SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
     if (this != &other) {
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
         order_ = other.order_;
     }
     return *this;
 }
 
-SqliteDb::~SqliteDb() { sqlite3_close(db_); }
+SqliteDb::~SqliteDb() { sqlite3_close_v2(db_); }
 
 SqliteStatement SqliteDb::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;

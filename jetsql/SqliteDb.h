@@ -2,7 +2,8 @@
 // the Access functions, LIKE and the JETTEXT collation registered), and the
 // statements prepared on it.
 //
-// Both own their SQLite handle (RAII, move-only). Every failure is a
+// Both own their SQLite handle (RAII, move-only); a database closes once its
+// last statement is finalised, whatever the order of destruction. Every failure is a
 // SqliteError carrying SQLite's message, its result code and, where SQLite
 // names one, the position in the statement (1-based character).
 // Double-quoted strings are off: "x" is always a name, never a text.
