@@ -317,4 +317,18 @@ TEST_F(ReadTest, CalculatedAndLookupFieldsReadTheirSources) {
   EXPECT_EQ(periods.RecNo(), 1);
 }
 
+TEST_F(ReadTest, RepeatedColumnNamesGetNumberedFields) {
+  ResultSet canned;
+  canned.columns = {col("ID", ftInteger), col("ID", ftInteger), col("id", ftInteger)};
+  canned.rows = {{1, 2, 3}};
+  db().answer("select a.ID, b.ID, c.id from a, b, c", canned);
+  query.SQL().SetText("select a.ID, b.ID, c.id from a, b, c");
+  query.Open();
+  ASSERT_EQ(query.FieldCount(), 3);
+  EXPECT_EQ(query.Fields()[1]->FieldName(), "ID_1");
+  EXPECT_EQ(query.Fields()[2]->FieldName(), "id_2");
+  EXPECT_EQ(query.FieldByName("ID_1")->AsInteger(), 2);
+  EXPECT_EQ(query.FieldByName("id_2")->AsInteger(), 3);
+}
+
 }  // namespace

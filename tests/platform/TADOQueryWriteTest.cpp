@@ -171,4 +171,29 @@ TEST_F(WriteTest, ExecSqlRunsTheTextWithoutOpening) {
   EXPECT_EQ(db().executed.size(), 1);
 }
 
+TEST_F(WriteTest, InsertedRowJoinsTheResultAndCanBeFoundAgain) {
+  query.Open();
+  query.Insert();
+  query.FieldByName("SirketAdi")->SetAsString("Gama");
+  query.Post();
+  EXPECT_EQ(query.RecordCount(), 4);
+  EXPECT_EQ(query.RecNo(), 4);
+  EXPECT_EQ(query.FieldByName("SirketID")->AsInteger(), 4);
+  const TBookmark mark = query.GetBookmark();
+  query.First();
+  query.GotoBookmark(mark);
+  EXPECT_EQ(query.FieldByName("SirketAdi")->AsString(), "Gama");
+  query.First();
+  EXPECT_TRUE(query.Locate("SirketID", 4));
+}
+
+TEST_F(WriteTest, UnmodifiedInsertIsDroppedWhenMoving) {
+  query.Open();
+  query.Insert();
+  query.First();
+  EXPECT_EQ(query.State(), dsBrowse);
+  EXPECT_EQ(query.RecordCount(), 3);
+  EXPECT_TRUE(db().applied.isEmpty());
+}
+
 }  // namespace
