@@ -1,12 +1,14 @@
 #include "sqlhelpers/FonkDBU.h"
 
 #include "app/state/SharedState.h"
+#include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
 #include "sqlhelpers/AmountInWords.h"
 #include "sqlhelpers/AmountLiteral.h"
 #include "sqlhelpers/CodeTexts.h"
 #include "sqlhelpers/Dialect.h"
 #include "sqlhelpers/Literals.h"
+#include "sqlhelpers/QueryHelpers.h"
 #include "sqlhelpers/RegionalFormat.h"
 
 TFonkDB* FonkDB = nullptr;
@@ -19,7 +21,35 @@ int codeOf(const TADOQuery& query, const char* fieldName) {
 
 }  // namespace
 
-TFonkDB::TFonkDB(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("FonkDB")); }
+TFonkDB::TFonkDB(QObject* owner) : QObject(owner), ExecCMD(new TADOCommand(this)) {
+  setObjectName(QStringLiteral("FonkDB"));
+  ExecCMD->setObjectName(QStringLiteral("ExecCMD"));
+}
+
+void TFonkDB::FormCreate(TADOConnection* dataConnection) { ExecCMD->SetConnection(dataConnection); }
+
+bool TFonkDB::fnkAdoAktif(TADOQuery* AdoAdi) { return AdoAdi && kavro::sqlhelpers::activateQuery(*AdoAdi); }
+
+bool TFonkDB::fnk_ExecSQLf(const QString& SQLSorgu) { return kavro::sqlhelpers::executeStatement(*ExecCMD, SQLSorgu); }
+
+void* TFonkDB::fnk_RcrdSetAktif(const QString& sqlQuery) {
+  MSSQLSorgu(sqlQuery);
+  return nullptr;
+}
+
+void TFonkDB::fnk_ReLoad(TADOQuery* AdoAdi) {
+  if (AdoAdi) kavro::sqlhelpers::reloadQuery(*AdoAdi);
+}
+
+void TFonkDB::fnk_ReLoad_id(TADOQuery* AdoAdi, const QString& IDFieldAdi, int IDNo) {
+  if (AdoAdi) kavro::sqlhelpers::reloadQueryAt(*AdoAdi, IDFieldAdi, IDNo);
+}
+
+bool TFonkDB::fnk_TabloAktar(TADOQuery* adoKaynakTBL, TADOQuery* adoHedefTBL, const TFields& iFieldList) {
+  if (!adoKaynakTBL || !adoHedefTBL) return false;
+  return kavro::sqlhelpers::copyFieldValues(*adoKaynakTBL, *adoHedefTBL, iFieldList) ==
+         kavro::sqlhelpers::eligibleFieldCount(iFieldList);
+}
 
 QString TFonkDB::MSSQLSorgu(QString Metin) const { return translateDialect(std::move(Metin), myConnInfo.Db_Type); }
 

@@ -21,13 +21,40 @@
 #include <QString>
 #include <QVariant>
 
+class TADOCommand;
+class TADOConnection;
 class TADOQuery;
+class TFields;
 
 class TFonkDB : public QObject {
   Q_OBJECT
 
  public:
   explicit TFonkDB(QObject* owner = nullptr);
+
+  // The command component: no connection until FormCreate binds it.
+  TADOCommand* ExecCMD;
+
+  // --- Queries and statements (QueryHelpers.h) ---------------------------
+  // Binds ExecCMD to the control panel's data connection (frmMainKontrol's
+  // Bagla_MyConnect, given here by the program); does not open it.
+  void FormCreate(TADOConnection* dataConnection);
+  // Translates the query's SQL and opens it; false when the open failed.
+  bool fnkAdoAktif(TADOQuery* AdoAdi);
+  // Translates the statement and executes it through ExecCMD; false when it
+  // failed.
+  bool fnk_ExecSQLf(const QString& SQLSorgu);
+  // Translates the text and returns an empty recordset reference (null):
+  // it opens nothing and sends nothing to the database.
+  void* fnk_RcrdSetAktif(const QString& sqlQuery);
+  // Re-runs an open query and returns to the current record (or the first).
+  void fnk_ReLoad(TADOQuery* AdoAdi);
+  // Re-runs an open query and moves to the record whose IDFieldAdi is IDNo.
+  void fnk_ReLoad_id(TADOQuery* AdoAdi, const QString& IDFieldAdi, int IDNo);
+  // Copies the listed stored fields from the source's current record to the
+  // target's (the caller starts and posts the edit). Answers whether every
+  // eligible field was copied.
+  bool fnk_TabloAktar(TADOQuery* adoKaynakTBL, TADOQuery* adoHedefTBL, const TFields& iFieldList);
 
   // --- SQL dialect -------------------------------------------------------
   // Metin rewritten for myConnInfo.Db_Type ("msSQL", "mySQL", "Access";
