@@ -6,7 +6,6 @@
 #include "mssql/OdbcStatement.h"
 #include "mssql/Utf16.h"
 
-#include <algorithm>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -15,12 +14,6 @@ namespace kavro::mssql {
 namespace {
 
 constexpr std::uint16_t kDefaultPort = 1433;
-
-// Overwrites a text that held a password before its memory is released.
-void wipe(std::u16string& s) {
-  volatile char16_t* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = u'\0';
-}
 
 }  // namespace
 
@@ -60,12 +53,10 @@ OdbcSession::OdbcSession(const SqlServerLogin& login, const ConnectOptions& opti
 
   std::u16string text = toUtf16(odbcConnectionString(login, driver, host, port));
   std::vector<SQLWCHAR> wide(text.begin(), text.end());
-  wipe(text);
   wide.push_back(0);
   SQLSMALLINT outLength = 0;
   SQLRETURN rc = SQLDriverConnectW(handles->dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size() - 1), nullptr,
                                    0, &outLength, SQL_DRIVER_NOPROMPT);
-  std::fill(wide.begin(), wide.end(), SQLWCHAR{0});
   if (!SQL_SUCCEEDED(rc)) throw errorFrom(server_, SQL_HANDLE_DBC, handles->dbc, "cannot connect");
   handles->connected = true;
   handles_ = std::move(handles);
