@@ -1,0 +1,34 @@
+// kavro-panel: the control panel. Takes nothing from the command line and
+// works relative to the folder of its executable.
+#include <QApplication>
+#include <QTimer>
+
+#include "app/LoginCtrlPanelU.h"
+#include "app/MainCtrlU.h"
+#include "app/Providers.h"
+#include "dbadmin/BaglantiAyarU.h"
+#include "platform/ui/QtUi.h"
+#include "sqlhelpers/FonkDBU.h"
+
+int main(int argc, char** argv) {
+  int qtArgc = argc > 0 ? 1 : 0;  // the program's own name only
+  QApplication application(qtArgc, argv);
+  application.setApplicationDisplayName("Tamberon Kavro Kontrol Paneli");
+  application.setQuitOnLastWindowClosed(false);
+
+  kavro::ui::QtUi ui;
+  kavro::ui::install(&ui);
+  kavro::app::registerProviders();
+
+  frmMainKontrol = new TfrmMainKontrol();
+  frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
+  frmLogin = new TfrmLogin(frmMainKontrol);
+  frmLogin->FormCreate();
+  FonkDB = new TFonkDB();
+  FonkDB->FormCreate(frmMainKontrol->Bagla_MyConnect);
+
+  QTimer::singleShot(0, frmMainKontrol, [] { frmMainKontrol->show(); });
+  const int code = application.exec();
+  kavro::ui::install(nullptr);
+  return code;
+}

@@ -1,0 +1,16 @@
+#include "settings/DataConnection.h"
+
+#include "app/state/SharedState.h"
+#include "platform/data/TADOConnection.h"
+#include "settings/SettingsConnection.h"
+
+void openDataConnection(TADOConnection& Bagla_MyConnect) {
+  QString composed;
+  if (my_DBType == DbtAccess) {
+    composed = dataConnectionString(my_aktifDizin.dir_veri, myConnInfo.dbFileName, myConnInfo.dbFilePassword);
+  }
+  Bagla_MyConnect.Close();
+  Bagla_MyConnect.SetConnectionString(composed);
+  Bagla_MyConnect.Open();
+  myConnInfo.ConnString = composed;
+}

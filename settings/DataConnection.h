@@ -1,0 +1,14 @@
+// The data connection: the control panel's one connection to the
+// application's local Jet data file.
+//
+// openDataConnection composes the data-file string from the shared state
+// (only for DbtAccess, the one kind that has a data connection), closes the
+// connection, gives it the string, opens it and records the string in
+// myConnInfo.ConnString. It catches nothing: a failed open leaves the
+// connection closed with the new string, ConnString unchanged, and the data
+// layer's error on its way to the caller.
+#pragma once
+
+class TADOConnection;
+
+void openDataConnection(TADOConnection& Bagla_MyConnect);
