@@ -30,9 +30,39 @@ struct OpenOptions {
     std::optional<std::string> password;  // UTF-8
 };
 
+struct CreateOptions {
+    std::optional<std::string> password;  // UTF-8, at most 20 characters
+    uint16_t sortOrder = 0x0409;          // locale of the text sort order: 0x0409 General, 0x041F Turkish
+};
+
+class WriteSession;
+
 class Database {
 public:
     static std::unique_ptr<Database> open(const std::string& path, const OpenOptions& options = {});
+    // Creates a new, empty Jet 4 database (fails when `path` exists) and opens it for writing.
+    static std::unique_ptr<Database> create(const std::string& path, const CreateOptions& options = {});
+    ~Database();
+
+    // One row by id, through the same view as scan(): nullopt when the slot
+    // holds no live row (deleted, never used, or the moved half of a row).
+    std::optional<std::vector<Value>> readRow(std::string_view table, RowId row);
+
+    // Holds the file's shared lock so that reads see one committed state (a
+    // writer of another process waits to put its pages in place). Taking the
+    // first scope notices commits made by others since the last one and drops
+    // every cached page, the catalog and table definitions. Scopes nest; an
+    // open write transaction of this Database counts as one.
+    class ReadScope {
+    public:
+        explicit ReadScope(Database& db);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Database& db_;
+    };
 
     const std::string& path() const { return file_->path(); }
     const Header& header() const { return header_; }

@@ -19,6 +19,11 @@ enum class JetErrc {
     Encrypted,    // the file uses page encryption, which is not supported
     Unsupported,  // a valid feature this engine does not handle
     NotFound,     // a table, column or index named by the caller is absent
+    Constraint,   // a write breaks a rule of the table: unique key, required column, length
+    TypeMismatch, // a value's kind does not fit its column
+    FileFull,     // a write would grow the file past the format's 2 GB limit
+    ReadOnly,     // the file cannot be written (permissions, read-only open, old format)
+    Busy,         // another writer holds the file, or a lock could not be had in time
 };
 
 class JetError : public std::runtime_error {

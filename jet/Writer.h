@@ -1,0 +1,107 @@
+// Writer: write transactions on a Jet 4 database, and the plain description
+// of a table to create.
+//
+// A WriteTransaction holds the file's writer lock (Reserved) from its
+// construction to commit() or rollback(); only one exists per file at a time,
+// across threads and processes. Every change is made to page images kept in
+// memory; reads through the same Database see them at once (the transaction's
+// pages shadow the file's), other handles and processes never do. commit()
+// hands the pages to the journal pager, which makes the change all-or-nothing
+// on disk (see jet/journal/Pager.h). The destructor rolls back unless commit()
+// ran; a failed write leaves the transaction as it was before that write.
+//
+// Indexes: every index of a written table is kept in step. An index whose
+// key columns this engine cannot encode (text, memo, binary, GUID, numeric)
+// makes any row write to its table fail with Unsupported before anything
+// changes. Unique and primary-key indexes refuse duplicates (Constraint).
+//
+// Only Jet 4 files are written; Jet 3 and ACE files open read-only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/RowId.h"
+#include "jet/Value.h"
+
+namespace jet {
+
+class Database;
+class WriteSession;
+
+struct ColumnSpec {
+    std::string name;
+    ColumnType type = ColumnType::Long;
+    // Text: characters (1..255). Binary: bytes (1..255). Fixed-length types,
+    // memo and OLE: ignored.
+    uint16_t size = 0;
+    bool autonumber = false;  // Long only: numbered by the engine
+    bool notNull = false;     // "required": a null value is refused
+    uint8_t precision = 18;   // Numeric
+    uint8_t scale = 0;        // Numeric
+};
+
+struct IndexColumnSpec {
+    std::string column;
+    bool ascending = true;
+};
+
+struct IndexSpec {
+    std::string name;
+    std::vector<IndexColumnSpec> columns;
+    bool unique = false;
+    bool primary = false;  // implies unique and not-null key columns
+};
+
+struct TableSpec {
+    std::string name;
+    std::vector<ColumnSpec> columns;
+    std::vector<IndexSpec> indexes;
+};
+
+class WriteTransaction {
+public:
+    // Takes the writer lock (waiting up to the lock time-out) and starts the
+    // transaction. Throws JetError: Unsupported for a file opened read-only
+    // or not Jet 4, Io (busy) when another writer holds the file, or when
+    // this Database already has an open transaction.
+    explicit WriteTransaction(Database& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    // values: one per column in table order; a null value in an autonumber
+    // column means "assign the next number". Returns the new row's RowId.
+    // Throws JetError naming table and column: Constraint for a value too
+    // long, a null in a required column or a duplicate key; TypeMismatch for
+    // a value of the wrong kind; Unsupported for a table with an index the
+    // engine cannot keep; NotFound for an unknown table.
+    RowId insertRow(std::string_view table, std::vector<Value> values);
+    // Replaces the row's values with `values` (the full new image). The row
+    // keeps its RowId even when it has to move to another page.
+    void updateRow(std::string_view table, RowId row, std::vector<Value> values);
+    void deleteRow(std::string_view table, RowId row);
+
+    // Creates a table; throws Constraint when the name is taken, and
+    // Unsupported/Constraint for a specification the format cannot hold.
+    void createTable(const TableSpec& spec);
+    void dropTable(std::string_view table);
+
+    // Makes every change durable at once; throws JetError (FileFull, Io,
+    // ReadOnly) and then leaves the file as it was. Ends the transaction.
+    void commit();
+    // Drops every change; never fails. Ends the transaction.
+    void rollback() noexcept;
+    bool active() const noexcept { return session_ != nullptr; }
+
+private:
+    void requireActive(const char* operation) const;
+
+    Database& db_;
+    std::unique_ptr<WriteSession> session_;
+};
+
+}  // namespace jet
