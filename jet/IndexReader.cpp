@@ -101,7 +101,6 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
 IndexReader::IndexReader(PageFile& file, const Layout& layout, const TableDef& table, const Index& index)
     : file_(file),
       layout_(layout),
-      table_(table),
       real_(table.realIndexOf(index)),
       owner_("index '" + index.name + "' of table '" + table.name + "'") {}
 

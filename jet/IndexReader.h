@@ -57,7 +57,6 @@ private:
 
     PageFile& file_;
     const Layout& layout_;
-    const TableDef& table_;
     const RealIndex& real_;
     std::string owner_;
     std::vector<IndexEntry> entries_;
