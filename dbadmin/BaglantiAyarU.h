@@ -1,14 +1,163 @@
-// The database administration window `frmBaglantiAyar`: the connection
-// settings editor and the SQL Server tools. Opened modally from the control
-// panel's "Veri Tabanı İşlemleri" button.
+// The database administration window `frmBaglantiAyar` ("BAĞLANTI
+// AYARLARI"): the editor of the saved connection settings (the first row of
+// the settings table BaglantiAyar) and the SQL Server tools: connection
+// string and test, server and database lists, create, attach and drop.
+//
+// The program creates it once and shows it modally from the control panel's
+// "Veri Tabanı İşlemleri". Every showing reloads the nine settings fields from
+// the table (inserting a first row from the fields when the table is empty)
+// and brings the first page to the front; both save buttons write the fields
+// back, confirm, and dump the log memo to `_update.file` in the executable's
+// folder (UTF-8). Everything else (the log, the lists, the create and attach
+// fields) keeps its value between showings. The window never touches the
+// shared state of the run other than reading the executable's folder.
+//
+// Secrets: the SQL Server password is never shown in the log memo, in the
+// dump or in the settings grid; the log carries connection strings with the
+// password masked. The real password only reaches the provider.
+//
+// Every component is a Qt object named as the window names it. Buttons run
+// their handlers under the window's error display (a message box with the
+// error's text); the public handler functions themselves let errors out.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dbadmin/ServerDiscovery.h"
+#include "dbadmin/SettingsRow.h"
+#include "dbadmin/SqlServerConnection.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class RadioGroup;
+class SettingsGridModel;
+class TADOCommand;
+class TADOConnection;
+class TADOQuery;
 
 class TfrmBaglantiAyar : public QDialog {
   Q_OBJECT
  public:
   explicit TfrmBaglantiAyar(QWidget* parent = nullptr);
+  ~TfrmBaglantiAyar() override;
+
+  // Where the settings file is: a function answering the settings-file
+  // connection string (the control panel's fnk_connstrAyardb).
+  void setSettingsConnection(std::function<QString()> connectionString);
+  // Where server discovery asks and how long it waits. Until set, discovery
+  // sends nothing and finds nothing.
+  void setDiscovery(std::vector<std::string> targets, int timeoutMs);
+
+  // Pages.
+  QTabWidget* PageControl;
+  QWidget* tab_Yapilandir;
+  QWidget* tab_SQLAyar;
+  QWidget* cxTabSheet1;
+  QWidget* tbExtra;
+  QWidget* tab_log;
+  QWidget* cxTabSheet2;
+
+  // "Ayar Yapılandır".
+  RadioGroup* rdDB_Tipi;
+  QLineEdit* edtBa_TabloOnEki;
+  QPushButton* cxButton1;
+  QPushButton* btnBaglantiAyarYukle;
+
+  // "SQL Ayarları": connection settings.
+  QComboBox* EdtServerName;
+  QPushButton* btnSQLServerList;
+  QButtonGroup* grpKullaniciBilgisi;
+  QRadioButton* rbTrustedConnection;
+  QRadioButton* rbLoginInfo;
+  QCheckBox* CBInternetSQLAcik;
+  QLineEdit* EdtUserID;
+  QLineEdit* EdtPassword;
+  QComboBox* cboDatabases;
+  QPushButton* btnSQLDatabaseList;
+  QPushButton* btn_sqlAyarKaydet;
+  QPushButton* btnBaglantiTest;
+  QPushButton* cxButton4;
+
+  // "SQL Ayarları": create, attach, drop.
+  QLineEdit* edt_DatabaseName;
+  QLineEdit* edt_create_filedir;
+  QPushButton* edt_create_dirButton;
+  QSpinBox* edt_create_dbsize;
+  QSpinBox* edt_create_dbLogsize;
+  QSpinBox* edt_create_max_dbsize;
+  QSpinBox* edt_create_max_dbLogsize;
+  QPushButton* cxButton3;
+  QPushButton* btnSQL_iliskilendir;
+  QPushButton* cxButton2;
+  QPushButton* btnBilgileriGuncelle;
+  QTableWidget* grdDatabaseBilgi;
+
+  // "İŞLEMLER ".
+  QPlainTextEdit* mmLogText;
+  QTableView* DBGrid1;
+
+  // Data components.
+  TADOConnection* ADOConnection1;
+  TADOCommand* ADOCommand1;
+  TADOQuery* adoBaglantiAyar;
+  SettingsGridModel* DSBaglantiAyar;
+
+  // Operations of the window. Each raises what it does not handle itself.
+  void FormShow();
+  void btnBaglantiAyarYukleClick();
+  void rdDB_TipiPropertiesChange();
+  void btn_sqlAyarKaydetClick();
+
+  QString fnk_ConnStr(const QString& DBName);
+  void btnBaglantiTestClick();
+  bool fnk_SQLConnTest();
+
+  void btnSQLServerListClick();
+  void btnSQLDatabaseListClick();
+  void DatabasesOnServer(QStringList& Databases, const QString& ServerName);
+
+  void edt_create_dirPropertiesButtonClick();
+  void cxButton3Click();
+  void btnSQL_iliskilendirClick();
+  void cxButton2Click();
+
+  // The lines of the log memo.
+  QStringList logLines() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildComponents();
+  QWidget* buildSettingsPage();
+  QWidget* buildSqlPage();
+  QWidget* buildExtraPage();
+  QWidget* buildLogPage();
+  QWidget* buildCheckPage();
+  void connectHandlers();
+
+  void appendLog(const QString& text);
+  kavro::dbadmin::SqlConnectionFields connectionFields() const;
+  kavro::dbadmin::SettingsValues valuesFromControls() const;
+  void showValues(const kavro::dbadmin::SettingsValues& values);
+  void setRadioChecked(QRadioButton* button, bool checked);
+
+  std::function<QString()> settingsConnection_;
+  kavro::dbadmin::DiscoverySettings discovery_;
 };
 
 extern TfrmBaglantiAyar* frmBaglantiAyar;
