@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
 
   frmMainKontrol = new TfrmMainKontrol();
   frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
+  frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
+  frmBaglantiAyar->setDiscovery(frmMainKontrol->panelConfig().discoveryTargets,
+                                frmMainKontrol->panelConfig().discoveryTimeoutMs);
   frmLogin = new TfrmLogin(frmMainKontrol);
   frmLogin->FormCreate();
   FonkDB = new TFonkDB();

@@ -68,7 +68,8 @@ void TfrmBaglantiAyar::btnBaglantiTestClick() {
     ADOConnection1->Close();
   } catch (const std::exception& e) {
     if (ADOConnection1->Connected()) ADOConnection1->Close();
-    appendLog(QStringLiteral("Bağlantı HATASI : ") + errorText(e));
+    // The reason on one line, so the administrator can act on it.
+    appendLog(QStringLiteral("Bağlantı HATASI : ") + errorText(e).replace(u'\n', QStringLiteral(" / ")));
     services().showMessage(QStringLiteral("Bağlantı HATASI"));
     return;
   }

@@ -1,10 +1,46 @@
 #include "jet/Database.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "jet/Bytes.h"
 #include "jet/JetError.h"
+#include "jet/Rc4.h"
+#include "jet/RowDecoder.h"
+#include "jet/UsageMap.h"
+#include "jet/WriteSession.h"
+#include "jet/journal/JournalError.h"
+#include "jet/journal/Pager.h"
 
 namespace jet {
 
+namespace {
+
+// Readers wait for a writer's whole commit; a generous time-out keeps a
+// busy file from failing reads.
+constexpr std::chrono::milliseconds kLockTimeout{30000};
+
+[[noreturn]] void rethrow(const journal::JournalError& e) {
+    JetErrc code = e.code() == journal::JournalErrc::ReadOnly ? JetErrc::ReadOnly
+                   : e.code() == journal::JournalErrc::Locked ? JetErrc::Busy
+                                                               : JetErrc::Io;
+    throw JetError(code, e.file(), e.detail());
+}
+
+}  // namespace
+
+Database::~Database() {
+    if (session_) session_->rollback();
+}
+
 std::unique_ptr<Database> Database::open(const std::string& path, const OpenOptions& options) {
+    return openFile(path, options, true);
+}
+
+std::unique_ptr<Database> Database::openFile(const std::string& path, const OpenOptions& options, bool readCatalog) {
     std::unique_ptr<Database> db(new Database());
     db->file_ = std::make_unique<PageFile>(path, options.mode);
     std::vector<uint8_t> page0 = db->file_->readAt(0, layoutFor(JetVersion::Jet4).pageSize);
@@ -18,13 +54,147 @@ std::unique_ptr<Database> Database::open(const std::string& path, const OpenOpti
                        "the database is encrypted (RC4 page encryption); decrypt it with Access before opening it");
     if (db->header_.hasPassword() && db->header_.passwordText(*db->codec_) != options.password.value_or(""))
         throw JetError(JetErrc::BadPassword, path, "Not a valid password.");
-    if (db->file_->pageCount() < 3)
+    if (readCatalog && db->file_->pageCount() < 3)
         throw JetError(JetErrc::Truncated, path,
                        "the file is truncated: it has " + std::to_string(db->file_->pageCount()) +
                            " pages, a database needs at least 3");
 
-    db->catalog_ = Catalog::read(*db->file_, *db->layout_, *db->codec_);
+    journal::PagerOptions po;
+    po.pageSize = db->layout_->pageSize;
+    po.lockTimeout = kLockTimeout;
+    po.mode = options.mode == OpenMode::ReadWrite ? journal::OpenMode::ReadWrite : journal::OpenMode::ReadOnly;
+    try {
+        db->pager_ = std::make_unique<journal::Pager>(path, po);
+    } catch (const journal::JournalError& e) {
+        rethrow(e);
+    }
+    ReadScope scope(*db);
+    if (readCatalog) db->catalog_ = Catalog::read(*db->file_, *db->layout_, *db->codec_);
     return db;
+}
+
+void Database::reloadCatalog() { catalog_ = Catalog::read(*file_, *layout_, *codec_); }
+
+Database::FileStamp Database::stamp() const {
+    struct stat st {};
+    if (::stat(path().c_str(), &st) != 0) return {};
+    return {uint64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, uint64_t(st.st_ino)};
+}
+
+void Database::refreshIfChanged() {
+    FileStamp now = stamp();
+    if (now == seen_) return;
+    bool first = seen_ == FileStamp{};
+    seen_ = now;
+    if (first) return;
+    file_->refresh();
+    tables_.clear();
+    if (file_->pageCount() > 2) catalog_ = Catalog::read(*file_, *layout_, *codec_);
+}
+
+void Database::noteOwnCommit() { seen_ = stamp(); }
+
+Database::ReadScope::ReadScope(Database& db) : db_(db) {
+    if (db_.readDepth_++ > 0 || db_.session_ || !db_.pager_) return;
+    try {
+        db_.pager_->beginRead();
+    } catch (const journal::JournalError& e) {
+        --db_.readDepth_;
+        rethrow(e);
+    }
+    try {
+        db_.refreshIfChanged();
+    } catch (...) {
+        db_.pager_->endRead();
+        --db_.readDepth_;
+        throw;
+    }
+}
+
+Database::ReadScope::~ReadScope() {
+    if (--db_.readDepth_ == 0 && !db_.session_ && db_.pager_) db_.pager_->endRead();
+}
+
+std::optional<std::vector<Value>> Database::readRow(std::string_view tableName, RowId row) {
+    ReadScope scope(*this);
+    auto def = table(tableName);
+    std::vector<uint32_t> pages = readUsageMap(*file_, *layout_, RowId::fromPointer(def->usedPages), "table '" + def->name + "'");
+    if (!std::binary_search(pages.begin(), pages.end(), row.page)) return std::nullopt;
+    Page p = file_->page(row.page);
+    if (!p.is(PageType::Data) || p.u32(4) != def->tdefPage) return std::nullopt;
+    DataPage dp(p, *layout_);
+    if (row.row >= dp.rowCount()) return std::nullopt;
+    RowSlot s = dp.slot(row.row);
+    if (s.deleted) return std::nullopt;
+    RowRef ref{p, s, dp.rowBytes(s)};
+    if (s.moved) ref = locateRow(*file_, *layout_, RowId::fromPointer(ref.bytes.u32(0)), "a moved row of table '" + def->name + "'");
+    std::vector<Value> values;
+    RowDecoder decoder(*file_, *layout_, *codec_, *def);
+    decoder.decode(ref.bytes, values);
+    return values;
+}
+
+std::unique_ptr<Database> Database::create(const std::string& path, const CreateOptions& options) {
+    if (options.sortOrder != 0x0409)
+        throw JetError(JetErrc::Unsupported, path,
+                       "only the General sort order (0x0409) can be created: the catalog's name index needs the "
+                       "sort order's text keys, and those of locale " + std::to_string(options.sortOrder) +
+                           " are not known to this engine");
+    const uint32_t pageSize = 4096;
+    const double created = 25569.0 + double(std::chrono::duration_cast<std::chrono::seconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch()).count()) / 86400.0;
+    std::vector<uint8_t> header(pageSize, 0);
+    static const char kMagic[] = "Standard Jet DB";
+    header[1] = 0x01;
+    std::memcpy(&header[4], kMagic, sizeof kMagic);
+    header[0x14] = 0x01;  // Jet 4
+    for (uint32_t i = 0; i < 6; ++i) header[0x18 + 4 * i] = uint8_t(i);
+    header[0x19] = 0x01;
+    header[0x1C] = 0x01;
+    header[0x1D] = 0x01;
+    put16(&header[0x3C], 1252);
+    put16(&header[0x6E], options.sortOrder);
+    std::memcpy(&header[0x72], &created, sizeof created);
+    put32(&header[0x98], 0x0654);
+    Header::toggleMask(header, JetVersion::Jet4);
+    Header::writePassword(header, options.password.value_or(""), path);
+
+    // Page 1: the global usage map, one inline map marking every page from
+    // the end of the file free.
+    std::vector<uint8_t> global(pageSize, 0);
+    global[0] = 0x01;
+    global[1] = 0x01;
+    put32(&global[4], 1);
+    const uint32_t mapRow = 69;
+    uint32_t start = pageSize - mapRow;
+    put16(&global[12], 1);
+    put16(&global[14], uint16_t(start));
+    put16(&global[2], uint16_t(pageSize - 14 - 2 - mapRow));
+    try {
+        journal::PagerOptions po;
+        po.pageSize = pageSize;
+        po.mode = journal::OpenMode::CreateNew;
+        journal::Pager pager(path, po);
+        pager.begin();
+        pager.writePage(0, header);
+        pager.writePage(1, global);
+        pager.commit();
+    } catch (const journal::JournalError& e) {
+        rethrow(e);
+    }
+    try {
+        auto db = openFile(path, {OpenMode::ReadWrite, options.password}, false);
+        {
+            WriteSession session(*db);
+            session.bootstrapSystemTables(created);
+            session.commit();
+        }
+        return db;
+    } catch (...) {
+        std::remove(path.c_str());
+        throw;
+    }
 }
 
 std::vector<std::string> Database::namesOf(ObjectKind kind) const {

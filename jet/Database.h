@@ -25,6 +25,10 @@
 
 namespace jet {
 
+namespace journal {
+class Pager;
+}
+
 struct OpenOptions {
     OpenMode mode = OpenMode::ReadOnly;
     std::optional<std::string> password;  // UTF-8
@@ -85,8 +89,23 @@ public:
     TableCursor scan(std::shared_ptr<const TableDef> def) { return TableCursor(*file_, *layout_, *codec_, std::move(def)); }
 
 private:
+    friend class WriteSession;
     Database() = default;
     std::vector<std::string> namesOf(ObjectKind kind) const;
+    static std::unique_ptr<Database> openFile(const std::string& path, const OpenOptions& options, bool readCatalog);
+    void forgetDefinitions() { tables_.clear(); }
+    void reloadCatalog();
+    // Drops cached pages, catalog and definitions when another handle committed.
+    void refreshIfChanged();
+    void noteOwnCommit();
+    struct FileStamp {
+        uint64_t size = 0;
+        int64_t mtimeNs = 0;
+        int64_t ctimeNs = 0;
+        uint64_t inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp stamp() const;
 
     std::unique_ptr<PageFile> file_;
     Header header_;
@@ -94,6 +113,10 @@ private:
     std::unique_ptr<TextCodec> codec_;
     Catalog catalog_;
     std::map<uint32_t, std::shared_ptr<const TableDef>> tables_;  // by definition page
+    std::unique_ptr<journal::Pager> pager_;
+    WriteSession* session_ = nullptr;  // the open write transaction, if any
+    int readDepth_ = 0;
+    FileStamp seen_;
 };
 
 }  // namespace jet

@@ -63,12 +63,16 @@ std::vector<uint8_t> PageFile::readAt(uint64_t offset, size_t length) const {
 }
 
 Page PageFile::page(uint32_t n) {
+    if (!shadow_.empty()) {
+        auto sh = shadow_.find(n);
+        if (sh != shadow_.end()) return Page(sh->second, n, path_);
+    }
     auto it = cache_.find(n);
     if (it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
         return Page(it->second.bytes, n, path_);
     }
-    if (pageSize_ == 0 || n >= pageCount())
+    if (pageSize_ == 0 || n >= size_ / pageSize_)
         throwCorrupt(path_, "page " + std::to_string(n) + " is beyond the end of the file (" +
                                 std::to_string(pageCount()) + " pages)");
     auto bytes = std::make_shared<std::vector<uint8_t>>(readAt(uint64_t(n) * pageSize_, pageSize_));
@@ -81,6 +85,54 @@ Page PageFile::page(uint32_t n) {
     lru_.push_front(n);
     cache_.emplace(n, Entry{bytes, lru_.begin()});
     return Page(std::move(bytes), n, path_);
+}
+
+}  // namespace jet
+
+namespace jet {
+
+std::vector<uint8_t>& PageFile::mutablePage(uint32_t n) {
+    auto sh = shadow_.find(n);
+    if (sh != shadow_.end()) {
+        if (sh->second.use_count() > 1) sh->second = std::make_shared<std::vector<uint8_t>>(*sh->second);
+        return *sh->second;
+    }
+    std::shared_ptr<std::vector<uint8_t>> image;
+    if (n >= pageCount()) {
+        if (n != pageCount())
+            throwCorrupt(path_, "page " + std::to_string(n) + " would leave a gap after the last page " +
+                                    std::to_string(pageCount()));
+        image = std::make_shared<std::vector<uint8_t>>(pageSize_, 0);
+        shadowEnd_ = n + 1;
+    } else {
+        Page current = page(n);
+        image = std::make_shared<std::vector<uint8_t>>(current.data(), current.data() + current.size());
+    }
+    return *shadow_.emplace(n, std::move(image)).first->second;
+}
+
+void PageFile::endShadow(bool committed) {
+    if (committed) {
+        uint64_t end = uint64_t(pageCount()) * pageSize_;
+        if (end > size_) size_ = end;
+        for (auto& [n, bytes] : shadow_) {
+            auto it = cache_.find(n);
+            if (it != cache_.end()) {
+                lru_.erase(it->second.lru);
+                cache_.erase(it);
+            }
+        }
+    }
+    shadow_.clear();
+    shadowEnd_ = 0;
+}
+
+void PageFile::refresh() {
+    cache_.clear();
+    lru_.clear();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw JetError(JetErrc::Io, path_, systemError("cannot read the file's size"));
+    size_ = static_cast<uint64_t>(st.st_size);
 }
 
 }  // namespace jet

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,7 +53,10 @@ public:
 
     void setPageSize(uint32_t pageSize);
     uint32_t pageSize() const noexcept { return pageSize_; }
-    uint32_t pageCount() const noexcept { return pageSize_ ? static_cast<uint32_t>(size_ / pageSize_) : 0; }
+    uint32_t pageCount() const noexcept {
+        uint32_t onDisk = pageSize_ ? static_cast<uint32_t>(size_ / pageSize_) : 0;
+        return shadowEnd_ > onDisk ? shadowEnd_ : onDisk;
+    }
 
     // Up to `length` bytes from `offset` (fewer at the end of the file).
     std::vector<uint8_t> readAt(uint64_t offset, size_t length) const;
@@ -61,6 +65,20 @@ public:
     Page page(uint32_t n);
 
     void setCacheCapacity(size_t pages);
+
+    // Pages of an open write transaction shadow the file's: page() returns
+    // them and pageCount() includes those beyond the end. mutablePage() gives
+    // a writable image of page n (n == pageCount() adds a zeroed page),
+    // copying it first when a reader still holds the current bytes, so a
+    // Page handed out earlier never changes under its holder.
+    std::vector<uint8_t>& mutablePage(uint32_t n);
+    const std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>>& shadowPages() const { return shadow_; }
+    // Ends the transaction's view: committed keeps the images as cached file
+    // pages (the file now holds them); otherwise they are dropped.
+    void endShadow(bool committed);
+    // Forgets every cached page and re-reads the file's size (another
+    // process committed).
+    void refresh();
 
 private:
     struct Entry {
@@ -75,6 +93,8 @@ private:
     uint32_t pageSize_ = 0;
     size_t capacity_ = 512;
     std::unordered_map<uint32_t, Entry> cache_;
+    std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>> shadow_;
+    uint32_t shadowEnd_ = 0;  // pages counted with the shadow ones
     std::list<uint32_t> lru_;  // most recently used first
 };
 

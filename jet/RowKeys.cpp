@@ -1,0 +1,73 @@
+#include "jet/RowKeys.h"
+
+#include "jet/TextKey.h"
+#include "jet/keys/IndexKey.h"
+
+namespace jet {
+
+namespace {
+
+size_t positionOf(const TableDef& table, uint16_t number) {
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i].number == number) return i;
+    return table.columns.size();
+}
+
+keys::KeyValue keyValueOf(const Value& v) {
+    if (auto* p = std::get_if<bool>(&v)) return *p;
+    if (auto* p = std::get_if<uint8_t>(&v)) return int64_t(*p);
+    if (auto* p = std::get_if<int16_t>(&v)) return int64_t(*p);
+    if (auto* p = std::get_if<int32_t>(&v)) return int64_t(*p);
+    if (auto* p = std::get_if<int64_t>(&v)) return *p;
+    if (auto* p = std::get_if<float>(&v)) return double(*p);
+    if (auto* p = std::get_if<double>(&v)) return *p;
+    if (auto* p = std::get_if<Currency>(&v)) return p->units;
+    if (auto* p = std::get_if<DateTime>(&v)) return p->days;
+    return std::monostate{};
+}
+
+}  // namespace
+
+std::string unkeyableColumn(const TableDef& table, const RealIndex& index, uint16_t sortOrder) {
+    for (const IndexColumn& ic : index.columns) {
+        const Column* c = table.columnByNumber(ic.columnNumber);
+        if (!c) return "#" + std::to_string(ic.columnNumber);
+        if (c->type() == ColumnType::Text && sortOrder == kGeneralSortOrder) continue;
+        if (!keys::canEncode(c->typeByte)) return c->name;
+    }
+    return {};
+}
+
+std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealIndex& index,
+                                           const std::vector<Value>& values, uint16_t sortOrder) {
+    std::vector<uint8_t> key;
+    key.reserve(16);
+    for (const IndexColumn& ic : index.columns) {
+        size_t pos = positionOf(table, ic.columnNumber);
+        if (pos >= values.size()) return std::nullopt;
+        const Column& c = table.columns[pos];
+        const Value& v = values[pos];
+        if (c.type() == ColumnType::Text) {
+            if (isNull(v)) {
+                appendNullTextKey(key, ic.ascending);
+            } else if (!std::holds_alternative<std::string>(v) ||
+                       !appendTextKey(key, std::get<std::string>(v), ic.ascending, sortOrder)) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        keys::appendColumnKey(key, {c.typeByte, ic.ascending}, keyValueOf(v));
+    }
+    return key;
+}
+
+bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values) {
+    for (const IndexColumn& ic : index.columns) {
+        size_t pos = positionOf(table, ic.columnNumber);
+        const Column& c = table.columns[pos];
+        if (c.type() != ColumnType::Boolean && isNull(values[pos])) return true;
+    }
+    return false;
+}
+
+}  // namespace jet

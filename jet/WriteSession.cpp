@@ -1,0 +1,853 @@
+#include "jet/WriteSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "jet/Bytes.h"
+#include "jet/Catalog.h"
+#include "jet/DataPage.h"
+#include "jet/Database.h"
+#include "jet/JetError.h"
+#include "jet/LongValue.h"
+#include "jet/RowDecoder.h"
+#include "jet/RowEncoder.h"
+#include "jet/RowKeys.h"
+#include "jet/TextCodec.h"
+#include "jet/TextKey.h"
+#include "jet/UsageMap.h"
+#include "jet/UsageMapWriter.h"
+#include "jet/journal/JournalError.h"
+#include "jet/journal/Pager.h"
+
+namespace jet {
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 14;          // data page header up to the first slot
+constexpr uint16_t kDeletedFlag = 0x8000;
+constexpr uint16_t kMovedFlag = 0x4000;
+constexpr uint16_t kOffsetMask = 0x1FFF;
+constexpr uint32_t kIndexEntriesStart = 480;
+constexpr uint32_t kIndexMaskStart = 27;
+constexpr uint32_t kTablesContainer = 0x0F000001;
+constexpr uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
+constexpr size_t kMaxRowSize = 4096 - kHeaderSize - 2;
+
+// Data page helpers. A data page: type, 0x01, free space, owner, 4 zero
+// bytes, row count, then the row slots; rows grow down from the page end.
+void initDataPage(std::vector<uint8_t>& p, uint32_t owner) {
+    std::fill(p.begin(), p.end(), 0);
+    p[0] = 0x01;
+    p[1] = 0x01;
+    put16(&p[2], uint16_t(p.size() - kHeaderSize));
+    put32(&p[4], owner);
+}
+uint16_t freeSpace(const std::vector<uint8_t>& p) { return get16(&p[2]); }
+uint16_t rowCountOf(const std::vector<uint8_t>& p) { return get16(&p[12]); }
+
+// Appends a row with its slot; the caller checked it fits.
+uint16_t appendRow(std::vector<uint8_t>& p, const std::vector<uint8_t>& row, uint16_t flags) {
+    uint16_t n = rowCountOf(p);
+    uint32_t rowsStart = freeSpace(p) + kHeaderSize + 2u * n;
+    uint32_t start = rowsStart - uint32_t(row.size());
+    std::memcpy(&p[start], row.data(), row.size());
+    put16(&p[kHeaderSize + 2u * n], uint16_t(start | flags));
+    put16(&p[12], uint16_t(n + 1));
+    put16(&p[2], uint16_t(freeSpace(p) - row.size() - 2));
+    return n;
+}
+bool fits(const std::vector<uint8_t>& p, size_t rowSize) { return freeSpace(p) >= rowSize + 2 && rowCountOf(p) < 255; }
+
+struct SlotImage {
+    uint16_t flags = 0;
+    std::vector<uint8_t> bytes;
+};
+std::vector<SlotImage> slotsOf(const std::vector<uint8_t>& p) {
+    std::vector<SlotImage> out;
+    uint16_t n = rowCountOf(p);
+    uint32_t end = uint32_t(p.size());
+    for (uint16_t i = 0; i < n; ++i) {
+        uint16_t raw = get16(&p[kHeaderSize + 2u * i]);
+        uint32_t start = raw & kOffsetMask;
+        SlotImage s;
+        s.flags = raw & (kDeletedFlag | kMovedFlag);
+        if (!(raw & kDeletedFlag) || (raw & kMovedFlag)) {
+            if (start <= end) s.bytes.assign(p.begin() + start, p.begin() + end);
+        }
+        if (start <= end) end = start;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+// Lays the slots out again, dropping the bytes of deleted rows.
+bool repack(std::vector<uint8_t>& p, const std::vector<SlotImage>& slots) {
+    size_t need = kHeaderSize + 2 * slots.size();
+    for (const SlotImage& s : slots) need += s.bytes.size();
+    if (need > p.size()) return false;
+    uint32_t owner = get32(&p[4]);
+    initDataPage(p, owner);
+    uint32_t end = uint32_t(p.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        end -= uint32_t(slots[i].bytes.size());
+        std::memcpy(&p[end], slots[i].bytes.data(), slots[i].bytes.size());
+        put16(&p[kHeaderSize + 2 * i], uint16_t(end | slots[i].flags));
+    }
+    put16(&p[12], uint16_t(slots.size()));
+    put16(&p[2], uint16_t(end - kHeaderSize - 2 * slots.size()));
+    return true;
+}
+
+void appendPointerBE(std::vector<uint8_t>& out, RowId r) {
+    out.push_back(uint8_t(r.page >> 16));
+    out.push_back(uint8_t(r.page >> 8));
+    out.push_back(uint8_t(r.page));
+    out.push_back(r.row);
+}
+
+[[noreturn]] void rethrowJournal(const journal::JournalError& e) {
+    JetErrc code = JetErrc::Io;
+    switch (e.code()) {
+        case journal::JournalErrc::FileTooLarge: code = JetErrc::FileFull; break;
+        case journal::JournalErrc::ReadOnly: code = JetErrc::ReadOnly; break;
+        case journal::JournalErrc::Locked: code = JetErrc::Busy; break;
+        default: break;
+    }
+    throw JetError(code, e.file(), e.detail());
+}
+
+}  // namespace
+
+WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
+    if (db.version() != JetVersion::Jet4)
+        throw JetError(JetErrc::ReadOnly, db.path(), versionName(db.version()) + " files are read-only here; only Jet 4 files are written");
+    if (!db.pager_ || db.pager_->options().mode == journal::OpenMode::ReadOnly)
+        throw JetError(JetErrc::ReadOnly, db.path(), "the database was opened read-only");
+    if (db.session_) throw JetError(JetErrc::Busy, db.path(), "a write transaction is already open on this database");
+    try {
+        db.pager_->begin();
+    } catch (const journal::JournalError& e) {
+        rethrowJournal(e);
+    }
+    db.refreshIfChanged();
+    db.session_ = this;
+}
+
+WriteSession::~WriteSession() { rollback(); }
+
+void WriteSession::rollback() noexcept {
+    if (db_.session_ != this) return;
+    file_.endShadow(false);
+    db_.pager_->rollback();
+    db_.session_ = nullptr;
+    db_.forgetDefinitions();
+    try {
+        db_.reloadCatalog();
+    } catch (...) {
+    }
+}
+
+uint32_t WriteSession::allocatePage() {
+    uint32_t n = file_.pageCount();
+    if (uint64_t(n + 1) * file_.pageSize() > journal::kJetMaxFileSize)
+        throw JetError(JetErrc::FileFull, db_.path(), "the file would grow past the 2 GB limit of the Jet format");
+    file_.mutablePage(n);
+    return n;
+}
+
+WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::string& name) {
+    auto it = tables_.find(tdefPage);
+    if (it != tables_.end()) return it->second;
+    TableState t;
+    t.def = TableDef::read(file_, db_.layout(), db_.codec(), tdefPage, name);
+    // The definition's page chain and its long-value maps.
+    std::vector<uint8_t> bytes;
+    for (uint32_t p = tdefPage; p != 0;) {
+        t.tdefPages.push_back(p);
+        Page pg = file_.page(p);
+        size_t from = t.tdefPages.size() == 1 ? 0 : 8;
+        bytes.insert(bytes.end(), pg.data() + from, pg.data() + pg.size());
+        p = pg.u32(4);
+        if (t.tdefPages.size() > 64) throwCorrupt(db_.path(), "the definition of table '" + name + "' does not end");
+    }
+    t.longValueMaps = readLongValueMaps(bytes, t.def);
+    for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.usedPages), "table '" + name + "'"))
+        t.pages.insert(p);
+    for (const LongValueMaps& m : t.longValueMaps)
+        for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
+            t.longValuePages[m.columnNumber].insert(p);
+    if (!t.pages.empty()) t.insertPage = *t.pages.rbegin();
+    t.indexes.resize(t.def.realIndexes.size());
+    for (size_t r = 0; r < t.def.realIndexes.size(); ++r)
+        for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.realIndexes[r].usedPages),
+                                       "an index of table '" + name + "'"))
+            t.indexes[r].oldPages.insert(p);
+    // Index entries come from the rows themselves, so a stale index is mended on the next write.
+    if (!t.def.realIndexes.empty()) {
+        bool keyable = true;
+        for (const RealIndex& r : t.def.realIndexes)
+            if (!unkeyableColumn(t.def, r, db_.header().sortOrder).empty()) keyable = false;
+        if (keyable) {
+            auto def = std::make_shared<const TableDef>(t.def);
+            TableCursor cursor = db_.scan(def);
+            while (cursor.next()) {
+                for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
+                    auto key = rowKey(t.def, t.def.realIndexes[r], cursor.values(), db_.header().sortOrder);
+                    if (!key) continue;
+                    appendPointerBE(*key, cursor.rowId());
+                    t.indexes[r].entries.insert(std::move(*key));
+                }
+            }
+        }
+    }
+    return tables_.emplace(tdefPage, std::move(t)).first->second;
+}
+
+WriteSession::TableState& WriteSession::state(std::string_view table) {
+    const CatalogEntry* e = db_.catalog().findTable(table);
+    if (!e && equalsIgnoreCase(table, Catalog::kCatalogTable)) return load(Catalog::kCatalogPage, Catalog::kCatalogTable);
+    if (!e) throw JetError(JetErrc::NotFound, db_.path(), "no table named '" + std::string(table) + "'");
+    TableState& t = load(e->tdefPage(), e->name);
+    if (t.dropped) throw JetError(JetErrc::NotFound, db_.path(), "no table named '" + std::string(table) + "'");
+    return t;
+}
+
+void WriteSession::requireKeyable(const TableState& t, const char* operation) {
+    for (const RealIndex& r : t.def.realIndexes) {
+        std::string bad = unkeyableColumn(t.def, r, db_.header().sortOrder);
+        if (!bad.empty())
+            throw JetError(JetErrc::Unsupported, db_.path(),
+                           std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" +
+                               bad + "' has a key kind this engine cannot keep");
+    }
+}
+
+std::vector<std::vector<uint8_t>> WriteSession::keysOf(const TableState& t, const std::vector<Value>& values, RowId row) {
+    std::vector<std::vector<uint8_t>> keys;
+    for (const RealIndex& r : t.def.realIndexes) {
+        auto key = rowKey(t.def, r, values, db_.header().sortOrder);
+        if (!key)
+            throw JetError(JetErrc::Unsupported, db_.path(),
+                           "table '" + t.def.name + "': a text key holds characters this engine cannot index");
+        appendPointerBE(*key, row);
+        keys.push_back(std::move(*key));
+    }
+    return keys;
+}
+
+void WriteSession::checkUnique(const TableState& t, const std::vector<std::vector<uint8_t>>& keys,
+                               const std::vector<Value>& values, const std::vector<std::vector<uint8_t>>* replacing) {
+    for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
+        const RealIndex& real = t.def.realIndexes[r];
+        bool unique = real.unique();
+        for (const Index& x : t.def.indexes)
+            if (x.realIndex == r && x.kind == IndexKind::PrimaryKey) unique = true;
+        if (!unique || keyHasNull(t.def, real, values)) continue;
+        const std::vector<uint8_t>& k = keys[r];
+        std::vector<uint8_t> prefix(k.begin(), k.end() - 4);
+        auto it = t.indexes[r].entries.lower_bound(prefix);
+        for (; it != t.indexes[r].entries.end(); ++it) {
+            if (it->size() != k.size() || !std::equal(prefix.begin(), prefix.end(), it->begin())) break;
+            if (replacing && (*replacing)[r] == *it) continue;
+            std::string name;
+            for (const Index& x : t.def.indexes)
+                if (x.realIndex == r) name = x.name;
+            throw JetError(JetErrc::Constraint, db_.path(),
+                           "table '" + t.def.name + "': the value would duplicate a key of the unique index '" + name + "'");
+        }
+    }
+}
+
+void WriteSession::addKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys) {
+    for (size_t r = 0; r < keys.size(); ++r) t.indexes[r].entries.insert(keys[r]);
+}
+void WriteSession::removeKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys) {
+    for (size_t r = 0; r < keys.size(); ++r) t.indexes[r].entries.erase(keys[r]);
+}
+
+std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column, std::span<const uint8_t> data) {
+    std::vector<uint8_t> ref(kLongValueHeaderSize, 0);
+    const size_t maxChunk = kMaxRowSize - 4;
+    auto place = [&](const std::vector<uint8_t>& row) {
+        if (longValuePage_ == 0 || !fits(file_.mutablePage(longValuePage_), row.size())) {
+            longValuePage_ = allocatePage();
+            initDataPage(file_.mutablePage(longValuePage_), kLongValueOwner);
+        }
+        t.longValuePages[column].insert(longValuePage_);
+        uint16_t slot = appendRow(file_.mutablePage(longValuePage_), row, 0);
+        return RowId{longValuePage_, uint8_t(slot)};
+    };
+    if (data.size() <= maxChunk) {
+        RowId at = place(std::vector<uint8_t>(data.begin(), data.end()));
+        put32(ref.data(), uint32_t(data.size()) | 0x40000000u);
+        put32(ref.data() + 4, at.pointer());
+        return ref;
+    }
+    // A chain: written back to front so each row knows its successor.
+    RowId next{};
+    size_t chunks = (data.size() + maxChunk - 1) / maxChunk;
+    for (size_t i = chunks; i-- > 0;) {
+        size_t from = i * maxChunk, len = std::min(maxChunk, data.size() - from);
+        std::vector<uint8_t> row(4);
+        put32(row.data(), next.pointer());
+        row.insert(row.end(), data.begin() + long(from), data.begin() + long(from + len));
+        next = place(row);
+    }
+    put32(ref.data(), uint32_t(data.size()));
+    put32(ref.data() + 4, next.pointer());
+    return ref;
+}
+
+std::vector<uint8_t> WriteSession::encode(TableState& t, const std::vector<Value>& values) {
+    std::vector<uint8_t> row = encodeRow(t.def, values, [&](const Column& c, std::span<const uint8_t> data) {
+        return storeLongValue(t, c.number, data);
+    });
+    if (row.size() > kMaxRowSize)
+        throw JetError(JetErrc::Constraint, db_.path(),
+                       "table '" + t.def.name + "': the row is " + std::to_string(row.size()) + " bytes, more than a page holds");
+    return row;
+}
+
+RowId WriteSession::placeRow(TableState& t, const std::vector<uint8_t>& bytes, uint32_t owner, uint16_t slotFlags) {
+    uint32_t page = 0;
+    if (t.insertPage && fits(file_.mutablePage(t.insertPage), bytes.size())) {
+        page = t.insertPage;
+    } else {
+        for (auto it = t.pages.rbegin(); it != t.pages.rend() && !page; ++it) {
+            Page p = file_.page(*it);
+            if (p.is(PageType::Data) && p.u32(4) == owner && p.u16(2) >= bytes.size() + 2 && p.u16(12) < 255) page = *it;
+            if (t.pages.size() > 8 && std::distance(t.pages.rbegin(), it) > 8) break;
+        }
+        if (!page) {
+            page = allocatePage();
+            initDataPage(file_.mutablePage(page), owner);
+            t.pages.insert(page);
+            // Scans through this Database find the table's pages by its usage map.
+            writeUsageMap(t.def.usedPages, t.pages);
+        }
+    }
+    t.insertPage = page;
+    uint16_t slot = appendRow(file_.mutablePage(page), bytes, slotFlags);
+    return RowId{page, uint8_t(slot)};
+}
+
+std::vector<Value> WriteSession::readValues(TableState& t, RowId row, RowId* storedAt) {
+    auto missing = [&] {
+        return JetError(JetErrc::NotFound, db_.path(),
+                        "table '" + t.def.name + "' has no row " + std::to_string(row.pointer()));
+    };
+    if (!t.pages.count(row.page)) throw missing();
+    RowRef ref = locateRow(file_, db_.layout(), row, "row of table '" + t.def.name + "'");
+    if (ref.slot.deleted) throw missing();
+    *storedAt = row;
+    if (ref.slot.moved) {
+        *storedAt = RowId::fromPointer(ref.bytes.u32(0));
+        ref = locateRow(file_, db_.layout(), *storedAt, "a moved row of table '" + t.def.name + "'");
+    }
+    std::vector<Value> values;
+    RowDecoder decoder(file_, db_.layout(), db_.codec(), t.def);
+    decoder.decode(ref.bytes, values);
+    return values;
+}
+
+RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values) {
+    TableState& t = state(table);
+    requireKeyable(t, "write to");
+    bool assignAuto = false;
+    for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
+        if (t.def.columns[i].autonumber() && isNull(values[i])) {
+            values[i] = int32_t(std::max<uint32_t>(t.def.nextAutonumber, 1));
+            assignAuto = true;
+        }
+    normalizeRow(t.def, values, db_.path());
+    auto probe = keysOf(t, values, RowId{});
+    checkUnique(t, probe, values, nullptr);
+    std::vector<uint8_t> bytes = encode(t, values);
+    RowId id = placeRow(t, bytes, t.def.tdefPage, 0);
+    addKeys(t, keysOf(t, values, id));
+    ++t.def.rowCount;
+    for (size_t i = 0; i < t.def.columns.size(); ++i)
+        if (t.def.columns[i].autonumber()) {
+            uint32_t used = uint32_t(std::get<int32_t>(values[i]));
+            if (assignAuto || used >= t.def.nextAutonumber) t.def.nextAutonumber = std::max(t.def.nextAutonumber, used + 1);
+        }
+    t.changed = true;
+    return id;
+}
+
+void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Value> values) {
+    TableState& t = state(table);
+    requireKeyable(t, "write to");
+    RowId storedAt;
+    std::vector<Value> old = readValues(t, row, &storedAt);
+    for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
+        if (t.def.columns[i].autonumber() && isNull(values[i])) values[i] = old[i];
+    normalizeRow(t.def, values, db_.path());
+    auto oldKeys = keysOf(t, old, row);
+    auto newKeys = keysOf(t, values, row);
+    checkUnique(t, newKeys, values, &oldKeys);
+    std::vector<uint8_t> bytes = encode(t, values);
+
+    std::vector<uint8_t>& home = file_.mutablePage(row.page);
+    auto slots = slotsOf(home);
+    if (storedAt == row) {
+        std::vector<uint8_t> previous = slots[row.row].bytes;
+        slots[row.row].bytes = bytes;
+        if (!repack(home, slots)) {
+            // Too big for its page: the row moves, its slot keeps a pointer.
+            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag | kMovedFlag);
+            std::vector<uint8_t>& again = file_.mutablePage(row.page);
+            auto s2 = slotsOf(again);
+            s2[row.row].flags = kMovedFlag;
+            s2[row.row].bytes.assign(4, 0);
+            put32(s2[row.row].bytes.data(), target.pointer());
+            repack(again, s2);
+        }
+    } else {
+        std::vector<uint8_t>& there = file_.mutablePage(storedAt.page);
+        auto ts = slotsOf(there);
+        ts[storedAt.row].bytes = bytes;
+        if (!repack(there, ts)) {
+            ts[storedAt.row].bytes.clear();
+            ts[storedAt.row].flags = kDeletedFlag;
+            repack(there, ts);
+            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag | kMovedFlag);
+            std::vector<uint8_t>& again = file_.mutablePage(row.page);
+            auto s2 = slotsOf(again);
+            put32(s2[row.row].bytes.data(), target.pointer());
+            repack(again, s2);
+        }
+    }
+    removeKeys(t, oldKeys);
+    addKeys(t, newKeys);
+    t.changed = true;
+}
+
+void WriteSession::deleteRow(std::string_view table, RowId row) {
+    TableState& t = state(table);
+    requireKeyable(t, "write to");
+    RowId storedAt;
+    std::vector<Value> old = readValues(t, row, &storedAt);
+    auto oldKeys = keysOf(t, old, row);
+    auto clear = [&](RowId at) {
+        std::vector<uint8_t>& p = file_.mutablePage(at.page);
+        auto slots = slotsOf(p);
+        slots[at.row].bytes.clear();
+        slots[at.row].flags = kDeletedFlag;
+        repack(p, slots);
+    };
+    if (!(storedAt == row)) clear(storedAt);
+    clear(row);
+    removeKeys(t, oldKeys);
+    if (t.def.rowCount) --t.def.rowCount;
+    t.changed = true;
+}
+
+uint32_t WriteSession::createUsageMapRow() {
+    std::vector<uint8_t> row(kUsageMapRowSize, 0);
+    if (mapPage_ == 0 || !fits(file_.mutablePage(mapPage_), row.size())) {
+        mapPage_ = allocatePage();
+        initDataPage(file_.mutablePage(mapPage_), 0);
+    }
+    uint16_t slot = appendRow(file_.mutablePage(mapPage_), row, 0);
+    return RowId{mapPage_, uint8_t(slot)}.pointer();
+}
+
+void WriteSession::writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages) {
+    RowId at = RowId::fromPointer(rowPointer);
+    RowRef ref = locateRow(file_, db_.layout(), at, "a usage map");
+    std::vector<uint8_t> oldRow(ref.bytes.data(), ref.bytes.data() + ref.bytes.size());
+    if (oldRow.size() != kUsageMapRowSize)
+        throw JetError(JetErrc::Unsupported, db_.path(),
+                       "a usage map row of " + std::to_string(oldRow.size()) + " bytes cannot be rewritten");
+    EncodedUsageMap m = encodeUsageMap(pages, oldRow, file_.pageSize(), [&] { return allocatePage(); });
+    for (auto& [n, img] : m.bitmapPages) file_.mutablePage(n) = img;
+    std::vector<uint8_t>& p = file_.mutablePage(at.page);
+    std::memcpy(&p[ref.slot.start], m.row.data(), m.row.size());
+}
+
+void WriteSession::writeIndex(TableState& t, size_t r) {
+    RealIndex& real = t.def.realIndexes[r];
+    IndexState& ix = t.indexes[r];
+    std::set<uint32_t> pool = ix.oldPages;
+    std::set<uint32_t> used;
+    auto take = [&] {
+        uint32_t n;
+        if (!pool.empty()) {
+            n = *pool.begin();
+            pool.erase(pool.begin());
+        } else {
+            n = allocatePage();
+        }
+        used.insert(n);
+        return n;
+    };
+    const uint32_t room = file_.pageSize() - kIndexEntriesStart;
+    struct Built {
+        uint32_t page;
+        std::vector<uint8_t> last;  // last entry (key + row pointer)
+    };
+    auto writeLevel = [&](const std::vector<std::vector<uint8_t>>& entries, const std::vector<uint32_t>* children,
+                          uint8_t type) {
+        std::vector<Built> out;
+        std::vector<std::vector<uint8_t>> images;
+        size_t i = 0;
+        do {
+            std::vector<uint8_t> img(file_.pageSize(), 0);
+            img[0] = type;
+            img[1] = 0x01;
+            put32(&img[4], t.def.tdefPage);
+            uint32_t pos = kIndexEntriesStart;
+            std::vector<uint8_t> last;
+            while (i < entries.size()) {
+                size_t size = entries[i].size() + (children ? 4 : 0);
+                if (pos + size > kIndexEntriesStart + room) break;
+                std::memcpy(&img[pos], entries[i].data(), entries[i].size());
+                if (children) {
+                    uint32_t c = (*children)[i];
+                    uint8_t be[4] = {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+                    std::memcpy(&img[pos + entries[i].size()], be, 4);
+                }
+                pos += uint32_t(size);
+                uint32_t bit = pos - kIndexEntriesStart - 1;
+                img[kIndexMaskStart + bit / 8] |= uint8_t(1u << (bit % 8));
+                last = entries[i];
+                ++i;
+            }
+            put16(&img[2], uint16_t(file_.pageSize() - pos));
+            out.push_back({take(), last});
+            images.push_back(std::move(img));
+        } while (i < entries.size());
+        for (size_t k = 0; k < images.size(); ++k) {
+            if (k > 0) put32(&images[k][12], out[k - 1].page);
+            if (k + 1 < images.size()) put32(&images[k][16], out[k + 1].page);
+            file_.mutablePage(out[k].page) = images[k];
+        }
+        return out;
+    };
+    std::vector<std::vector<uint8_t>> entries(ix.entries.begin(), ix.entries.end());
+    std::vector<Built> level = writeLevel(entries, nullptr, 0x04);
+    while (level.size() > 1) {
+        std::vector<std::vector<uint8_t>> keys;
+        std::vector<uint32_t> children;
+        for (const Built& b : level) {
+            keys.push_back(b.last);
+            children.push_back(b.page);
+        }
+        level = writeLevel(keys, &children, 0x03);
+    }
+    real.rootPage = level.front().page;
+    real.rowCount = uint32_t(ix.entries.size());
+    for (uint32_t p : pool) {
+        std::vector<uint8_t>& img = file_.mutablePage(p);
+        std::fill(img.begin(), img.end(), 0);
+    }
+    ix.oldPages = used;
+    writeUsageMap(real.usedPages, used);
+}
+
+void WriteSession::flushTable(TableState& t) {
+    for (size_t r = 0; r < t.def.realIndexes.size(); ++r) writeIndex(t, r);
+    writeUsageMap(t.def.usedPages, t.pages);
+    std::set<uint32_t> withRoom;
+    for (uint32_t p : t.pages)
+        if (file_.page(p).u16(2) >= 64) withRoom.insert(p);
+    writeUsageMap(t.def.freePages, withRoom);
+    for (const LongValueMaps& m : t.longValueMaps) {
+        writeUsageMap(m.usedPages, t.longValuePages[m.columnNumber]);
+        writeUsageMap(m.freePages, {});
+    }
+    std::vector<uint8_t> def = encodeTableDef(t.def, t.longValueMaps);
+    uint32_t need = tdefPagesNeeded(def.size(), file_.pageSize());
+    while (t.tdefPages.size() < need) t.tdefPages.push_back(allocatePage());
+    auto images = layoutTableDef(def, t.tdefPages, file_.pageSize());
+    for (size_t k = 0; k < images.size(); ++k) file_.mutablePage(t.tdefPages[k]) = images[k];
+}
+
+void WriteSession::writeGlobalMap() {
+    // Page 1 row 0 marks the pages free for reuse: none below the end of
+    // the file, every page from there to the end of its window.
+    RowRef ref = locateRow(file_, db_.layout(), RowId{1, 0}, "the global usage map");
+    if (ref.bytes.size() != kUsageMapRowSize || ref.bytes.u8(0) != 0) return;
+    uint32_t start = ref.bytes.u32(1);
+    std::vector<uint8_t> row(kUsageMapRowSize, 0);
+    put32(&row[1], start);
+    uint32_t end = file_.pageCount();
+    for (uint32_t p = std::max(start, end); p < start + (kUsageMapRowSize - 5) * 8; ++p)
+        row[5 + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+    std::vector<uint8_t>& page = file_.mutablePage(1);
+    std::memcpy(&page[ref.slot.start], row.data(), row.size());
+}
+
+void WriteSession::commit() {
+    if (db_.session_ != this) throw JetError(JetErrc::Io, db_.path(), "the write transaction is no longer open");
+    try {
+        for (auto& [page, t] : tables_)
+            if (t.changed && !t.dropped) flushTable(t);
+        if (file_.pageCount() > 1 && (!tables_.empty() || structureChanged_)) writeGlobalMap();
+        journal::Pager& pager = *db_.pager_;
+        for (const auto& [n, img] : file_.shadowPages()) pager.writePage(n, *img);
+        pager.commit();
+    } catch (const journal::JournalError& e) {
+        rollback();
+        rethrowJournal(e);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    file_.endShadow(true);
+    db_.session_ = nullptr;
+    db_.forgetDefinitions();
+    db_.reloadCatalog();
+    db_.noteOwnCommit();
+}
+
+namespace {
+
+bool isSupportedType(ColumnType t) {
+    switch (t) {
+        case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
+        case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
+        case ColumnType::Binary: case ColumnType::Text: case ColumnType::Ole: case ColumnType::Memo:
+        case ColumnType::Guid: case ColumnType::Numeric:
+            return true;
+        default:
+            return false;
+    }
+}
+
+double nowAsJetDate() {
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return 25569.0 + double(secs) / 86400.0;
+}
+
+}  // namespace
+
+uint32_t WriteSession::buildTable(const TableSpec& spec, uint8_t tableType, uint32_t tdefPage) {
+    const std::string& file = db_.path();
+    auto bad = [&](const std::string& why) {
+        throw JetError(JetErrc::Constraint, file, "cannot create table '" + spec.name + "': " + why);
+    };
+    if (spec.name.empty() || TextCodec::utf8ToUtf16(spec.name).size() > 64) bad("a table name has 1 to 64 characters");
+    if (spec.columns.empty() || spec.columns.size() > 255) bad("a table has 1 to 255 columns");
+    TableDef d;
+    d.name = spec.name;
+    d.tableType = tableType;
+    uint16_t fixedOffset = 0, varIndex = 0;
+    for (size_t i = 0; i < spec.columns.size(); ++i) {
+        const ColumnSpec& cs = spec.columns[i];
+        if (cs.name.empty() || TextCodec::utf8ToUtf16(cs.name).size() > 64) bad("a column name has 1 to 64 characters");
+        if (d.findColumn(cs.name)) bad("the column name '" + cs.name + "' appears twice");
+        if (!isSupportedType(cs.type)) bad("column '" + cs.name + "' has a type this engine cannot create");
+        if (cs.autonumber && cs.type != ColumnType::Long) bad("only Long columns can be autonumbers");
+        Column c;
+        c.name = cs.name;
+        c.typeByte = static_cast<uint8_t>(cs.type);
+        c.number = uint16_t(i);
+        c.sortOrder = db_.header().sortOrder;
+        c.flags = uint8_t(0x10 | (cs.notNull || cs.autonumber ? 0 : 0x02) | (cs.autonumber ? 0x04 : 0));
+        uint32_t fixedSize = fixedSizeOf(cs.type);
+        switch (cs.type) {
+            case ColumnType::Text:
+                if (cs.size < 1 || cs.size > 255) bad("text column '" + cs.name + "' must hold 1 to 255 characters");
+                c.length = uint16_t(cs.size * 2);
+                c.extraFlags = 0x01;
+                break;
+            case ColumnType::Binary:
+                if (cs.size < 1 || cs.size > 510) bad("binary column '" + cs.name + "' must hold 1 to 510 bytes");
+                c.length = cs.size;
+                break;
+            case ColumnType::Memo: c.extraFlags = 0x01; break;
+            case ColumnType::Numeric:
+                if (cs.precision < 1 || cs.precision > 28 || cs.scale > cs.precision)
+                    bad("numeric column '" + cs.name + "' needs a precision of 1 to 28 and a scale within it");
+                c.precision = cs.precision;
+                c.scale = cs.scale;
+                c.length = 17;
+                fixedSize = 17;
+                break;
+            default: c.length = uint16_t(fixedSize); break;
+        }
+        if (cs.type == ColumnType::Boolean) {
+            c.flags |= 0x01;
+            c.length = 1;
+        } else if (fixedSize) {
+            c.flags |= 0x01;
+            c.fixedOffset = fixedOffset;
+            fixedOffset = uint16_t(fixedOffset + fixedSize);
+        } else {
+            c.varIndex = varIndex++;
+        }
+        d.columns.push_back(std::move(c));
+    }
+    d.maxColumns = uint16_t(d.columns.size());
+    d.varColumnCount = varIndex;
+    bool hasPrimary = false;
+    for (size_t i = 0; i < spec.indexes.size(); ++i) {
+        const IndexSpec& is = spec.indexes[i];
+        if (is.name.empty() || d.findIndex(is.name)) bad("index names must be present and distinct");
+        if (is.columns.empty() || is.columns.size() > 10) bad("index '" + is.name + "' must have 1 to 10 columns");
+        if (is.primary && hasPrimary) bad("a table has at most one primary key");
+        hasPrimary = hasPrimary || is.primary;
+        RealIndex r;
+        for (const IndexColumnSpec& ic : is.columns) {
+            const Column* c = d.findColumn(ic.column);
+            if (!c) bad("index '" + is.name + "' names the unknown column '" + ic.column + "'");
+            if (c->longValue()) bad("memo and OLE columns cannot be indexed");
+            r.columns.push_back({c->number, ic.ascending});
+        }
+        r.flags = uint8_t(0x80 | (is.unique || is.primary ? 0x01 : 0) | (is.primary ? 0x08 : 0));
+        if (is.primary)
+            for (const IndexColumn& ic : r.columns)
+                for (Column& c : d.columns)
+                    if (c.number == ic.columnNumber) c.flags &= uint8_t(~0x02);
+        d.realIndexes.push_back(r);
+        Index x;
+        x.name = is.name;
+        x.number = uint32_t(i);
+        x.realIndex = uint32_t(i);
+        x.kind = is.primary ? IndexKind::PrimaryKey : IndexKind::Normal;
+        d.indexes.push_back(std::move(x));
+    }
+    if (tdefPage == 0) tdefPage = allocatePage();
+    d.tdefPage = tdefPage;
+    d.usedPages = createUsageMapRow();
+    d.freePages = createUsageMapRow();
+    for (RealIndex& r : d.realIndexes) {
+        r.usedPages = createUsageMapRow();
+        r.rootPage = 0;
+    }
+    std::vector<LongValueMaps> lv;
+    for (const Column& c : d.columns)
+        if (c.longValue()) lv.push_back({c.number, createUsageMapRow(), createUsageMapRow()});
+    std::vector<uint8_t> def = encodeTableDef(d, lv);
+    std::vector<uint32_t> pages{tdefPage};
+    while (pages.size() < tdefPagesNeeded(def.size(), file_.pageSize())) pages.push_back(allocatePage());
+    auto images = layoutTableDef(def, pages, file_.pageSize());
+    for (size_t k = 0; k < images.size(); ++k) file_.mutablePage(pages[k]) = images[k];
+    TableState& t = load(tdefPage, spec.name);
+    t.changed = true;
+    structureChanged_ = true;
+    return tdefPage;
+}
+
+void WriteSession::insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
+                                    const Bytes& owner, double created) {
+    TableState& cat = load(Catalog::kCatalogPage, Catalog::kCatalogTable);
+    std::vector<Value> v(cat.def.columns.size());
+    auto set = [&](const char* column, Value value) {
+        for (size_t i = 0; i < cat.def.columns.size(); ++i)
+            if (equalsIgnoreCase(cat.def.columns[i].name, column)) v[i] = std::move(value);
+    };
+    set("Id", id);
+    set("ParentId", parent);
+    set("Name", name);
+    set("Type", type);
+    set("DateCreate", DateTime{created});
+    set("DateUpdate", DateTime{created});
+    set("Owner", owner);
+    set("Flags", int32_t(flags));
+    insertRow(Catalog::kCatalogTable, std::move(v));
+}
+
+void WriteSession::createTable(const TableSpec& spec) {
+    if (db_.catalog().findTable(spec.name))
+        throw JetError(JetErrc::Constraint, db_.path(), "a table named '" + spec.name + "' already exists");
+    TableState& cat = state(Catalog::kCatalogTable);
+    requireKeyable(cat, "add a table to");
+    if (!canEncodeText(spec.name, db_.header().sortOrder))
+        throw JetError(JetErrc::Unsupported, db_.path(),
+                       "cannot create table '" + spec.name + "': the catalog's name index cannot hold that name "
+                       "(letters but w, x and z, digits and _ under the General sort order)");
+    uint32_t page = buildTable(spec, 0x4E, 0);
+    insertCatalogRow(int32_t(page), int32_t(kTablesContainer), spec.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
+    db_.reloadCatalog();
+}
+
+void WriteSession::dropTable(std::string_view table) {
+    TableState& t = state(table);
+    if (t.def.tableType != 0x4E)
+        throw JetError(JetErrc::Constraint, db_.path(), "'" + t.def.name + "' is a system table and cannot be dropped");
+    TableState& cat = state(Catalog::kCatalogTable);
+    requireKeyable(cat, "remove a table from");
+    auto def = std::make_shared<const TableDef>(cat.def);
+    std::optional<RowId> row;
+    {
+        TableCursor cursor = db_.scan(def);
+        size_t idColumn = 0;
+        for (size_t i = 0; i < cat.def.columns.size(); ++i)
+            if (equalsIgnoreCase(cat.def.columns[i].name, "Id")) idColumn = i;
+        while (cursor.next()) {
+            const Value& v = cursor.value(idColumn);
+            if (std::holds_alternative<int32_t>(v) && uint32_t(std::get<int32_t>(v)) == t.def.tdefPage) row = cursor.rowId();
+        }
+    }
+    if (!row) throwCorrupt(db_.path(), "table '" + t.def.name + "' has no catalog row");
+    deleteRow(Catalog::kCatalogTable, *row);
+    t.dropped = true;
+    structureChanged_ = true;
+    db_.reloadCatalog();
+}
+
+void WriteSession::bootstrapSystemTables(double created) {
+    using CT = ColumnType;
+    auto col = [](const char* n, CT t, uint16_t size = 0) { return ColumnSpec{n, t, size, false, false, 18, 0}; };
+    TableSpec objects{"MSysObjects",
+                      {col("Id", CT::Long), col("ParentId", CT::Long), col("Name", CT::Text, 255), col("Type", CT::Integer),
+                       col("DateCreate", CT::DateTime), col("DateUpdate", CT::DateTime), col("Owner", CT::Binary, 510),
+                       col("Flags", CT::Long), col("Database", CT::Memo), col("Connect", CT::Memo),
+                       col("ForeignName", CT::Text, 255), col("RmtInfoShort", CT::Binary, 510), col("RmtInfoLong", CT::Ole),
+                       col("Lv", CT::Ole), col("LvProp", CT::Ole), col("LvModule", CT::Ole), col("LvExtra", CT::Ole)},
+                      {{"ParentIdName", {{"ParentId", true}, {"Name", true}}, true, false},
+                       {"Id", {{"Id", true}}, false, true}}};
+    TableSpec aces{"MSysACEs",
+                   {col("ObjectId", CT::Long), col("SID", CT::Binary, 510), col("ACM", CT::Long), col("FInheritable", CT::Boolean)},
+                   {{"ObjectId", {{"ObjectId", true}}, false, false}}};
+    TableSpec queries{"MSysQueries",
+                      {col("ObjectId", CT::Long), col("Attribute", CT::Byte), col("Order", CT::Binary, 510),
+                       col("Name1", CT::Text, 255), col("Name2", CT::Text, 255), col("Expression", CT::Memo),
+                       col("Flag", CT::Integer), col("LvExtra", CT::Long)},
+                      {{"ObjectIdAttribute", {{"ObjectId", true}, {"Attribute", true}, {"Order", true}}, false, false}}};
+    TableSpec relationships{"MSysRelationships",
+                            {col("szRelationship", CT::Text, 255), col("grbit", CT::Long), col("ccolumn", CT::Long),
+                             col("icolumn", CT::Long), col("szObject", CT::Text, 255), col("szColumn", CT::Text, 255),
+                             col("szReferencedObject", CT::Text, 255), col("szReferencedColumn", CT::Text, 255)},
+                            {{"szObject", {{"szObject", true}}, false, false},
+                             {"szReferencedObject", {{"szReferencedObject", true}}, false, false},
+                             {"szRelationship", {{"szRelationship", true}}, false, false}}};
+    for (uint32_t p = 2; p <= 5; ++p) file_.mutablePage(p);
+    uint32_t page = 2;
+    for (const TableSpec* spec : {&objects, &aces, &queries, &relationships}) buildTable(*spec, 0x53, page++);
+    db_.reloadCatalog();
+
+    const Bytes engine{0x06, 0xEA}, admins{0x07, 0xE8}, users{0x06, 0xED}, creator{0x06, 0xE8};
+    const int32_t tables = int32_t(kTablesContainer), databases = 0x0F000002, relationshipsContainer = 0x0F000003;
+    const int32_t root = 0x0F000000, msysDb = 0x10000000;
+    const uint32_t system = 0x80000000u;
+    insertCatalogRow(tables, root, "Tables", 3, system, engine, created);
+    insertCatalogRow(databases, root, "Databases", 3, system, engine, created);
+    insertCatalogRow(relationshipsContainer, root, "Relationships", 3, system, engine, created);
+    insertCatalogRow(msysDb, databases, "MSysDb", 2, system, admins, created);
+    insertCatalogRow(2, tables, "MSysObjects", 1, system, engine, created);
+    insertCatalogRow(3, tables, "MSysACEs", 1, system, engine, created);
+    insertCatalogRow(4, tables, "MSysQueries", 1, system, engine, created);
+    insertCatalogRow(5, tables, "MSysRelationships", 1, system, engine, created);
+
+    db_.reloadCatalog();
+    struct Ace {
+        int32_t object;
+        Bytes sid;
+        int32_t acm;
+        bool inheritable;
+    };
+    const Ace acl[] = {
+        {2, admins, 393216, false}, {3, admins, 393216, false}, {4, admins, 393216, false}, {5, admins, 917504, false},
+        {tables, users, 983294, true}, {tables, admins, 393217, false}, {relationshipsContainer, users, 983294, true},
+        {relationshipsContainer, admins, 393217, false}, {databases, admins, 393216, false}, {msysDb, admins, 393230, false},
+        {msysDb, creator, 14, false}, {4, creator, 20, false}, {5, creator, 20, false}, {2, creator, 20, false},
+        {tables, creator, 1048319, true}, {relationshipsContainer, creator, 1048575, true},
+    };
+    for (const Ace& a : acl) insertRow("MSysACEs", {a.object, a.sid, a.acm, a.inheritable});
+}
+
+}  // namespace jet

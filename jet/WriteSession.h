@@ -1,0 +1,97 @@
+// WriteSession: the state of one open write transaction (see jet/Writer.h).
+//
+// Holds the pager transaction (the writer lock), and per written table a
+// working copy of its definition, its data pages, and the entries of each of
+// its indexes as a sorted set. Row writes change data pages at once, through
+// the PageFile's shadow pages, so reads through the Database see them;
+// indexes, usage maps and definitions are written out by flush(), before the
+// pages go to the pager in commit(). Every check of a row write happens
+// before its first change, so a refused write changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/RowId.h"
+#include "jet/TableDef.h"
+#include "jet/TdefWriter.h"
+#include "jet/Value.h"
+#include "jet/Writer.h"
+
+namespace jet {
+
+class Database;
+class PageFile;
+
+class WriteSession {
+public:
+    explicit WriteSession(Database& db);
+    ~WriteSession();
+
+    RowId insertRow(std::string_view table, std::vector<Value> values);
+    void updateRow(std::string_view table, RowId row, std::vector<Value> values);
+    void deleteRow(std::string_view table, RowId row);
+    void createTable(const TableSpec& spec);
+    void dropTable(std::string_view table);
+    void commit();
+    void rollback() noexcept;
+
+    // Creation of a new file: lays out the system tables on an empty file.
+    void bootstrapSystemTables(double created);
+
+private:
+    struct IndexState {
+        std::set<std::vector<uint8_t>> entries;  // key bytes followed by the big-endian row pointer
+        std::set<uint32_t> oldPages;              // pages the index had, reused when it is written out
+    };
+    struct TableState {
+        TableDef def;
+        std::vector<uint32_t> tdefPages;
+        std::vector<LongValueMaps> longValueMaps;
+        std::set<uint32_t> pages;              // data pages
+        std::map<uint16_t, std::set<uint32_t>> longValuePages;  // by column number
+        std::vector<IndexState> indexes;       // per real index
+        uint32_t insertPage = 0;               // last page that took a row
+        bool changed = false;
+        bool dropped = false;
+    };
+
+    TableState& state(std::string_view table);
+    uint32_t buildTable(const TableSpec& spec, uint8_t tableType, uint32_t tdefPage);
+    void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
+                          const Bytes& owner, double created);
+    TableState& load(uint32_t tdefPage, const std::string& name);
+    void requireKeyable(const TableState& t, const char* operation);
+    std::vector<std::vector<uint8_t>> keysOf(const TableState& t, const std::vector<Value>& values, RowId row);
+    void checkUnique(const TableState& t, const std::vector<std::vector<uint8_t>>& keys,
+                     const std::vector<Value>& values, const std::vector<std::vector<uint8_t>>* replacing);
+    void addKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys);
+    void removeKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys);
+
+    std::vector<uint8_t> encode(TableState& t, const std::vector<Value>& values);
+    std::vector<uint8_t> storeLongValue(TableState& t, uint16_t column, std::span<const uint8_t> data);
+    RowId placeRow(TableState& t, const std::vector<uint8_t>& bytes, uint32_t owner, uint16_t slotFlags);
+    uint32_t allocatePage();
+    std::vector<Value> readValues(TableState& t, RowId row, RowId* storedAt);
+
+    void flushTable(TableState& t);
+    void writeIndex(TableState& t, size_t real);
+    void writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages);
+    void writeGlobalMap();
+    uint32_t createUsageMapRow();
+
+    Database& db_;
+    PageFile& file_;
+    std::map<uint32_t, TableState> tables_;  // by definition page
+    uint32_t mapPage_ = 0;                   // page that takes new usage-map rows
+    uint32_t longValuePage_ = 0;             // page that takes new long-value rows
+    bool structureChanged_ = false;
+};
+
+}  // namespace jet

@@ -1,0 +1,42 @@
+// kavro-jet create: a new, empty Jet 4 database.
+#include <cstdlib>
+
+#include "jet/Database.h"
+#include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/OutputBuffer.h"
+
+namespace kavrojet {
+
+namespace {
+
+uint16_t parseLocale(const std::string& text) {
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || v == 0 || v > 0xFFFF)
+        throw UsageError("--locale takes a Windows locale id such as 0x0409, not '" + text + "'");
+    return static_cast<uint16_t>(v);
+}
+
+int run(const Arguments& args, OutputBuffer&) {
+    const std::string& file = args.require(0, "FILE");
+    if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
+    jet::CreateOptions options;
+    options.password = args.value("password");
+    if (auto locale = args.value("locale")) options.sortOrder = parseLocale(*locale);
+    jet::Database::create(file, options);
+    return 0;
+}
+
+const RegisterCommand registration({
+    "create",
+    "create a new, empty Jet 4 database",
+    "create FILE [--password P] [--locale 0x0409]",
+    "Creates FILE (which must not exist) with the system tables of an empty Jet 4\n"
+    "database, optionally under a database password. The locale chooses the text\n"
+    "sort order; only General (0x0409) can be written.",
+    {{"locale", true, "ID", "the sort order's locale id (0x0409 General)"}, passwordOption()},
+    run,
+});
+
+}  // namespace
+}  // namespace kavrojet
