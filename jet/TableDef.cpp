@@ -132,7 +132,7 @@ TableDef TableDef::read(PageFile& file, const Layout& layout, const TextCodec& c
         size_t after = lead + 3 * kIndexColumnSlots;
         r.usedPages = e.u32(after);
         r.rootPage = e.u32(after + 4);
-        r.flags = e.u8(after + (layout.jet3 ? 8 : 12));  // Jet 4 has four more bytes before the flags
+        r.flags = e.u8(after + 8);
         pos += layout.realIndexEntrySize;
     }
 

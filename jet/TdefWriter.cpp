@@ -81,6 +81,9 @@ std::vector<uint8_t> encodeTableDef(const TableDef& t, const std::vector<LongVal
         }
         put32(e + 34, r.usedPages);
         put32(e + 38, r.rootPage);
+        // Readers differ on where Jet 4 keeps the flags (mdbtools right after
+        // the first page, Access four bytes later); both places carry them.
+        e[42] = uint8_t(r.flags & 0x7F);
         e[46] = r.flags;
     }
     for (const Index& x : t.indexes) {
