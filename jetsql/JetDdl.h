@@ -1,0 +1,18 @@
+// JetDdl: a parsed Access CREATE TABLE as the engine's table specification.
+//
+// Types map one to one (AccessDdl.h lists them). COUNTER/AUTOINCREMENT is
+// a Long numbered by the engine; a seed or step other than 1 is refused, as
+// the engine numbers from 1 by 1. An unnamed primary key is called
+// "PrimaryKey" (as Access calls it); other unnamed indexes are named after
+// their columns. Throws std::invalid_argument naming the
+// table and column for what the engine cannot create.
+#pragma once
+
+#include "jet/Writer.h"
+#include "jetsql/AccessDdl.h"
+
+namespace jetsql {
+
+jet::TableSpec tableSpecOf(const CreateTable& create);
+
+}  // namespace jetsql

@@ -1,0 +1,282 @@
+#include "jetsql/JetIndexPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "jet/IndexReader.h"
+#include "jetsql/SqliteValue.h"
+
+namespace jetsql {
+
+namespace {
+
+using jet::ColumnType;
+
+constexpr double kScanSetupCost = 10;
+constexpr double kLookupCost = 2;
+
+bool keyEncodable(ColumnType t) {
+    switch (t) {
+        case ColumnType::Byte:
+        case ColumnType::Integer:
+        case ColumnType::Long:
+        case ColumnType::BigInt:
+        case ColumnType::Complex:
+        case ColumnType::Currency:
+        case ColumnType::Single:
+        case ColumnType::Double:
+        case ColumnType::DateTime: return true;
+        default: return false;
+    }
+}
+
+int positionOf(const jet::TableDef& table, uint16_t columnNumber) {
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i].number == columnNumber) return static_cast<int>(i);
+    return -1;
+}
+
+bool isLower(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE; }
+bool isUpper(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE; }
+
+// The first usable constraint on column `position` that `accept` takes.
+template <typename Accept>
+int findConstraint(const sqlite3_index_info* info, int position, Accept accept) {
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.usable && c.iColumn == position && accept(c.op)) return i;
+    }
+    return -1;
+}
+
+struct Candidate {
+    double cost;
+    double rows;
+    IndexPlan plan;
+    std::vector<int> constraints;  // in argv order
+    bool unique = false;
+};
+
+// How a value bounds or matches a key column.
+enum class Fit { Exact, NoRows, Unbounded };
+
+struct KeyValue {
+    Fit fit = Fit::Exact;
+    jet::Value value;
+    bool rounded = false;  // the key is the bound moved inwards to the column's values
+};
+
+enum class Use { Equal, Low, High };
+
+// Whole-number columns: the value rounded towards the inside of the range.
+KeyValue wholeKey(double d, Use use, int64_t low, int64_t high, ColumnType type) {
+    double r = d;
+    if (use == Use::Low) r = std::ceil(d);
+    else if (use == Use::High) r = std::floor(d);
+    else if (r != std::floor(r)) return {Fit::NoRows, {}};
+    if (r < static_cast<double>(low)) return {use == Use::High || use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
+    if (r > static_cast<double>(high)) return {use == Use::Low || use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
+    const auto n = static_cast<int64_t>(r);
+    const bool rounded = r != d;
+    switch (type) {
+        case ColumnType::Byte: return {Fit::Exact, static_cast<uint8_t>(n), rounded};
+        case ColumnType::Integer: return {Fit::Exact, static_cast<int16_t>(n), rounded};
+        case ColumnType::Long: return {Fit::Exact, static_cast<int32_t>(n), rounded};
+        case ColumnType::Complex: return {Fit::Exact, jet::ComplexKey{static_cast<int32_t>(n)}, rounded};
+        case ColumnType::Currency: return {Fit::Exact, jet::Currency{n}, rounded};
+        default: return {Fit::Exact, n, rounded};
+    }
+}
+
+KeyValue keyValue(const jet::Column& column, sqlite3_value* v, Use use) {
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) return {Fit::NoRows, {}};
+    std::optional<double> number;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) number = sqlite3_value_double(v);
+    else if (type == SQLITE_TEXT) number = value::parseNumber(value::textView(v));
+    if (!number || !std::isfinite(*number)) return {use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
+    const double d = *number;
+    if (type == SQLITE_INTEGER && (column.type() == ColumnType::Long || column.type() == ColumnType::BigInt)) {
+        const int64_t n = sqlite3_value_int64(v);
+        if (column.type() == ColumnType::BigInt) return {Fit::Exact, n};
+        return wholeKey(static_cast<double>(n), use, INT32_MIN, INT32_MAX, column.type());
+    }
+    switch (column.type()) {
+        case ColumnType::Byte: return wholeKey(d, use, 0, 255, column.type());
+        case ColumnType::Integer: return wholeKey(d, use, INT16_MIN, INT16_MAX, column.type());
+        case ColumnType::Long:
+        case ColumnType::Complex: return wholeKey(d, use, INT32_MIN, INT32_MAX, column.type());
+        case ColumnType::BigInt:
+            return wholeKey(d, use, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2,
+                            column.type());
+        case ColumnType::Currency: return wholeKey(d * 10000.0, use, INT64_MIN / 2, INT64_MAX / 2, column.type());
+        case ColumnType::Single: {
+            const auto f = static_cast<float>(d);
+            if (static_cast<double>(f) == d) return {Fit::Exact, f};
+            return {use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
+        }
+        case ColumnType::Double: return {Fit::Exact, d};
+        case ColumnType::DateTime: return {Fit::Exact, jet::DateTime{d}};
+        default: return {Fit::Unbounded, {}};
+    }
+}
+
+bool prefixGreater(const std::vector<uint8_t>& key, const std::vector<uint8_t>& bound) {
+    const size_t n = std::min(key.size(), bound.size());
+    return std::lexicographical_compare(bound.begin(), bound.end(), key.begin(), key.begin() + static_cast<long>(n));
+}
+
+}  // namespace
+
+int IndexPlan::encode() const {
+    return static_cast<int>(kind) | (hasLow ? 0x10 : 0) | (hasHigh ? 0x20 : 0) | (lowExclusive ? 0x40 : 0) |
+           (highExclusive ? 0x80 : 0) | ((index + 1) << 8);
+}
+
+IndexPlan IndexPlan::decode(int idxNum) {
+    IndexPlan p;
+    p.kind = static_cast<PlanKind>(idxNum & 0x0F);
+    p.hasLow = idxNum & 0x10;
+    p.hasHigh = idxNum & 0x20;
+    p.lowExclusive = idxNum & 0x40;
+    p.highExclusive = idxNum & 0x80;
+    p.index = (idxNum >> 8) - 1;
+    return p;
+}
+
+void planIndex(const jet::TableDef& table, sqlite3_index_info* info) {
+    const double n = std::max<double>(table.rowCount, 1);
+    Candidate best{kScanSetupCost + n, n, IndexPlan{}, {}};
+    auto consider = [&](Candidate c) {
+        if (c.cost < best.cost) best = std::move(c);
+    };
+
+    const int rowidEq = findConstraint(info, -1, [](unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_EQ; });
+    if (rowidEq >= 0) consider({1, 1, IndexPlan{PlanKind::Rowid}, {rowidEq}, true});
+
+    for (size_t k = 0; k < table.indexes.size(); ++k) {
+        const jet::Index& index = table.indexes[k];
+        const jet::RealIndex& real = table.realIndexOf(index);
+        if (real.columns.empty() || real.rootPage == 0) continue;
+        std::vector<int> positions;
+        for (const jet::IndexColumn& ic : real.columns) {
+            const int p = positionOf(table, ic.columnNumber);
+            if (p < 0 || !keyEncodable(table.columns[static_cast<size_t>(p)].type())) break;
+            positions.push_back(p);
+        }
+        if (positions.size() != real.columns.size()) continue;
+
+        std::vector<int> equal;
+        for (int p : positions) {
+            const int c = findConstraint(info, p, [](unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_EQ; });
+            if (c < 0) break;
+            equal.push_back(c);
+        }
+        const IndexPlan base{PlanKind::Equal, static_cast<int>(k)};
+        if (equal.size() == positions.size()) {
+            const bool unique = table.isUnique(index);
+            const double rows = unique ? 1 : std::max(1.0, n / 10);
+            consider({kLookupCost + rows, rows, base, equal, unique});
+            continue;
+        }
+        if (!real.columns[0].ascending) continue;
+        IndexPlan range = base;
+        range.kind = PlanKind::Range;
+        std::vector<int> args;
+        if (!equal.empty()) {
+            // Equal on a leading column of a longer key: both bounds from one value.
+            range.hasLow = range.hasHigh = true;
+            args.push_back(equal[0]);
+            const double rows = std::max(1.0, n / 10);
+            consider({kLookupCost + 1.5 * rows, rows, range, args});
+            continue;
+        }
+        const int low = findConstraint(info, positions[0], isLower);
+        const int high = findConstraint(info, positions[0], isUpper);
+        if (low < 0 && high < 0) continue;
+        if (low >= 0) {
+            range.hasLow = true;
+            range.lowExclusive = info->aConstraint[low].op == SQLITE_INDEX_CONSTRAINT_GT;
+            args.push_back(low);
+        }
+        if (high >= 0) {
+            range.hasHigh = true;
+            range.highExclusive = info->aConstraint[high].op == SQLITE_INDEX_CONSTRAINT_LT;
+            args.push_back(high);
+        }
+        const double rows = std::max(1.0, (low >= 0 && high >= 0) ? n / 16 : n / 4);
+        consider({kLookupCost + 1.5 * rows, rows, range, args});
+    }
+
+    for (size_t i = 0; i < best.constraints.size(); ++i) {
+        info->aConstraintUsage[best.constraints[i]].argvIndex = static_cast<int>(i) + 1;
+        info->aConstraintUsage[best.constraints[i]].omit = 0;
+    }
+    info->idxNum = best.plan.encode();
+    info->estimatedCost = best.cost;
+    info->estimatedRows = static_cast<sqlite3_int64>(best.rows);
+}
+
+std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                   sqlite3_value** argv) {
+    const jet::Index& index = table.indexes.at(static_cast<size_t>(plan.index));
+    const jet::RealIndex& real = table.realIndexOf(index);
+    auto columnAt = [&](size_t i) -> const jet::Column& { return *table.columnByNumber(real.columns[i].columnNumber); };
+    jet::IndexReader reader(db.file(), db.layout(), table, index);
+
+    if (plan.kind == PlanKind::Equal) {
+        std::vector<jet::Value> values;
+        for (int i = 0; i < argc; ++i) {
+            KeyValue kv = keyValue(columnAt(static_cast<size_t>(i)), argv[i], Use::Equal);
+            if (kv.fit != Fit::Exact) return {};
+            values.push_back(std::move(kv.value));
+        }
+        auto key = jet::encodeIndexKey(table, real, values);
+        if (!key) return {};
+        return reader.find(*key);
+    }
+
+    // Range over the first key column: keys compared on that column's part only.
+    jet::RealIndex first = real;
+    first.columns.resize(1);
+    std::optional<std::vector<uint8_t>> low, high;
+    bool lowExclusive = false, highExclusive = false;
+    int arg = 0;
+    for (const bool isLow : {true, false}) {
+        if (!(isLow ? plan.hasLow : plan.hasHigh)) continue;
+        if (arg >= argc) break;
+        sqlite3_value* v = argv[(argc == 1) ? 0 : arg++];
+        KeyValue kv = keyValue(columnAt(0), v, isLow ? Use::Low : Use::High);
+        if (kv.fit == Fit::NoRows) return {};
+        if (kv.fit == Fit::Unbounded) continue;
+        (isLow ? low : high) = jet::encodeIndexKey(table, first, {kv.value});
+        (isLow ? lowExclusive : highExclusive) = !kv.rounded && (isLow ? plan.lowExclusive : plan.highExclusive);
+    }
+    auto prefixEquals = [](const std::vector<uint8_t>& key, const std::vector<uint8_t>& bound) {
+        return key.size() >= bound.size() && std::equal(bound.begin(), bound.end(), key.begin());
+    };
+    std::vector<jet::RowId> rows;
+    while (reader.next()) {
+        const jet::IndexEntry& e = reader.entry();
+        if (high && (prefixGreater(e.key, *high) || (highExclusive && prefixEquals(e.key, *high)))) break;
+        if (low && (std::lexicographical_compare(e.key.begin(), e.key.end(), low->begin(), low->end()) ||
+                    (lowExclusive && prefixEquals(e.key, *low))))
+            continue;
+        rows.push_back(e.row);
+    }
+    return rows;
+}
+
+std::string describePlan(const jet::TableDef& table, const IndexPlan& plan) {
+    switch (plan.kind) {
+        case PlanKind::Scan: return "scan";
+        case PlanKind::Rowid: return "rowid";
+        case PlanKind::Equal: return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (=)";
+        case PlanKind::Range: return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (range)";
+    }
+    return "";
+}
+
+}  // namespace jetsql

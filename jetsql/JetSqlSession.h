@@ -1,0 +1,174 @@
+// JetSqlSession: Access SQL over one open Jet file.
+//
+// The session owns the Jet database and an in-memory SQLite connection on
+// which every Jet table it touches is a virtual table of the module "jet"
+// (JetVirtualTable.h), made on the first statement that names it. A
+// statement runs as follows:
+//   CREATE TABLE / DROP TABLE  parsed as Access DDL, run by the engine;
+//   anything else              rewritten to SQLite SQL (AccessSqlRewriter)
+//                              and run on the virtual tables.
+// Every statement is one transaction of the engine: a statement that fails
+// part-way leaves the file as it was. Each statement sees the committed
+// state of the file at its start (the engine's read scope is held while it
+// runs): changes that other sessions or processes committed before are
+// seen, schema changes included.
+//
+// Errors: JetSqlError, whose message names the file and carries the
+// message of the layer that refused (rewriter, SQLite with its position in
+// the rewritten statement, or the engine). Not thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "jet/Database.h"
+#include "jet/Value.h"
+#include "jetsql/JetText.h"
+#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/JetEngineLink.h"
+#include "jetsql/JetVirtualTable.h"
+#include "jetsql/SqliteDb.h"
+
+namespace jetsql {
+
+class JetSqlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct JetSqlOpenOptions {
+    std::optional<std::string> password;  // UTF-8
+    bool readOnly = false;
+};
+
+// Where a result column comes from: a column of a Jet table, or an
+// expression (table empty, column null). An expression without an alias is
+// named as Jet names it: Expr1000, Expr1001, ...
+struct ResultColumnInfo {
+    std::string name;
+    std::string table;                        // the Jet table's name
+    std::shared_ptr<const jet::TableDef> def;  // keeps `column` alive
+    const jet::Column* column = nullptr;
+};
+
+class JetSqlSession;
+
+// A value handed in from outside SQL text (never spliced into a statement).
+using SqlParam = std::variant<std::monostate, int64_t, double, std::string, std::vector<uint8_t>>;
+
+// One row to insert (no key) or to change (the key a query gave for it):
+// only the named columns are set; an insert leaves the others null (Yes/No
+// false, autonumbers numbered by the engine).
+struct RowWrite {
+    std::string table;
+    std::optional<int64_t> key;
+    std::vector<std::pair<std::string, SqlParam>> values;
+};
+
+// The row as the table now holds it.
+struct WrittenRow {
+    int64_t key = 0;
+    std::shared_ptr<const jet::TableDef> def;
+    std::vector<jet::Value> values;  // table order
+};
+
+// A statement being run. Rows come one at a time; the statement holds the
+// engine's read scope until it is destroyed or has delivered its last row.
+class JetQuery {
+public:
+    ~JetQuery();
+    JetQuery(const JetQuery&) = delete;
+    JetQuery& operator=(const JetQuery&) = delete;
+
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    const ResultColumnInfo& column(int i) const { return columns_.at(static_cast<size_t>(i)); }
+
+    // Moves to the next row; false at the end. Throws JetSqlError.
+    bool next();
+    sqlite3_value* raw(int i) const;
+    // The value in the engine's own types (as kavro-jet export spells them).
+    jet::Value value(int i) const;
+
+    // The Jet table every row's key belongs to, and the current row's
+    // RowId in it, when the statement reads rows of a single table such that
+    // each result row is one table row; empty otherwise.
+    const std::string& keyTable() const { return keyTable_; }
+    std::optional<int64_t> rowKey() const;
+
+private:
+    friend class JetSqlSession;
+    JetQuery(JetSqlSession& session, SqliteStatement statement, std::vector<ResultColumnInfo> columns,
+             std::string keyTable, int keyColumn);
+
+    JetSqlSession& session_;
+    SqliteStatement statement_;
+    std::vector<ResultColumnInfo> columns_;
+    std::string keyTable_;
+    int keyColumn_ = -1;  // the hidden rowid column, after the visible ones
+    bool done_ = false;
+    std::unique_ptr<JetReadScope> scope_;
+};
+
+class JetSqlSession final : private JetTableSource {
+public:
+    // Opens the file (checking its password). Throws jet::JetError.
+    JetSqlSession(const std::string& path, const JetSqlOpenOptions& options = {});
+    ~JetSqlSession() override;
+
+    // Starts a statement that returns rows (SELECT); other statements run
+    // to completion and return a query without columns.
+    std::unique_ptr<JetQuery> query(std::string_view accessSql);
+    // Runs any statement; returns the number of rows it changed (0 for
+    // SELECT and DDL).
+    int64_t execute(std::string_view accessSql);
+    // Writes one row in its own transaction, values converted as SQL
+    // converts them on assignment. Throws JetSqlError.
+    WrittenRow writeRow(const RowWrite& row);
+
+    const std::string& path() const;
+    JetSortOrder sortOrder() const { return sql_.sortOrder(); }
+    const JetSqlStats& statistics() const { return stats_; }
+    jet::Database& engine() { return *db_; }
+    // The SQLite text a statement runs as (for diagnostics and tests).
+    std::string translate(std::string_view accessSql) const;
+
+private:
+    friend class JetQuery;
+    class Writer;
+
+    // JetTableSource
+    jet::Database& database() override { return *db_; }
+    std::shared_ptr<const jet::TableDef> table(const std::string& jetName) override;
+    JetSqlStats& stats() override { return stats_; }
+    JetRowWriter* writer() override;
+    std::string readOnlyReason() const override;
+
+    SqliteStatement prepareWithTables(const std::string& sqliteSql);
+    void forgetStaleTables();
+    bool createTableFor(const std::string& name);
+    int64_t runDdl(std::string_view accessSql, StatementKind kind);
+    [[noreturn]] void fail(const std::string& message) const;
+
+    std::unique_ptr<jet::Database> db_;
+    bool readOnly_;
+    JetSqlStats stats_;
+    std::unique_ptr<Writer> writer_;
+    // Virtual tables made so far: SQLite name -> the shape they were declared with.
+    struct MadeTable {
+        std::string jetName;
+        std::string shape;
+    };
+    std::map<std::string, MadeTable> made_;
+    int openQueries_ = 0;
+    SqliteDb sql_;
+};
+
+}  // namespace jetsql

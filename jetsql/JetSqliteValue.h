@@ -1,0 +1,44 @@
+// JetSqliteValue: Jet column values in the form SQLite carries them, and back.
+//
+// To SQLite: Yes/No as -1 (true) and 0; Byte, Integer, Long, BigInt and
+// complex keys as INTEGER; Currency, Single, Double and Numeric as REAL;
+// Date/Time as the REAL serial date (days since 1899-12-30, JetDate.h);
+// Text and Memo as TEXT; Binary and OLE as BLOB; GUIDs as "{...}" TEXT;
+// ACE extended dates as their ISO text.
+//
+// From SQLite, for writing a column: the value converted to the column's
+// type the way Jet converts on assignment (numbers from numeric text, dates
+// from serials or date text, Yes/No from any number: non-zero is true).
+// A value that does not fit the column raises ValueError naming the column.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "jet/TableDef.h"
+#include "jet/Value.h"
+
+namespace jetsql {
+
+class ValueError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The SQLite declared type of a column ("INTEGER", "REAL", "TEXT", "BLOB"),
+// with the JETTEXT collation for text.
+std::string sqliteDeclaration(const jet::Column& column);
+
+void resultJetValue(sqlite3_context* ctx, const jet::Value& value);
+
+// A value read back from SQLite as a value of `column` (for output in the
+// engine's own spelling); the SQLite storage class decides when no column
+// is known (INTEGER -> int64_t, REAL -> double, TEXT -> text, BLOB -> bytes).
+jet::Value jetValueOf(sqlite3_value* v, const jet::Column* column);
+
+// A value to store into `column`. Throws ValueError.
+jet::Value valueForColumn(sqlite3_value* v, const jet::Column& column);
+
+}  // namespace jetsql

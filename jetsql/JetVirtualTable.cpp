@@ -1,0 +1,326 @@
+#include "jetsql/JetVirtualTable.h"
+
+#include <optional>
+
+#include "jet/JetError.h"
+#include "jet/TableCursor.h"
+#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/JetIndexPlan.h"
+#include "jetsql/JetRowReader.h"
+#include "jetsql/JetSqliteValue.h"
+
+namespace jetsql {
+
+namespace {
+
+struct JetVtab : sqlite3_vtab {
+    JetTableSource* source = nullptr;
+    std::string jetName;
+    bool inTransaction = false;
+};
+
+struct JetCursor : sqlite3_vtab_cursor {
+    std::shared_ptr<const jet::TableDef> def;
+    std::optional<jet::TableCursor> scan;
+    std::optional<JetRowReader> reader;
+    std::vector<jet::RowId> ids;
+    size_t next = 0;
+    std::vector<jet::Value> values;
+    int64_t rowid = 0;
+    bool eof = true;
+};
+
+JetVtab& vtabOf(sqlite3_vtab* p) { return *static_cast<JetVtab*>(p); }
+JetCursor& cursorOf(sqlite3_vtab_cursor* p) { return *static_cast<JetCursor*>(p); }
+
+void setError(sqlite3_vtab* vtab, const std::string& message) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+}
+
+// Runs fn, turning exceptions into the vtab's error message.
+template <typename Fn>
+int guarded(sqlite3_vtab* vtab, Fn&& fn) {
+    try {
+        return fn();
+    } catch (const jet::JetError& e) {
+        setError(vtab, e.what());
+        return e.code() == jet::JetErrc::Constraint ? SQLITE_CONSTRAINT
+               : e.code() == jet::JetErrc::Busy     ? SQLITE_BUSY
+                                                    : SQLITE_ERROR;
+    } catch (const std::exception& e) {
+        setError(vtab, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+std::string unquote(const char* arg) {
+    std::string s = arg ? arg : "";
+    if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) {
+        const char q = s.front();
+        std::string out;
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            out.push_back(s[i]);
+            if (s[i] == q && s[i + 1] == q) ++i;
+        }
+        return out;
+    }
+    return s;
+}
+
+int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
+    auto* source = static_cast<JetTableSource*>(aux);
+    if (argc < 4) {
+        *err = sqlite3_mprintf("jet: the virtual table needs the name of a Jet table");
+        return SQLITE_ERROR;
+    }
+    const std::string jetName = unquote(argv[3]);
+    try {
+        auto def = source->table(jetName);
+        std::string ddl = "CREATE TABLE x(";
+        for (size_t i = 0; i < def->columns.size(); ++i) {
+            if (i) ddl += ", ";
+            ddl += sqliteIdentifier(def->columns[i].name) + " " + sqliteDeclaration(def->columns[i]);
+        }
+        ddl += ")";
+        const int rc = sqlite3_declare_vtab(db, ddl.c_str());
+        if (rc != SQLITE_OK) {
+            *err = sqlite3_mprintf("jet: table '%s' cannot be declared: %s", jetName.c_str(), sqlite3_errmsg(db));
+            return rc;
+        }
+        auto* vtab = new JetVtab();
+        vtab->source = source;
+        vtab->jetName = jetName;
+        *out = vtab;
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        *err = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int disconnect(sqlite3_vtab* vtab) {
+    delete static_cast<JetVtab*>(vtab);
+    return SQLITE_OK;
+}
+
+int bestIndex(sqlite3_vtab* p, sqlite3_index_info* info) {
+    JetVtab& vtab = vtabOf(p);
+    return guarded(p, [&] {
+        auto def = vtab.source->table(vtab.jetName);
+        planIndex(*def, info);
+        const std::string text = describePlan(*def, IndexPlan::decode(info->idxNum));
+        info->idxStr = sqlite3_mprintf("%s", text.c_str());
+        info->needToFreeIdxStr = 1;
+        return SQLITE_OK;
+    });
+}
+
+int open(sqlite3_vtab* p, sqlite3_vtab_cursor** out) {
+    JetVtab& vtab = vtabOf(p);
+    return guarded(p, [&] {
+        auto cursor = std::make_unique<JetCursor>();
+        cursor->def = vtab.source->table(vtab.jetName);
+        *out = cursor.release();
+        return SQLITE_OK;
+    });
+}
+
+int close(sqlite3_vtab_cursor* c) {
+    delete static_cast<JetCursor*>(c);
+    return SQLITE_OK;
+}
+
+// Moves to the next row the plan yields, decoding it.
+void advance(JetVtab& vtab, JetCursor& c) {
+    if (c.scan) {
+        c.eof = !c.scan->next();
+        if (!c.eof) {
+            c.values = c.scan->values();
+            c.rowid = c.scan->rowId().packed();
+            ++vtab.source->stats().rowsRead;
+        }
+        return;
+    }
+    while (c.next < c.ids.size()) {
+        const jet::RowId id = c.ids[c.next++];
+        if (c.reader->read(id, c.values)) {
+            c.rowid = id.packed();
+            c.eof = false;
+            ++vtab.source->stats().rowsRead;
+            return;
+        }
+    }
+    c.eof = true;
+}
+
+int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    JetCursor& c = cursorOf(cur);
+    JetVtab& vtab = vtabOf(cur->pVtab);
+    return guarded(cur->pVtab, [&] {
+        jet::Database& db = vtab.source->database();
+        JetSqlStats& stats = vtab.source->stats();
+        c.scan.reset();
+        c.ids.clear();
+        c.next = 0;
+        const IndexPlan plan = IndexPlan::decode(idxNum);
+        if (plan.kind == PlanKind::Scan) {
+            ++stats.fullScans;
+            c.scan.emplace(db.scan(c.def));
+        } else {
+            if (!c.reader) c.reader.emplace(db, c.def);
+            if (plan.kind == PlanKind::Rowid) {
+                ++stats.rowidSeeks;
+                if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+                    const int64_t id = sqlite3_value_int64(argv[0]);
+                    if (id >= 0 && id <= UINT32_MAX) c.ids.push_back(jet::RowId::fromPointer(static_cast<uint32_t>(id)));
+                }
+            } else {
+                ++stats.indexSeeks;
+                c.ids = rowsOfPlan(db, *c.def, plan, argc, argv);
+            }
+        }
+        advance(vtab, c);
+        return SQLITE_OK;
+    });
+}
+
+int next(sqlite3_vtab_cursor* cur) {
+    return guarded(cur->pVtab, [&] {
+        advance(vtabOf(cur->pVtab), cursorOf(cur));
+        return SQLITE_OK;
+    });
+}
+
+int eof(sqlite3_vtab_cursor* cur) { return cursorOf(cur).eof ? 1 : 0; }
+
+int column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
+    const JetCursor& c = cursorOf(cur);
+    if (i < 0 || static_cast<size_t>(i) >= c.values.size()) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
+    resultJetValue(ctx, c.values[static_cast<size_t>(i)]);
+    return SQLITE_OK;
+}
+
+int rowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
+    *out = cursorOf(cur).rowid;
+    return SQLITE_OK;
+}
+
+jet::RowId rowIdOf(sqlite3_value* v, const jet::TableDef& def) {
+    const int64_t id = sqlite3_value_int64(v);
+    if (sqlite3_value_type(v) != SQLITE_INTEGER || id < 0 || id > UINT32_MAX)
+        throw jet::JetError(jet::JetErrc::NotFound, "", "table '" + def.name + "' has no row " + std::to_string(id));
+    return jet::RowId::fromPointer(static_cast<uint32_t>(id));
+}
+
+std::vector<jet::Value> rowValues(const jet::TableDef& def, int argc, sqlite3_value** argv) {
+    std::vector<jet::Value> values;
+    values.reserve(def.columns.size());
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        const int arg = static_cast<int>(i) + 2;
+        values.push_back(arg < argc ? valueForColumn(argv[arg], def.columns[i]) : jet::Value{});
+    }
+    return values;
+}
+
+// Writes arrive inside a transaction that xBegin opened; SQLite opens one
+// for every statement that writes.
+int update(sqlite3_vtab* p, int argc, sqlite3_value** argv, sqlite3_int64* newRowid) {
+    JetVtab& vtab = vtabOf(p);
+    return guarded(p, [&] {
+        JetRowWriter* writer = vtab.source->writer();
+        if (!writer) {
+            setError(p, vtab.source->readOnlyReason());
+            return SQLITE_READONLY;
+        }
+        auto def = vtab.source->table(vtab.jetName);
+        if (argc == 1) {
+            writer->deleteRow(*def, rowIdOf(argv[0], *def));
+            return SQLITE_OK;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+                setError(p, "table '" + def->name + "': a row's rowid is its place in the file and cannot be chosen");
+                return SQLITE_ERROR;
+            }
+            *newRowid = writer->insertRow(*def, rowValues(*def, argc, argv)).packed();
+            return SQLITE_OK;
+        }
+        if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1])) {
+            setError(p, "table '" + def->name + "': a row's rowid cannot be changed");
+            return SQLITE_ERROR;
+        }
+        writer->updateRow(*def, rowIdOf(argv[0], *def), rowValues(*def, argc, argv));
+        return SQLITE_OK;
+    });
+}
+
+int begin(sqlite3_vtab* p) {
+    JetVtab& vtab = vtabOf(p);
+    return guarded(p, [&] {
+        if (JetRowWriter* writer = vtab.source->writer()) {
+            writer->begin();
+            vtab.inTransaction = true;
+        }
+        return SQLITE_OK;
+    });
+}
+
+int sync(sqlite3_vtab*) { return SQLITE_OK; }
+
+int commit(sqlite3_vtab* p) {
+    JetVtab& vtab = vtabOf(p);
+    return guarded(p, [&] {
+        if (vtab.inTransaction) {
+            vtab.inTransaction = false;
+            vtab.source->writer()->commit();
+        }
+        return SQLITE_OK;
+    });
+}
+
+int rollback(sqlite3_vtab* p) {
+    JetVtab& vtab = vtabOf(p);
+    if (vtab.inTransaction) {
+        vtab.inTransaction = false;
+        vtab.source->writer()->rollback();
+    }
+    return SQLITE_OK;
+}
+
+sqlite3_module makeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = connect;
+    m.xConnect = connect;
+    m.xBestIndex = bestIndex;
+    m.xDisconnect = disconnect;
+    m.xDestroy = disconnect;
+    m.xOpen = open;
+    m.xClose = close;
+    m.xFilter = filter;
+    m.xNext = next;
+    m.xEof = eof;
+    m.xColumn = column;
+    m.xRowid = rowid;
+    m.xUpdate = update;
+    m.xBegin = begin;
+    m.xSync = sync;
+    m.xCommit = commit;
+    m.xRollback = rollback;
+    return m;
+}
+
+const sqlite3_module kModule = makeModule();
+
+}  // namespace
+
+void registerJetModule(sqlite3* db, JetTableSource& source) {
+    const int rc = sqlite3_create_module_v2(db, "jet", &kModule, &source, nullptr);
+    if (rc != SQLITE_OK) throw std::runtime_error(std::string("jet: cannot register the module: ") + sqlite3_errmsg(db));
+}
+
+}  // namespace jetsql

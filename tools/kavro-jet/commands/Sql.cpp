@@ -1,0 +1,80 @@
+// kavro-jet sql: runs one Access SQL statement on a Jet file.
+#include "jetsql/JetSqlSession.h"
+#include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/OutputBuffer.h"
+#include "tools/kavro-jet/ValueText.h"
+
+namespace kavrojet {
+
+namespace {
+
+void printCsv(jetsql::JetQuery& q, OutputBuffer& out) {
+    std::string& text = out.text();
+    for (int i = 0; i < q.columnCount(); ++i) {
+        if (i) text += ',';
+        appendCsvField(q.column(i).name, text);
+    }
+    text += "\r\n";
+    while (q.next()) {
+        for (int i = 0; i < q.columnCount(); ++i) {
+            if (i) text += ',';
+            appendCsv(q.value(i), text);
+        }
+        text += "\r\n";
+        out.maybeFlush();
+    }
+}
+
+void printJsonLines(jetsql::JetQuery& q, OutputBuffer& out) {
+    std::string& text = out.text();
+    std::vector<std::string> keys;
+    for (int i = 0; i < q.columnCount(); ++i) {
+        std::string k;
+        appendJsonString(q.column(i).name, k);
+        keys.push_back(k + ":");
+    }
+    while (q.next()) {
+        text += '{';
+        for (int i = 0; i < q.columnCount(); ++i) {
+            if (i) text += ',';
+            text += keys[static_cast<size_t>(i)];
+            appendJson(q.value(i), text);
+        }
+        text += "}\n";
+        out.maybeFlush();
+    }
+}
+
+int run(const Arguments& args, OutputBuffer& out) {
+    const std::string& file = args.require(0, "FILE");
+    const std::string& statement = args.require(1, "STATEMENT");
+    if (args.positional().size() > 2) throw UsageError("unexpected argument '" + args.positional()[2] + "'");
+    const std::string format = args.value("format").value_or("csv");
+    if (format != "csv" && format != "jsonl") throw UsageError("unknown format '" + format + "' (use csv or jsonl)");
+    jetsql::JetSqlSession session(file, {args.value("password"), false});
+    if (jetsql::classifyAccessSql(statement) != jetsql::StatementKind::Select) {
+        out << std::to_string(session.execute(statement)) << "\n";
+        return 0;
+    }
+    auto query = session.query(statement);
+    if (format == "csv") printCsv(*query, out);
+    else printJsonLines(*query, out);
+    return 0;
+}
+
+const RegisterCommand registration({
+    "sql",
+    "run one Access SQL statement",
+    "sql FILE \"STATEMENT\" [--format csv|jsonl] [--password P]",
+    "A SELECT prints its rows in the spelling of export (csv with a header row,\n"
+    "or jsonl); any other statement prints the number of rows it changed.\n"
+    "The statement is Access SQL: [names], \"text\" or 'text', #dates#, True/False,\n"
+    "TOP n, &, Access LIKE wildcards and functions (IIf, Nz, Left, DateAdd, ...);\n"
+    "CREATE TABLE and DROP TABLE in Access DDL. Text compares without regard to case.\n"
+    "The statement is one transaction: when it fails, the file is left unchanged.",
+    {{"format", true, "FORMAT", "csv or jsonl (SELECT only)"}, passwordOption()},
+    run,
+});
+
+}  // namespace
+}  // namespace kavrojet
