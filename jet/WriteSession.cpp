@@ -509,7 +509,7 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
                     std::memcpy(&img[pos + entries[i].size()], be, 4);
                 }
                 pos += uint32_t(size);
-                uint32_t bit = pos - kIndexEntriesStart - 1;
+                uint32_t bit = pos - kIndexEntriesStart;
                 img[kIndexMaskStart + bit / 8] |= uint8_t(1u << (bit % 8));
                 last = entries[i];
                 ++i;

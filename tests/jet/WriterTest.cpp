@@ -1,0 +1,206 @@
+// The writing half against our reader and mdbtools: tables created, rows
+// inserted, updated and deleted, indexes kept, refusals that change nothing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "jet/Database.h"
+#include "jet/IndexReader.h"
+#include "jet/JetError.h"
+#include "jet/Writer.h"
+
+namespace jet {
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+class WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("kavro-writer-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "w.mdb").string();
+        std::filesystem::remove(path_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    static TableSpec peopleSpec() {
+        return {"People",
+                {{"ID", ColumnType::Long, 0, true, false},
+                 {"Name", ColumnType::Text, 20},
+                 {"Age", ColumnType::Integer},
+                 {"Active", ColumnType::Boolean},
+                 {"Born", ColumnType::DateTime},
+                 {"Balance", ColumnType::Currency},
+                 {"Notes", ColumnType::Memo}},
+                {{"PrimaryKey", {{"ID", true}}, true, true}, {"AgeIdx", {{"Age", false}, {"Active", true}}, false, false}}};
+    }
+
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+std::vector<std::vector<Value>> allRows(Database& db, const std::string& table) {
+    std::vector<std::vector<Value>> rows;
+    TableCursor c = db.scan(table);
+    while (c.next()) rows.push_back(c.values());
+    return rows;
+}
+
+TEST_F(WriterTest, CreatedTableRoundTripsThroughOurReaderAndMdbtools) {
+    auto db = Database::create(path_);
+    {
+        WriteTransaction tx(*db);
+        tx.createTable(peopleSpec());
+        std::string longNote(5000, 'x');
+        tx.insertRow("People", {std::monostate{}, std::string("Ayşe"), int16_t(30), true, DateTime{45000.5},
+                                Currency{123456}, std::string("short")});
+        tx.insertRow("People", {std::monostate{}, std::string("Mehmet"), int16_t(41), false, std::monostate{},
+                                std::monostate{}, longNote});
+        tx.insertRow("People", {std::monostate{}, std::string("Zeynep"), std::monostate{}, true, std::monostate{},
+                                Currency{-5000}, std::string(3000, 'y')});
+        tx.commit();
+    }
+    db.reset();
+    auto back = Database::open(path_);
+    auto rows = allRows(*back, "People");
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ(Value(int32_t(1)), rows[0][0]);
+    EXPECT_EQ(Value(std::string("Ayşe")), rows[0][1]);
+    EXPECT_EQ(Value(std::string(5000, 'x')), rows[1][6]);
+    EXPECT_EQ(Value(int32_t(3)), rows[2][0]);
+    EXPECT_EQ(3u, back->table("People")->rowCount);
+    EXPECT_EQ(4u, back->table("People")->nextAutonumber);
+
+    std::string json = run("mdb-json '" + path_ + "' People 2>&1");
+    EXPECT_NE(std::string::npos, json.find("\"ID\":1,\"Name\":\"Ayşe\",\"Age\":30,\"Active\":1")) << json;
+    EXPECT_NE(std::string::npos, json.find(std::string(5000, 'x'))) << json.substr(0, 300);
+    EXPECT_NE(std::string::npos, json.find("\"Name\":\"Zeynep\"")) << json.substr(0, 300);
+    std::string schema = run("mdb-schema '" + path_ + "' 2>&1");
+    EXPECT_NE(std::string::npos, schema.find("[Name]\t\t\tText (20)")) << schema;
+}
+
+TEST_F(WriterTest, IndexesFollowInsertsUpdatesAndDeletes) {
+    auto db = Database::create(path_);
+    std::vector<RowId> ids;
+    {
+        WriteTransaction tx(*db);
+        tx.createTable(peopleSpec());
+        for (int i = 0; i < 600; ++i)
+            ids.push_back(tx.insertRow("People", {std::monostate{}, std::string("n") + std::to_string(i), int16_t(i % 50),
+                                                  i % 2 == 0, std::monostate{}, std::monostate{}, std::monostate{}}));
+        tx.commit();
+    }
+    {
+        WriteTransaction tx(*db);
+        for (int i = 0; i < 600; i += 3) tx.deleteRow("People", ids[size_t(i)]);
+        for (int i = 1; i < 600; i += 3)
+            tx.updateRow("People", ids[size_t(i)], {std::monostate{}, std::string(20, 'g'), int16_t(7), true,
+                                                    DateTime{1.0}, Currency{1}, std::string(200, 'm')});
+        tx.commit();
+    }
+    auto def = db->table("People");
+    EXPECT_EQ(400u, def->rowCount);
+    for (const Index& x : def->indexes) {
+        IndexReader reader(db->file(), db->layout(), *def, x);
+        size_t n = 0;
+        std::vector<uint8_t> previous;
+        while (reader.next()) {
+            ++n;
+            auto row = db->readRow("People", reader.entry().row);
+            ASSERT_TRUE(row.has_value()) << x.name << " entry " << n << " row " << reader.entry().row.page << ":" << int(reader.entry().row.row);
+            EXPECT_LE(previous, reader.entry().key);
+            previous = reader.entry().key;
+        }
+        EXPECT_EQ(400u, n) << x.name;
+    }
+    std::string json = run("mdb-json '" + path_ + "' People 2>&1 | wc -l");
+    EXPECT_EQ("400\n", json);
+}
+
+TEST_F(WriterTest, RefusedWritesChangeNothing) {
+    auto db = Database::create(path_);
+    {
+        WriteTransaction tx(*db);
+        tx.createTable(peopleSpec());
+        tx.insertRow("People", {int32_t(5), std::string("a"), int16_t(1), true, std::monostate{}, std::monostate{},
+                                std::monostate{}});
+        tx.commit();
+    }
+    struct Case {
+        const char* what;
+        std::vector<Value> values;
+        JetErrc code;
+    } cases[] = {
+        {"duplicate key", {int32_t(5), std::string("b"), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::Constraint},
+        {"text too long", {std::monostate{}, std::string(21, 'z'), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::Constraint},
+        {"wrong type", {std::monostate{}, int32_t(3), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::TypeMismatch},
+        {"out of range", {std::monostate{}, std::string("c"), int32_t(70000), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::Constraint},
+    };
+    for (const Case& c : cases) {
+        WriteTransaction tx(*db);
+        try {
+            tx.insertRow("People", c.values);
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const JetError& e) {
+            EXPECT_EQ(c.code, e.code()) << c.what << ": " << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("People")) << e.what();
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(1u, allRows(*db, "People").size());
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+TEST_F(WriterTest, RollbackAndDropTable) {
+    auto db = Database::create(path_);
+    {
+        WriteTransaction tx(*db);
+        tx.createTable(peopleSpec());
+        tx.insertRow("People", {std::monostate{}, std::string("a"), int16_t(1), true, std::monostate{}, std::monostate{},
+                                std::monostate{}});
+        EXPECT_EQ(1u, allRows(*db, "People").size());  // own writes are visible before commit
+    }
+    EXPECT_TRUE(db->userTables().empty());
+    {
+        WriteTransaction tx(*db);
+        tx.createTable(peopleSpec());
+        tx.commit();
+    }
+    {
+        WriteTransaction tx(*db);
+        tx.dropTable("people");
+        tx.commit();
+    }
+    EXPECT_TRUE(db->userTables().empty());
+    EXPECT_EQ("", run("mdb-tables -1 '" + path_ + "'"));
+}
+
+TEST_F(WriterTest, ReadOnlyOpenRefusesToWrite) {
+    Database::create(path_, {std::string("s3cret"), 0x0409});
+    auto db = Database::open(path_, {OpenMode::ReadOnly, std::string("s3cret")});
+    try {
+        WriteTransaction tx(*db);
+        ADD_FAILURE() << "a read-only database accepted a transaction";
+    } catch (const JetError& e) {
+        EXPECT_EQ(JetErrc::ReadOnly, e.code());
+    }
+    EXPECT_THROW(Database::open(path_, {OpenMode::ReadOnly, std::string("wrong")}), JetError);
+}
+
+}  // namespace
+}  // namespace jet
