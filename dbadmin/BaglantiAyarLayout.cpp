@@ -51,6 +51,7 @@ QSpinBox* spinEdit(const QString& name, int value, QWidget* parent) {
   auto* spin = named(new QSpinBox(parent), name);
   spin->setRange(INT_MIN, INT_MAX);
   spin->setValue(value);
+  spin->setMaximumWidth(64);  // the unbounded range would otherwise set a wide minimum
   return spin;
 }
 
@@ -76,7 +77,7 @@ QLabel* headerBand(const QString& text, QWidget* parent) {
 void TfrmBaglantiAyar::buildComponents() {
   setObjectName("frmBaglantiAyar");
   setWindowTitle(QStringLiteral("BAĞLANTI AYARLARI"));
-  setFont(QFont("Tahoma", 8));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
   resize(667, 499);
 
   ADOConnection1 = named(new TADOConnection(this), "ADOConnection1");
@@ -149,7 +150,9 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
   // Left: the connection settings.
   auto* connection = named(new QGroupBox(QStringLiteral("Bağlantı Ayarları"), page), "grpBaglantiAyarlari");
   auto* c = new QGridLayout(connection);
-  c->addWidget(new QLabel(QStringLiteral("Sunucu İsmi (Listeden seçin veya elle girin)"), connection), 0, 0, 1, 2);
+  auto* serverLabel = new QLabel(QStringLiteral("Sunucu İsmi (Listeden seçin veya elle girin)"), connection);
+  serverLabel->setWordWrap(true);
+  c->addWidget(serverLabel, 0, 0, 1, 2);
   EdtServerName = editableList("EdtServerName", connection);
   c->addWidget(EdtServerName, 1, 0);
   btnSQLServerList = button("btnSQLServerList", QStringLiteral("Yenile"), connection);
@@ -189,37 +192,43 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
   actions->addWidget(cxButton4);
   c->addLayout(actions, 5, 0, 1, 2);
   c->setRowStretch(6, 1);
-  columns->addWidget(connection, 1);
+  auto* left = new QVBoxLayout();
+  left->addWidget(connection);
+  columns->addLayout(left, 1);
 
   // Right: the database tools.
   auto* tools = new QVBoxLayout();
   columns->addLayout(tools, 1);
   tools->addWidget(new QLabel(QStringLiteral("Database Name"), page));
   edt_DatabaseName = edit("edt_DatabaseName", "kavro_Data", page);
-  edt_DatabaseName->setFont(QFont("Tahoma", 11));
+  QFont large = font();
+  large.setPointSize(11);
+  edt_DatabaseName->setFont(large);
   tools->addWidget(edt_DatabaseName);
 
   auto* create = named(new QGroupBox(QStringLiteral("Database Oluştur"), page), "grpDatabaseOlustur");
   auto* g = new QGridLayout(create);
-  g->addWidget(new QLabel(QStringLiteral("SQL Database Yolu"), create), 0, 0, 1, 4);
+  g->addWidget(new QLabel(QStringLiteral("SQL Database Yolu"), create), 0, 0, 1, 3);
   edt_create_filedir = edit("edt_create_filedir", QStringLiteral("c:\\TamberonDB\\kavrodata.mdf"), create);
   edt_create_dirButton = button("edt_create_dirButton", QStringLiteral(" Dosya Seç"), create);
-  g->addWidget(edt_create_filedir, 1, 0, 1, 3);
-  g->addWidget(edt_create_dirButton, 1, 3);
+  g->addWidget(edt_create_filedir, 1, 0, 1, 2);
+  g->addWidget(edt_create_dirButton, 1, 2);
   edt_create_dbsize = spinEdit("edt_create_dbsize", 25, create);
   edt_create_dbLogsize = spinEdit("edt_create_dbLogsize", 25, create);
   edt_create_max_dbsize = spinEdit("edt_create_max_dbsize", 50, create);
   edt_create_max_dbLogsize = spinEdit("edt_create_max_dbLogsize", 50, create);
-  g->addWidget(new QLabel(QStringLiteral("dbFile Boyutu :"), create), 2, 0);
-  g->addWidget(edt_create_dbsize, 2, 1);
-  g->addWidget(new QLabel(QStringLiteral("Log Boyutu :"), create), 2, 2);
-  g->addWidget(edt_create_dbLogsize, 2, 3);
-  g->addWidget(new QLabel(QStringLiteral("Max Boyut :"), create), 3, 0);
-  g->addWidget(edt_create_max_dbsize, 3, 1);
-  g->addWidget(new QLabel(QStringLiteral("Log Max Boyutu :"), create), 3, 2);
-  g->addWidget(edt_create_max_dbLogsize, 3, 3);
+  const std::pair<const char*, QSpinBox*> sizes[] = {{"dbFile Boyutu :", edt_create_dbsize},
+                                                     {"Log Boyutu :", edt_create_dbLogsize},
+                                                     {"Max Boyut :", edt_create_max_dbsize},
+                                                     {"Log Max Boyutu :", edt_create_max_dbLogsize}};
+  int row = 2;
+  for (const auto& [caption, spin] : sizes) {
+    g->addWidget(new QLabel(QString::fromUtf8(caption), create), row, 0);
+    g->addWidget(spin, row++, 1);
+  }
+  g->setColumnStretch(1, 1);
   cxButton3 = button("cxButton3", QStringLiteral("DATABASE OLUŞTUR"), create);
-  g->addWidget(cxButton3, 4, 0, 1, 4);
+  g->addWidget(cxButton3, row, 0, 1, 3);
   tools->addWidget(create);
 
   auto* attach = named(new QGroupBox(QStringLiteral("SQL Database İlişkilendir"), page), "grpDatabaseIliskilendir");
@@ -233,6 +242,12 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
   a->addWidget(note, 1, 0, 1, 2);
   tools->addWidget(attach);
 
+  left->addWidget(buildDatabaseInfoPanel(page));
+  tools->addStretch();
+  return page;
+}
+
+QWidget* TfrmBaglantiAyar::buildDatabaseInfoPanel(QWidget* page) {
   auto* info = named(new QWidget(page), "pnlDatabaseBilgi");
   auto* i = new QHBoxLayout(info);
   i->setContentsMargins(0, 0, 0, 0);
@@ -245,9 +260,7 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
   grdDatabaseBilgi->setMaximumHeight(80);
   i->addWidget(btnBilgileriGuncelle, 0, Qt::AlignTop);
   i->addWidget(grdDatabaseBilgi, 1);
-  tools->addWidget(info);
-  tools->addStretch();
-  return page;
+  return info;
 }
 
 QWidget* TfrmBaglantiAyar::buildExtraPage() {

@@ -145,6 +145,7 @@ class TfrmBaglantiAyar : public QDialog {
   void buildComponents();
   QWidget* buildSettingsPage();
   QWidget* buildSqlPage();
+  QWidget* buildDatabaseInfoPanel(QWidget* page);
   QWidget* buildExtraPage();
   QWidget* buildLogPage();
   QWidget* buildCheckPage();

@@ -18,6 +18,12 @@ class SettingsWindow : public WindowFixture {};
 
 bool sqlTabVisible(TfrmBaglantiAyar& w) { return w.PageControl->isTabVisible(w.PageControl->indexOf(w.tab_SQLAyar)); }
 
+// Exactly one message box was shown, and it told `text`.
+void expectOneMessageContaining(const kavro::ui::RecordingUi& ui, const QString& text) {
+  ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+  EXPECT_TRUE(ui.messages[0].contains(text)) << ui.messages[0].toStdString();
+}
+
 QString gridText(TfrmBaglantiAyar& w, int row, const QString& column) {
   auto* model = w.DBGrid1->model();
   for (int c = 0; c < model->columnCount(); ++c)
@@ -223,8 +229,7 @@ TEST_F(SettingsWindow, ASettingsFileThatCannotBeOpenedIsReportedAndNothingIsWrit
   useSettingsTable();
   provider.db().openError = "frm_ayar.fdb: wrong password";
   window->show();
-  ASSERT_EQ(ui.messages.size(), 1);
-  EXPECT_TRUE(ui.messages[0].contains("frm_ayar.fdb: wrong password")) << ui.messages[0].toStdString();
+  expectOneMessageContaining(ui, "frm_ayar.fdb: wrong password");
   EXPECT_TRUE(table().rows.isEmpty());
   EXPECT_EQ(window->PageControl->currentWidget(), window->tab_Yapilandir);
 }
@@ -234,8 +239,7 @@ TEST_F(SettingsWindow, AFailedPostShowsItsErrorAndNeitherConfirmsNorDumps) {
   window->show();
   provider.db().applyError = "BaglantiAyar: the file is read-only";
   window->btn_sqlAyarKaydet->click();
-  ASSERT_EQ(ui.messages.size(), 1);
-  EXPECT_TRUE(ui.messages[0].contains("the file is read-only")) << ui.messages[0].toStdString();
+  expectOneMessageContaining(ui, "the file is read-only");
   EXPECT_FALSE(QFile::exists(my_aktifDizin.dir_Root + "_update.file"));
 
   // Once the cause is gone the pending change is saved, still into the one row.
@@ -251,8 +255,7 @@ TEST_F(SettingsWindow, AFailedFirstInsertIsNotDoubledBySavingAgain) {
   useSettingsTable();
   provider.db().applyError = "disk full";
   window->show();
-  ASSERT_EQ(ui.messages.size(), 1);
-  EXPECT_TRUE(ui.messages[0].contains("disk full")) << ui.messages[0].toStdString();
+  expectOneMessageContaining(ui, "disk full");
   window->btn_sqlAyarKaydet->click();
   provider.db().applyError.clear();
   window->btn_sqlAyarKaydet->click();
@@ -261,6 +264,5 @@ TEST_F(SettingsWindow, AFailedFirstInsertIsNotDoubledBySavingAgain) {
 
 TEST_F(SettingsWindow, WithoutASettingsFileTheLoadSaysSo) {
   window->show();
-  ASSERT_EQ(ui.messages.size(), 1);
-  EXPECT_TRUE(ui.messages[0].contains("settings file")) << ui.messages[0].toStdString();
+  expectOneMessageContaining(ui, "settings file");
 }
