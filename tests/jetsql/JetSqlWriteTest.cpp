@@ -139,10 +139,7 @@ TEST_F(Writes, WriteRowConvertsAndReturnsTheStoredRow) {
     EXPECT_THROW(s->writeRow(badColumn), JetSqlError);
 }
 
-// The engine's primary-key entries for rows it writes do not read back
-// through IndexReader yet (the entry's last key byte is taken as part of
-// the row pointer), so a seek by key finds nothing. Enable once fixed.
-TEST_F(Writes, DISABLED_IndexSeeksFindRowsTheEngineWrote) {
+TEST_F(Writes, IndexSeeksFindRowsTheEngineWrote) {
     for (int i = 0; i < 2; ++i) s->execute("INSERT INTO fr_SirketKarti (SirketAdi) VALUES ('r" + std::to_string(i) + "')");
     EXPECT_EQ((Rows{"r1"}), rowsOf(*s, "SELECT SirketAdi FROM fr_SirketKarti WHERE SirketID = 2"));
     EXPECT_EQ((Rows{"1"}), rowsOf(*s, "SELECT Count(*) FROM fr_SirketKarti WHERE SirketID > 1 AND SirketID < 3"));
