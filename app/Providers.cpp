@@ -1,9 +1,13 @@
 #include "app/Providers.h"
 
+#include "jetsql/JetProvider.h"
 #include "mssql/SqlServerProvider.h"
 
 namespace kavro::app {
 
-void registerProviders() { kavro::mssql::registerSqlServerProvider(); }
+void registerProviders() {
+  jetsql::registerJetProvider();
+  kavro::mssql::registerSqlServerProvider();
+}
 
 }  // namespace kavro::app
