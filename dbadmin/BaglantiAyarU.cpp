@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -39,7 +40,9 @@ void TfrmBaglantiAyar::setDiscovery(std::vector<std::string> targets, int timeou
 
 void TfrmBaglantiAyar::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  if (event->spontaneous()) return;
+  if (const QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
+  FormShow();
 }
 
 void TfrmBaglantiAyar::FormShow() {
