@@ -25,7 +25,8 @@ struct JetCursor : sqlite3_vtab_cursor {
     std::optional<JetRowReader> reader;
     std::vector<jet::RowId> ids;
     size_t next = 0;
-    std::vector<jet::Value> values;
+    std::vector<jet::Value> values;            // rows read by RowId
+    const std::vector<jet::Value>* current = nullptr;  // the current row's values (the scan's own, or values)
     int64_t rowid = 0;
     bool eof = true;
 };
@@ -136,7 +137,7 @@ void advance(JetVtab& vtab, JetCursor& c) {
     if (c.scan) {
         c.eof = !c.scan->next();
         if (!c.eof) {
-            c.values = c.scan->values();
+            c.current = &c.scan->values();
             c.rowid = c.scan->rowId().packed();
             ++vtab.source->stats().rowsRead;
         }
@@ -145,6 +146,7 @@ void advance(JetVtab& vtab, JetCursor& c) {
     while (c.next < c.ids.size()) {
         const jet::RowId id = c.ids[c.next++];
         if (c.reader->read(id, c.values)) {
+            c.current = &c.values;
             c.rowid = id.packed();
             c.eof = false;
             ++vtab.source->stats().rowsRead;
@@ -196,11 +198,11 @@ int eof(sqlite3_vtab_cursor* cur) { return cursorOf(cur).eof ? 1 : 0; }
 
 int column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
     const JetCursor& c = cursorOf(cur);
-    if (i < 0 || static_cast<size_t>(i) >= c.values.size()) {
+    if (!c.current || i < 0 || static_cast<size_t>(i) >= c.current->size()) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    resultJetValue(ctx, c.values[static_cast<size_t>(i)]);
+    resultJetValue(ctx, (*c.current)[static_cast<size_t>(i)]);
     return SQLITE_OK;
 }
 
