@@ -87,7 +87,9 @@ void TfrmBaglantiAyar::btnSQLServerListClick() {
     kavro::dbadmin::ListAvailableSQLServers(names, discovery_);
   }
   EdtServerName->addItems(names);
-  if (EdtServerName->count() > 0) EdtServerName->setCurrentIndex(0);
+  if (EdtServerName->count() == 0) return;
+  EdtServerName->setCurrentIndex(0);
+  EdtServerName->setEditText(EdtServerName->itemText(0));  // also when the first item was selected before
 }
 
 void TfrmBaglantiAyar::btnSQLDatabaseListClick() {

@@ -269,6 +269,7 @@ TEST_F(SqlTools, TheServerListAppendsEveryInstanceAndSelectsTheFirst) {
   window->setDiscovery({"127.0.0.1:" + std::to_string(browser.port())}, 300);
   window->EdtServerName->setCurrentText("ELLE_YAZILAN");
   window->btnSQLServerList->click();
+  window->EdtServerName->setEditText("YINE_ELLE");
   window->btnSQLServerList->click();
   QStringList items;
   for (int i = 0; i < window->EdtServerName->count(); ++i) items << window->EdtServerName->itemText(i);
