@@ -11,7 +11,7 @@ packages=(
   unixodbc-dev unixodbc tdsodbc freetds-bin
   mdbtools
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth qt6-qpa-plugins fonts-dejavu-core
   locales
 )
 
