@@ -47,16 +47,11 @@ kavro::dbadmin::SqlConnectionFields TfrmBaglantiAyar::connectionFields() const {
 }
 
 QString TfrmBaglantiAyar::fnk_ConnStr(const QString& DBName) {
-  const QString name = DBName.isEmpty() ? QStringLiteral("master") : DBName;
-  QString text;
-  {
-    kavro::ui::WaitCursor wait;
-    const kavro::dbadmin::SqlConnectionFields fields = connectionFields();
-    text = kavro::dbadmin::sqlServerConnectionString(fields, name);
-    appendLog(QStringLiteral("CONNECTİON STRİNG"));
-    appendLog(kavro::dbadmin::maskedSqlServerConnectionString(fields, name));
-  }
-  return text;
+  kavro::ui::WaitCursor wait;
+  const kavro::dbadmin::SqlConnectionFields fields = connectionFields();
+  appendLog(QStringLiteral("CONNECTİON STRİNG"));
+  appendLog(kavro::dbadmin::maskedSqlServerConnectionString(fields, DBName));
+  return kavro::dbadmin::sqlServerConnectionString(fields, DBName);
 }
 
 void TfrmBaglantiAyar::btnBaglantiTestClick() {
