@@ -20,6 +20,13 @@ std::string trim(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+// Argon2id with 19 MiB and two passes: the commonly recommended minimum for
+// password storage, verified in a few tens of milliseconds without holding
+// libsodium's 64 MiB interactive setting in the panel's memory. The
+// parameters travel inside each hash, so older hashes still verify.
+constexpr unsigned long long kHashPasses = 2;
+constexpr size_t kHashMemoryBytes = 19u * 1024u * 1024u;
+
 void initSodium() {
   if (sodium_init() < 0) throw ConfigError("cannot initialise libsodium for password hashing");
 }
@@ -127,8 +134,7 @@ PanelConfig configFromTemplate(const std::string& templatePath) {
 std::string hashPassword(const std::string& password) {
   initSodium();
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  if (crypto_pwhash_str(hash, password.data(), password.size(), kHashPasses, kHashMemoryBytes) != 0) {
     throw ConfigError("password hashing ran out of memory");
   }
   return hash;

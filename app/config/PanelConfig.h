@@ -69,7 +69,7 @@ PanelConfig configFromTemplate(const std::string& templatePath);
 // rename, so a reader never sees half a file).
 void savePanelConfig(const PanelConfig& config, const std::string& path);
 
-// The salted slow hash of a password (Argon2id, libsodium's interactive limits).
+// The salted slow hash of a password (Argon2id, 19 MiB, two passes).
 std::string hashPassword(const std::string& password);
 
 }  // namespace kavro::config
