@@ -1,12 +1,14 @@
-// The administration window on a real settings file: a password-protected
-// Jet 4 file with the table BaglantiAyar, opened through the Jet provider
-// with the settings-file connection string, and read back by mdbtools.
+// The administration window on a real settings file: the workspace made by
+// `kavro-jet init-workspace` (its password-protected Jet 4 settings file with
+// the empty table BaglantiAyar), opened through the Jet provider with the
+// settings-file connection string and the password of the workspace's panel
+// configuration, and read back by mdbtools.
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
 
 #include "dbadmin/RadioGroup.h"
-#include "jet/Database.h"
+#include "app/config/PanelConfig.h"
 #include "jetsql/JetProvider.h"
 #include "platform/data/TADOCommand.h"
 #include "settings/SettingsConnection.h"
@@ -16,28 +18,25 @@ using namespace dbadmintest;
 
 namespace {
 
-const QString kSettingsPassword = QStringLiteral("dosya-sifre");
-
 class SettingsFile : public WindowFixture {
  protected:
   static void SetUpTestSuite() { jetsql::registerJetProvider(); }
 
   void SetUp() override {
     WindowFixture::SetUp();
-    dirVeri = tmp.path() + "/Veri/";
-    ASSERT_TRUE(QDir().mkpath(dirVeri));
-    jet::CreateOptions options;
-    options.password = kSettingsPassword.toStdString();
-    jet::Database::create((dirVeri + kSettingsFileName).toStdString(), options);
-    run("CREATE TABLE BaglantiAyar (AyarID COUNTER PRIMARY KEY, ayarKodu TEXT(20), tabloOnEki TEXT(20), "
-        "accDBYolu TEXT(225), sqlserverName TEXT(100), sqldbName TEXT(50), sqluserName TEXT(50), "
-        "sqlsifre TEXT(50), sqlTrustedConnection YESNO, sqlLoginInfo YESNO, sqlInternetSQLAcik YESNO, "
-        "dbType TEXT(20))");
+    const QString workspace = tmp.path() + "/panel";
+    QProcess tool;
+    tool.start(QStringLiteral(KAVRO_BINARY_DIR "/tools/kavro-jet/kavro-jet"), {"init-workspace", workspace});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    settingsPassword = QString::fromStdString(
+        kavro::config::loadPanelConfig((workspace + "/app-data/kavro-panel.conf").toStdString()).settingsFilePassword);
+    dirVeri = workspace + "/Veri/";
     const QString text = connectionString();
     window->setSettingsConnection([text] { return text; });
   }
 
-  QString connectionString() const { return settingsConnectionString(dirVeri, kSettingsPassword); }
+  QString connectionString() const { return settingsConnectionString(dirVeri, settingsPassword); }
 
   void run(const QString& sql) {
     TADOCommand command;
@@ -65,6 +64,7 @@ class SettingsFile : public WindowFixture {
   bool sqlTabVisible() const { return window->PageControl->isTabVisible(window->PageControl->indexOf(window->tab_SQLAyar)); }
 
   QString dirVeri;
+  QString settingsPassword;
 };
 
 }  // namespace
