@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include "app/MainCtrlU.h"
@@ -21,6 +22,16 @@ QPushButton* plainButton(const QString& caption, QWidget* parent) {
   button->setDefault(false);
   return button;
 }
+
+// Masks each typed character of the password with "*".
+class StarPasswordStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 }  // namespace
 
@@ -49,7 +60,9 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
   EdtPassword->setObjectName("EdtPassword");
   EdtPassword->setGeometry(172, 56, 140, 22);
   EdtPassword->setEchoMode(QLineEdit::Password);
-  EdtPassword->setStyleSheet("lineedit-password-character: 42");  // shows "*"
+  auto* maskStyle = new StarPasswordStyle;
+  maskStyle->setParent(EdtPassword);
+  EdtPassword->setStyle(maskStyle);
   passwordLabel->setBuddy(EdtPassword);
 
   btnGiris = plainButton(QString::fromUtf8("GİRİŞ YAP"), this);

@@ -52,6 +52,7 @@ void LookupBox::setDisplayText(const QString& text) {
   updating_ = true;
   setEditText(text);
   lineEdit()->setModified(false);
+  lineEdit()->setCursorPosition(0);  // show the start of a long name
   updating_ = false;
   if (OnChange) OnChange();
 }

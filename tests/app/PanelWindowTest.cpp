@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QSystemTrayIcon>
 
 #include "PanelFixture.h"
@@ -314,6 +315,7 @@ TEST_F(PanelWindowTest, LoginDialogLayout) {
   EXPECT_EQ(d.EdtUserID->text(), "sa");
   EXPECT_TRUE(d.EdtPassword->text().isEmpty());
   EXPECT_EQ(d.EdtPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(d.EdtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, d.EdtPassword), '*');
   EXPECT_EQ(d.btnGiris->text(), QString::fromUtf8("GİRİŞ YAP"));
   EXPECT_EQ(d.KAPAT->text(), "KAPAT");
   EXPECT_FALSE(d.btnGiris->isDefault() || d.btnGiris->autoDefault() || d.KAPAT->autoDefault());
