@@ -77,7 +77,7 @@ TableDef TableDef::read(PageFile& file, const Layout& layout, const TextCodec& c
     ByteView v(bytes.data(), bytes.size(), Origin{file.path(), "table definition at page", page});
 
     t.rowCount = v.u32(layout.tdefRowCount);
-    t.nextAutonumber = v.u32(layout.tdefAutonumber);
+    t.lastAutonumber = v.u32(layout.tdefAutonumber);
     t.tableType = v.u8(layout.tdefTableType);
     t.maxColumns = v.u16(layout.tdefMaxColumns);
     t.varColumnCount = v.u16(layout.tdefVarColumns);
@@ -132,7 +132,9 @@ TableDef TableDef::read(PageFile& file, const Layout& layout, const TextCodec& c
         size_t after = lead + 3 * kIndexColumnSlots;
         r.usedPages = e.u32(after);
         r.rootPage = e.u32(after + 4);
-        r.flags = e.u8(after + 8);
+        // Jet 4 puts four bytes (left uninitialised by Access) between the
+        // first page and the flags; Jet 3 has the flags right after it.
+        r.flags = e.u8(after + (layout.jet3 ? 8 : 12));
         pos += layout.realIndexEntrySize;
     }
 

@@ -83,7 +83,7 @@ struct TableDef {
     std::string name;
     uint32_t tdefPage = 0;
     uint32_t rowCount = 0;
-    uint32_t nextAutonumber = 0;
+    uint32_t lastAutonumber = 0;  // the last autonumber given; the next row gets one more
     uint8_t tableType = 0;   // 0x4E user, 0x53 system
     uint16_t maxColumns = 0;
     uint16_t varColumnCount = 0;

@@ -28,7 +28,7 @@ std::vector<uint8_t> encodeTableDef(const TableDef& t, const std::vector<LongVal
     out[1] = 0x01;
     put32(&out[12], kJet4Stamp);
     put32(&out[16], t.rowCount);
-    put32(&out[20], t.nextAutonumber);
+    put32(&out[20], t.lastAutonumber);
     put32(&out[24], 1);
     out[40] = t.tableType;
     put16(&out[41], t.maxColumns);
@@ -81,8 +81,9 @@ std::vector<uint8_t> encodeTableDef(const TableDef& t, const std::vector<LongVal
         }
         put32(e + 34, r.usedPages);
         put32(e + 38, r.rootPage);
-        // Readers differ on where Jet 4 keeps the flags (mdbtools right after
-        // the first page, Access four bytes later); both places carry them.
+        // Jet 4 keeps the flags four bytes after the first page, where
+        // Access reads them; the bytes in between are unused by Access and
+        // carry the flags too for readers that look right after the page.
         e[42] = uint8_t(r.flags & 0x7F);
         e[46] = r.flags;
     }

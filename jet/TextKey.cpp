@@ -39,7 +39,6 @@ bool appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascend
     }
     out.push_back(0x01);
     out.push_back(0x00);
-    out.push_back(0x00);
     if (!ascending)
         for (size_t i = start; i < out.size(); ++i) out[i] = static_cast<uint8_t>(~out[i]);
     return true;

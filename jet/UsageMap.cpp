@@ -15,12 +15,13 @@ constexpr uint8_t kPageListMap = 0x01;
 constexpr uint32_t kMapPageHeader = 4;
 
 void addBits(std::span<const uint8_t> bitmap, uint64_t firstPage, PageFile& file, std::string_view owner,
-             std::vector<uint32_t>& out) {
+             bool pastEndAllowed, std::vector<uint32_t>& out) {
     for (size_t byte = 0; byte < bitmap.size(); ++byte) {
         if (bitmap[byte] == 0) continue;
         for (int bit = 0; bit < 8; ++bit) {
             if (!(bitmap[byte] & (1u << bit))) continue;
             uint64_t page = firstPage + byte * 8 + bit;
+            if (page >= file.pageCount() && pastEndAllowed) return;
             if (page >= file.pageCount())
                 throw JetError(JetErrc::Truncated, file.path(),
                                "the usage map of " + std::string(owner) + " marks page " + std::to_string(page) +
@@ -31,9 +32,8 @@ void addBits(std::span<const uint8_t> bitmap, uint64_t firstPage, PageFile& file
     }
 }
 
-}  // namespace
-
-std::vector<uint32_t> readUsageMap(PageFile& file, const Layout& layout, RowId where, std::string_view owner) {
+std::vector<uint32_t> readMap(PageFile& file, const Layout& layout, RowId where, std::string_view owner,
+                              bool pastEndAllowed) {
     std::string what = "the usage map of " + std::string(owner);
     RowRef ref = locateRow(file, layout, where, what);
     const ByteView& map = ref.bytes;
@@ -41,7 +41,7 @@ std::vector<uint32_t> readUsageMap(PageFile& file, const Layout& layout, RowId w
     uint8_t type = map.u8(0);
     if (type == kInlineMap) {
         uint32_t start = map.u32(1);
-        addBits(map.bytes(5, map.size() - 5), start, file, owner, pages);
+        addBits(map.bytes(5, map.size() - 5), start, file, owner, pastEndAllowed, pages);
     } else if (type == kPageListMap) {
         uint64_t perPage = uint64_t(layout.pageSize - kMapPageHeader) * 8;
         size_t entries = (map.size() - 1) / 4;
@@ -51,12 +51,22 @@ std::vector<uint32_t> readUsageMap(PageFile& file, const Layout& layout, RowId w
             Page p = file.page(mapPage);
             if (!p.is(PageType::UsageMap))
                 p.corrupt(what + " lists page " + std::to_string(mapPage) + ", which is not a usage map page");
-            addBits(p.bytes(kMapPageHeader, p.size() - kMapPageHeader), k * perPage, file, owner, pages);
+            addBits(p.bytes(kMapPageHeader, p.size() - kMapPageHeader), k * perPage, file, owner, pastEndAllowed, pages);
         }
     } else {
         ref.page.corrupt(what + " has unknown map type " + std::to_string(type));
     }
     return pages;
+}
+
+}  // namespace
+
+std::vector<uint32_t> readUsageMap(PageFile& file, const Layout& layout, RowId where, std::string_view owner) {
+    return readMap(file, layout, where, owner, false);
+}
+
+std::vector<uint32_t> readGlobalUsageMap(PageFile& file, const Layout& layout) {
+    return readMap(file, layout, RowId{1, 0}, "the database (page 1)", true);
 }
 
 }  // namespace jet

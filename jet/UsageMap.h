@@ -5,6 +5,9 @@
 // pages (type 0x05), each a bitmap for its own stretch of the file. The
 // result is sorted, has no duplicates, and every page in it exists: a map
 // that marks a page beyond the end of the file means the file is truncated.
+// The global map (page 1, row 0) is the exception: it marks free pages, and
+// those past the end of the file are free too; readGlobalUsageMap leaves
+// them out.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +22,6 @@ namespace jet {
 class PageFile;
 
 std::vector<uint32_t> readUsageMap(PageFile& file, const Layout& layout, RowId where, std::string_view owner);
+std::vector<uint32_t> readGlobalUsageMap(PageFile& file, const Layout& layout);
 
 }  // namespace jet

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include "jet/Bytes.h"
 #include "jet/Catalog.h"
@@ -353,11 +354,14 @@ std::vector<Value> WriteSession::readValues(TableState& t, RowId row, RowId* sto
 RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values) {
     TableState& t = state(table);
     requireKeyable(t, "write to");
-    bool assignAuto = false;
+    // The definition keeps the last number given, as Access does.
+    const int32_t last = std::max(int32_t(t.def.lastAutonumber), 0);
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
         if (t.def.columns[i].autonumber() && isNull(values[i])) {
-            values[i] = int32_t(std::max<uint32_t>(t.def.nextAutonumber, 1));
-            assignAuto = true;
+            if (last == std::numeric_limits<int32_t>::max())
+                throw JetError(JetErrc::Constraint, db_.path(),
+                               "table '" + t.def.name + "' has given every autonumber up to " + std::to_string(last));
+            values[i] = int32_t(last + 1);
         }
     normalizeRow(t.def, values, db_.path());
     auto probe = keysOf(t, values, RowId{});
@@ -368,8 +372,8 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values)
     ++t.def.rowCount;
     for (size_t i = 0; i < t.def.columns.size(); ++i)
         if (t.def.columns[i].autonumber()) {
-            uint32_t used = uint32_t(std::get<int32_t>(values[i]));
-            if (assignAuto || used >= t.def.nextAutonumber) t.def.nextAutonumber = std::max(t.def.nextAutonumber, used + 1);
+            int32_t used = std::get<int32_t>(values[i]);
+            if (used > int32_t(t.def.lastAutonumber)) t.def.lastAutonumber = uint32_t(used);
         }
     t.changed = true;
     return id;

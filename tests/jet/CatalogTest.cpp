@@ -133,7 +133,17 @@ TEST(TableDef, IndexesWithPrimaryAndForeignKeys) {
     EXPECT_EQ(t3->tdefPage, fk3->relatedTablePage);
     EXPECT_TRUE(fk3->cascadeUpdates);
 
-    const Index* unique = t3->findIndex("id");
-    EXPECT_TRUE(t3->isUnique(*unique));
-    EXPECT_TRUE(t3->realIndexOf(*unique).ignoreNulls());
+    // Jet 4 index flags sit four bytes after the first page; the bytes in
+    // between are left over by Access (Table3's spell 83 07 00 00).
+    const Index* plain3 = t3->findIndex("id");
+    EXPECT_FALSE(t3->isUnique(*plain3));
+    EXPECT_FALSE(t3->realIndexOf(*plain3).ignoreNulls());
+    EXPECT_TRUE(t3->realIndexOf(*t3->findIndex("PrimaryKey")).unique());
+    EXPECT_TRUE(t3->realIndexOf(*t3->findIndex("PrimaryKey")).required());
+    auto objects = db->table("MSysObjects");
+    EXPECT_TRUE(objects->realIndexOf(*objects->findIndex("ParentIdName")).unique());
+    auto aces = db->table("MSysACEs");
+    EXPECT_FALSE(aces->realIndexOf(*aces->findIndex("ObjectId")).unique());
+    auto relationships = db->table("MSysRelationships");
+    EXPECT_TRUE(relationships->realIndexOf(*relationships->findIndex("szObject")).ignoreNulls());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "jet/Checker.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
@@ -36,7 +37,15 @@ protected:
         path_ = (dir_ / "w.mdb").string();
         std::filesystem::remove(path_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    // Every file a test leaves behind passes the integrity check.
+    void TearDown() override {
+        if (std::filesystem::exists(path_)) {
+            auto db = Database::open(path_, {OpenMode::ReadOnly, password_});
+            CheckReport report = checkDatabase(*db);
+            for (const std::string& p : report.problems) ADD_FAILURE() << path_ << ": " << p;
+        }
+        std::filesystem::remove_all(dir_);
+    }
 
     static TableSpec peopleSpec() {
         return {"People",
@@ -52,6 +61,7 @@ protected:
 
     std::filesystem::path dir_;
     std::string path_;
+    std::optional<std::string> password_;
 };
 
 std::vector<std::vector<Value>> allRows(Database& db, const std::string& table) {
@@ -84,7 +94,7 @@ TEST_F(WriterTest, CreatedTableRoundTripsThroughOurReaderAndMdbtools) {
     EXPECT_EQ(Value(std::string(5000, 'x')), rows[1][6]);
     EXPECT_EQ(Value(int32_t(3)), rows[2][0]);
     EXPECT_EQ(3u, back->table("People")->rowCount);
-    EXPECT_EQ(4u, back->table("People")->nextAutonumber);
+    EXPECT_EQ(3u, back->table("People")->lastAutonumber);
 
     std::string json = run("mdb-json '" + path_ + "' People 2>&1");
     EXPECT_NE(std::string::npos, json.find("\"ID\":1,\"Name\":\"Ayşe\",\"Age\":30,\"Active\":1")) << json;
@@ -191,7 +201,8 @@ TEST_F(WriterTest, RollbackAndDropTable) {
 }
 
 TEST_F(WriterTest, ReadOnlyOpenRefusesToWrite) {
-    Database::create(path_, {std::string("s3cret"), 0x0409});
+    password_ = "s3cret";
+    Database::create(path_, {password_, 0x0409});
     auto db = Database::open(path_, {OpenMode::ReadOnly, std::string("s3cret")});
     try {
         WriteTransaction tx(*db);

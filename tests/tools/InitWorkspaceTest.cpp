@@ -137,6 +137,12 @@ TEST_F(InitWorkspace, MakesFilesThatMdbtoolsAndOurReaderReadWithTheTemplatesPass
         EXPECT_EQ(9u, db->table("fr_Kullanici")->columns.size());
     }
 
+    // Both pass the integrity check, with their passwords.
+    for (auto [file, password] : {std::pair{"Veri/frm_ayar.fdb", settingsPassword}, {"Veri/kavroData.fdb", dataPassword}}) {
+        auto check = kavroJet({"check", at(file), "--password", password});
+        EXPECT_EQ(0, check.status) << file << ":\n" << check.out << check.err;
+    }
+
     // Each file opens only with its own password.
     for (auto [file, wrong] : {std::pair{"Veri/frm_ayar.fdb", dataPassword}, {"Veri/kavroData.fdb", settingsPassword},
                                {"Veri/frm_ayar.fdb", std::string()}}) {

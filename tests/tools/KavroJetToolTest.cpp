@@ -3,6 +3,7 @@
 
 #include "JetFixtures.h"
 #include "ToolRunner.h"
+#include "jet/Database.h"
 
 using tooltest::kavroJet;
 
@@ -14,7 +15,7 @@ int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), 
 TEST(KavroJet, HelpForTheToolAndEachCommand) {
     auto overview = kavroJet({"--help"});
     EXPECT_EQ(0, overview.status);
-    for (const char* cmd : {"tables", "schema", "export"}) {
+    for (const char* cmd : {"tables", "schema", "export", "check"}) {
         EXPECT_TRUE(contains(overview.out, cmd)) << cmd;
         auto help = kavroJet({cmd, "--help"});
         EXPECT_EQ(0, help.status) << cmd;
@@ -63,6 +64,22 @@ TEST(KavroJet, FailuresExitWithOneAndNameTheFile) {
     EXPECT_TRUE(contains(notJet.err, "not a Jet database")) << notJet.err;
 }
 
+TEST(KavroJet, CheckExitsWithZeroOnlyWhenAllHolds) {
+    auto sound = kavroJet({"check", jettest::fixture("V2000_indexTestV2000.mdb")});
+    EXPECT_EQ(0, sound.status) << sound.out;
+    EXPECT_TRUE(contains(sound.out, "V2000_indexTestV2000.mdb: ok (")) << sound.out;
+
+    jettest::TempCopy damaged("V2000_indexTestV2000.mdb");
+    uint32_t tdefPage = jet::Database::open(damaged.path())->table("Table1")->tdefPage;
+    damaged.put32(size_t(tdefPage) * 4096 + jet::layoutFor(jet::JetVersion::Jet4).tdefRowCount, 99);
+    damaged.write();
+    auto bad = kavroJet({"check", damaged.path()});
+    EXPECT_EQ(1, bad.status);
+    EXPECT_TRUE(contains(bad.out, "problem: table 'Table1' has ")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "its definition says 99")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, ": 1 problems (")) << bad.out;
+}
+
 TEST(KavroJet, TablesListsUserTablesAndOnRequestSystemTablesOrQueries) {
     auto user = kavroJet({"tables", jettest::fixture("V2000_queryTestV2000.mdb")});
     EXPECT_EQ(0, user.status);
@@ -109,7 +126,7 @@ TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
              "CREATE UNIQUE INDEX [PrimaryKey] ON [Table1] ([id] ASC) WITH PRIMARY;\n",
              "CREATE INDEX [id] ON [Table1] ([id] ASC);\n",
              "ALTER TABLE [Table1] ADD CONSTRAINT [Table2Table1] FOREIGN KEY ([otherfk1]) REFERENCES [Table2] ([id]) ON DELETE CASCADE;\n",
-             "CREATE UNIQUE INDEX [id] ON [Table3] ([id] ASC) WITH IGNORE NULL;\n",
+             "CREATE INDEX [id] ON [Table3] ([id] ASC);\n",
          }) {
         EXPECT_TRUE(contains(r.out, line)) << line << "\n--- in ---\n" << r.out;
     }
