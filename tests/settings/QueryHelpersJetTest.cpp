@@ -96,6 +96,7 @@ TEST_F(QueryHelpersOnJet, ExecSQLfIsTrueForStatementsWithoutRowsAndFalseForRejec
       {"Access", "INSERT INTO fr_Not (Metin, Okundu) VALUES (\"ilk not\", False)", true},
       {"Access", "UPDATE fr_SirketKarti SET Telefon = '0' & Telefon WHERE SirketID = 2", true},
       {"Access", "DELETE FROM fr_Not WHERE NotID = 99", true},
+      {"Access", "Select * FROM fr_Not", true},  // its rows are released unread
       {"msSQL", "UPDATE fr_Not SET Okundu=True", true},
       {"Access", "UPDATE fr_Yok SET Metin = 'x'", false},
       {"Access", "INSERT INTO fr_Not (NotID, Metin) VALUES (1, 'aynı anahtar')", false},

@@ -24,7 +24,7 @@ struct SavedRow {
   QString tabloOnEki, server, database, user, password, trusted, loginInfo, internet, dbType;
 };
 
-const SavedRow kSqlServerRow{"'ab'", "'SUNUCU\\SQLEXPRESS'", "'Muhasebe'", "'kullanıcı'", "'Gizli;1'",
+const SavedRow kSqlServerRow{"'ab'", "'SUNUCU\\SQLEXPRESS'", "'Muhasebe'", "'kullanıcı'", "' Gizli;1 '",
                              "True", "False", "True", "'msSQL'"};
 
 class SettingsLoad : public JetWorkspace {
@@ -99,10 +99,10 @@ TEST_F(SettingsLoad, CopiesTheFirstRowOverTheDefaults) {
       {"empty table", {}, {"Access", "fr_", "fr_1_1_", "ÖNCEKİ", "EskiVT", "eskiKullanici", "eskiSifre", true, true, true}},
       {"one row",
        {kSqlServerRow},
-       {"msSQL", "ab_", "ab_1_1_", "SUNUCU\\SQLEXPRESS", "Muhasebe", "kullanıcı", "Gizli;1", true, false, true}},
+       {"msSQL", "ab_", "ab_1_1_", "SUNUCU\\SQLEXPRESS", "Muhasebe", "kullanıcı", " Gizli;1 ", true, false, true}},
       {"two rows: the first delivered",
        {kSqlServerRow, {"'cd'", "'İKİNCİ'", "Null", "Null", "Null", "False", "True", "False", "'mySQL'"}},
-       {"msSQL", "ab_", "ab_1_1_", "SUNUCU\\SQLEXPRESS", "Muhasebe", "kullanıcı", "Gizli;1", true, false, true}},
+       {"msSQL", "ab_", "ab_1_1_", "SUNUCU\\SQLEXPRESS", "Muhasebe", "kullanıcı", " Gizli;1 ", true, false, true}},
       {"empty prefix",
        {{"''", "''", "''", "''", "''", "False", "False", "False", "'Access'"}},
        {"Access", "_", "_1_1_", "", "", "", "", false, false, false}},
