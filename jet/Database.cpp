@@ -62,6 +62,7 @@ std::unique_ptr<Database> Database::openFile(const std::string& path, const Open
     journal::PagerOptions po;
     po.pageSize = db->layout_->pageSize;
     po.lockTimeout = kLockTimeout;
+    po.maxFileSize = std::min(options.maxFileSize, journal::kJetMaxFileSize);
     po.mode = options.mode == OpenMode::ReadWrite ? journal::OpenMode::ReadWrite : journal::OpenMode::ReadOnly;
     try {
         db->pager_ = std::make_unique<journal::Pager>(path, po);

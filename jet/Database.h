@@ -32,6 +32,10 @@ class Pager;
 struct OpenOptions {
     OpenMode mode = OpenMode::ReadOnly;
     std::optional<std::string> password;  // UTF-8
+    // Writes that would grow the file past this many bytes fail with
+    // FileFull. The Jet format's own limit is 2 GB; a smaller one lets
+    // tests reach "full" quickly.
+    uint64_t maxFileSize = uint64_t(1) << 31;
 };
 
 struct CreateOptions {

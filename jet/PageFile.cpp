@@ -17,6 +17,8 @@ std::string systemError(const std::string& action) { return action + ": " + std:
 
 PageFile::PageFile(const std::string& path, OpenMode mode) : path_(path), mode_(mode) {
     fd_ = ::open(path.c_str(), (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd_ < 0 && mode == OpenMode::ReadWrite && (errno == EACCES || errno == EROFS || errno == EPERM))
+        throw JetError(JetErrc::ReadOnly, path_, systemError("cannot open the file for writing"));
     if (fd_ < 0) throw JetError(JetErrc::Io, path_, systemError("cannot open the file"));
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {

@@ -148,10 +148,31 @@ void WriteSession::rollback() noexcept {
     }
 }
 
+void WriteSession::reserveRoom(const std::vector<Value>& values) {
+    // Bytes the row could take at most (text stored uncompressed), plus
+    // pages for a new data page, a long-value page and usage-map bitmaps.
+    uint64_t bytes = 512;
+    for (const Value& v : values) {
+        if (auto s = std::get_if<std::string>(&v)) bytes += 2 * s->size();
+        else if (auto b = std::get_if<Bytes>(&v)) bytes += b->size();
+    }
+    reservePages(bytes / (file_.pageSize() - 64) + 4);
+}
+
+void WriteSession::reservePages(uint64_t pages) {
+    // A write that fails halfway would leave part of it behind, so one that
+    // might not fit is refused before it changes anything.
+    const uint64_t limit = db_.pager_->options().maxFileSize;
+    if ((uint64_t(file_.pageCount()) + pages) * file_.pageSize() > limit)
+        throw JetError(JetErrc::FileFull, db_.path(),
+                       limit == journal::kJetMaxFileSize
+                           ? "the database is full: it would grow past the 2 GB limit of the Jet format"
+                           : "the database is full: it would grow past its limit of " + std::to_string(limit) + " bytes");
+}
+
 uint32_t WriteSession::allocatePage() {
     uint32_t n = file_.pageCount();
-    if (uint64_t(n + 1) * file_.pageSize() > journal::kJetMaxFileSize)
-        throw JetError(JetErrc::FileFull, db_.path(), "the file would grow past the 2 GB limit of the Jet format");
+    reservePages(1);
     file_.mutablePage(n);
     return n;
 }
@@ -366,6 +387,7 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values)
     normalizeRow(t.def, values, db_.path());
     auto probe = keysOf(t, values, RowId{});
     checkUnique(t, probe, values, nullptr);
+    reserveRoom(values);
     std::vector<uint8_t> bytes = encode(t, values);
     RowId id = placeRow(t, bytes, t.def.tdefPage, 0);
     addKeys(t, keysOf(t, values, id));
@@ -390,6 +412,7 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     auto oldKeys = keysOf(t, old, row);
     auto newKeys = keysOf(t, values, row);
     checkUnique(t, newKeys, values, &oldKeys);
+    reserveRoom(values);
     std::vector<uint8_t> bytes = encode(t, values);
 
     std::vector<uint8_t>& home = file_.mutablePage(row.page);
@@ -757,6 +780,7 @@ void WriteSession::insertCatalogRow(int32_t id, int32_t parent, const std::strin
 void WriteSession::createTable(const TableSpec& spec) {
     if (db_.catalog().findTable(spec.name))
         throw JetError(JetErrc::Constraint, db_.path(), "a table named '" + spec.name + "' already exists");
+    reservePages(16);
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "add a table to");
     if (!canEncodeText(spec.name, db_.header().sortOrder))

@@ -78,6 +78,10 @@ private:
     std::vector<uint8_t> storeLongValue(TableState& t, uint16_t column, std::span<const uint8_t> data);
     RowId placeRow(TableState& t, const std::vector<uint8_t>& bytes, uint32_t owner, uint16_t slotFlags);
     uint32_t allocatePage();
+    // Throws FileFull, changing nothing, unless `pages` more pages (or the
+    // pages a row of these values could need) fit under the size limit.
+    void reservePages(uint64_t pages);
+    void reserveRoom(const std::vector<Value>& values);
     std::vector<Value> readValues(TableState& t, RowId row, RowId* storedAt);
 
     void flushTable(TableState& t);

@@ -4,6 +4,7 @@
 #include "jet/journal/JournalFile.h"
 #include "jet/journal/Pager.h"
 #include "tests/jet/journal/TempFolder.h"
+#include "tests/jet/journal/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace jet::journal;
+using jet::journal::test::runUnprivileged;
 using namespace std::chrono_literals;
 
 namespace {
@@ -221,25 +223,6 @@ TEST_F(PagerTest, DiskFullWhileWritingJournalChangesNothing) {
         }
     }
     expectUnchanged();
-}
-
-// Runs `body` in a child process without root's power to write anything,
-// and returns its exit code.
-int runUnprivileged(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(90);
-        int rc = 91;
-        try {
-            rc = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "unexpected: %s\n", e.what());
-        }
-        _exit(rc);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 92;
 }
 
 TEST_F(PagerTest, ReadOnlyFileIsRefusedAndStillReadable) {
