@@ -88,8 +88,10 @@ void Database::refreshIfChanged() {
     if (now == seen_) return;
     bool first = seen_ == FileStamp{};
     seen_ = now;
-    if (first) return;
+    // The first scope follows opening the pager, which may have rolled a
+    // hot journal back and shortened the file: the size read before is stale.
     file_->refresh();
+    if (first) return;
     tables_.clear();
     if (file_->pageCount() > 2) catalog_ = Catalog::read(*file_, *layout_, *codec_);
 }

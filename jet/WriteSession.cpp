@@ -60,6 +60,10 @@ uint16_t appendRow(std::vector<uint8_t>& p, const std::vector<uint8_t>& row, uin
 }
 bool fits(const std::vector<uint8_t>& p, size_t rowSize) { return freeSpace(p) >= rowSize + 2 && rowCountOf(p) < 255; }
 
+// A slot and its bytes. Jet marks the moved-away part of a row deleted, as
+// it marks a deleted row; only the row pointing at it tells them apart. So
+// a deleted row's bytes are dropped when it is deleted, and every slot
+// keeps whatever bytes it has when a page is laid out again.
 struct SlotImage {
     uint16_t flags = 0;
     std::vector<uint8_t> bytes;
@@ -73,9 +77,7 @@ std::vector<SlotImage> slotsOf(const std::vector<uint8_t>& p) {
         uint32_t start = raw & kOffsetMask;
         SlotImage s;
         s.flags = raw & (kDeletedFlag | kMovedFlag);
-        if (!(raw & kDeletedFlag) || (raw & kMovedFlag)) {
-            if (start <= end) s.bytes.assign(p.begin() + start, p.begin() + end);
-        }
+        if (start <= end) s.bytes.assign(p.begin() + start, p.begin() + end);
         if (start <= end) end = start;
         out.push_back(std::move(s));
     }
@@ -292,8 +294,16 @@ std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column
     const size_t maxChunk = kMaxRowSize - 4;
     auto place = [&](const std::vector<uint8_t>& row) {
         if (longValuePage_ == 0 || !fits(file_.mutablePage(longValuePage_), row.size())) {
-            longValuePage_ = allocatePage();
-            initDataPage(file_.mutablePage(longValuePage_), kLongValueOwner);
+            // The column's last long-value page may still have room.
+            const std::set<uint32_t>& used = t.longValuePages[column];
+            Page last = used.empty() ? Page() : file_.page(*used.rbegin());
+            if (!used.empty() && last.is(PageType::Data) && last.u32(4) == kLongValueOwner &&
+                last.u16(2) >= row.size() + 2 && last.u16(12) < 255) {
+                longValuePage_ = *used.rbegin();
+            } else {
+                longValuePage_ = allocatePage();
+                initDataPage(file_.mutablePage(longValuePage_), kLongValueOwner);
+            }
         }
         t.longValuePages[column].insert(longValuePage_);
         uint16_t slot = appendRow(file_.mutablePage(longValuePage_), row, 0);
@@ -422,7 +432,7 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
         slots[row.row].bytes = bytes;
         if (!repack(home, slots)) {
             // Too big for its page: the row moves, its slot keeps a pointer.
-            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag | kMovedFlag);
+            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag);
             std::vector<uint8_t>& again = file_.mutablePage(row.page);
             auto s2 = slotsOf(again);
             s2[row.row].flags = kMovedFlag;
@@ -438,7 +448,7 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
             ts[storedAt.row].bytes.clear();
             ts[storedAt.row].flags = kDeletedFlag;
             repack(there, ts);
-            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag | kMovedFlag);
+            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag);
             std::vector<uint8_t>& again = file_.mutablePage(row.page);
             auto s2 = slotsOf(again);
             put32(s2[row.row].bytes.data(), target.pointer());
