@@ -93,7 +93,7 @@ bool repack(std::vector<uint8_t>& p, const std::vector<SlotImage>& slots) {
     uint32_t end = uint32_t(p.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         end -= uint32_t(slots[i].bytes.size());
-        std::memcpy(&p[end], slots[i].bytes.data(), slots[i].bytes.size());
+        if (!slots[i].bytes.empty()) std::memcpy(p.data() + end, slots[i].bytes.data(), slots[i].bytes.size());
         put16(&p[kHeaderSize + 2 * i], uint16_t(end | slots[i].flags));
     }
     put16(&p[12], uint16_t(slots.size()));
