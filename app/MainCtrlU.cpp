@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/GeneralError.h"
+#include "platform/ui/GeneralError.h"
 #include "app/LoginCtrlPanelU.h"
 #include "app/skin/SkinFile.h"
 #include "app/state/SharedState.h"
@@ -39,7 +39,7 @@ QPushButton* hiddenButton(const QString& name, QWidget* parent, std::function<vo
   button->setVisible(false);
   button->setFocusPolicy(Qt::NoFocus);
   QObject::connect(button, &QPushButton::clicked, button,
-                   [operation = std::move(operation)] { kavro::app::runHandler(operation); });
+                   [operation = std::move(operation)] { kavro::ui::runHandler(operation); });
   return button;
 }
 
@@ -81,7 +81,7 @@ TfrmMainKontrol::TfrmMainKontrol(const QString& executablePath, QWidget* parent)
   endProgram = [](int code) { QCoreApplication::exit(code); };
   buildComponents();
   declareQueryFields();
-  kavro::app::runHandler([this] { FormCreate(); });
+  kavro::ui::runHandler([this] { FormCreate(); });
 }
 
 TfrmMainKontrol::~TfrmMainKontrol() {
@@ -100,7 +100,7 @@ void TfrmMainKontrol::buildComponents() {
   btnmnu_dbislemler->setObjectName("btnmnu_dbislemler");
   btnmnu_dbislemler->setGeometry(8, 8, 289, 46);
   connect(btnmnu_dbislemler, &QPushButton::clicked, this,
-          [this] { kavro::app::runHandler([this] { btnmnu_dbislemlerClick(); }); });
+          [this] { kavro::ui::runHandler([this] { btnmnu_dbislemlerClick(); }); });
 
   cxGroupBox1 = new QGroupBox(QString::fromUtf8("İşlem Yapılacak Şirket"), client);
   cxGroupBox1->setObjectName("cxGroupBox1");
@@ -133,7 +133,7 @@ void TfrmMainKontrol::buildComponents() {
   btnSirketSecimUygula->setObjectName("btnSirketSecimUygula");
   btnSirketSecimUygula->setGeometry(12, 110, 287, 38);
   connect(btnSirketSecimUygula, &QPushButton::clicked, this,
-          [this] { kavro::app::runHandler([this] { btnSirketSecimUygulaClick(); }); });
+          [this] { kavro::ui::runHandler([this] { btnSirketSecimUygulaClick(); }); });
 
   btnAcSirket = hiddenButton("btnAcSirket", cxGroupBox1, [this] { btnAcSirketClick(); });
   btnAcSirketDonem = hiddenButton("btnAcSirketDonem", cxGroupBox1, [this] { btnAcSirketDonemClick(); });
@@ -189,7 +189,7 @@ void TfrmMainKontrol::buildComponents() {
   TrayIcon1->setContextMenu(popmnu_tray);
   connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-      kavro::app::runHandler([this] { TrayIcon1Click(); });
+      kavro::ui::runHandler([this] { TrayIcon1Click(); });
     }
   });
   TrayIcon1->show();
@@ -241,7 +241,7 @@ void TfrmMainKontrol::showEvent(QShowEvent* event) {
 void TfrmMainKontrol::FormShow() {
   const bool atStart = startingUp_;
   startingUp_ = false;
-  const bool connected = kavro::app::runHandler([this] {
+  const bool connected = kavro::ui::runHandler([this] {
     btnBaglantiAyarYukleClick();
     fnk_BaglaDB();
     attachQueries();
@@ -255,7 +255,7 @@ void TfrmMainKontrol::FormShow() {
     endProgram(0);
     return;
   }
-  kavro::app::runHandler([this] {
+  kavro::ui::runHandler([this] {
     btnAcSirketClick();
     btnSirketSecimUygulaClick();
     btnAyarYukle_inspClick();

@@ -22,7 +22,7 @@
 #include <climits>
 
 #include "dbadmin/BaglantiAyarU.h"
-#include "dbadmin/HandlerGuard.h"
+#include "platform/ui/GeneralError.h"
 #include "dbadmin/RadioGroup.h"
 #include "dbadmin/SettingsGridModel.h"
 #include "platform/data/TADOCommand.h"
@@ -301,9 +301,9 @@ QWidget* TfrmBaglantiAyar::buildCheckPage() {
 }
 
 void TfrmBaglantiAyar::connectHandlers() {
-  using kavro::dbadmin::runGuarded;
+  using kavro::ui::runHandler;
   const auto on = [this](QPushButton* b, void (TfrmBaglantiAyar::*handler)()) {
-    connect(b, &QPushButton::clicked, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connect(b, &QPushButton::clicked, this, [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
   };
   on(btnBaglantiAyarYukle, &TfrmBaglantiAyar::btnBaglantiAyarYukleClick);
   on(cxButton1, &TfrmBaglantiAyar::btn_sqlAyarKaydetClick);
@@ -316,5 +316,5 @@ void TfrmBaglantiAyar::connectHandlers() {
   on(btnSQL_iliskilendir, &TfrmBaglantiAyar::btnSQL_iliskilendirClick);
   on(cxButton2, &TfrmBaglantiAyar::cxButton2Click);
   connect(rdDB_Tipi, &RadioGroup::itemIndexChanged, this,
-          [this] { runGuarded([this] { rdDB_TipiPropertiesChange(); }); });
+          [this] { runHandler([this] { rdDB_TipiPropertiesChange(); }); });
 }

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "app/GeneralError.h"
+#include "platform/ui/GeneralError.h"
 #include "platform/data/TADOQuery.h"
 
 LookupBox::LookupBox(QWidget* parent) : QComboBox(parent) {
@@ -59,7 +59,7 @@ void LookupBox::setDisplayText(const QString& text) {
 
 void LookupBox::choose(const QString& entry) {
   if (updating_) return;
-  kavro::app::runHandler([&] {
+  kavro::ui::runHandler([&] {
     if (!locate(entry)) return;  // text that is no entry of the list chooses nothing
     if (OnChange) OnChange();
   });
@@ -79,7 +79,7 @@ void LookupBox::keyPressEvent(QKeyEvent* event) {
   QChar key = event->text().isEmpty() ? QChar() : event->text().at(0);
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = QChar(13);
   if (!key.isNull() && OnKeyPress) {
-    kavro::app::runHandler([&] { OnKeyPress(key); });
+    kavro::ui::runHandler([&] { OnKeyPress(key); });
     if (key.isNull()) {
       event->accept();
       return;
