@@ -25,6 +25,14 @@ namespace jet {
 
 namespace {
 
+void setEntryRow(std::string& entry, RowId r) {
+    char* p = entry.data() + entry.size() - 4;
+    p[0] = char(r.page >> 16);
+    p[1] = char(r.page >> 8);
+    p[2] = char(r.page);
+    p[3] = char(r.row);
+}
+
 constexpr uint32_t kHeaderSize = 14;          // data page header up to the first slot
 constexpr uint16_t kDeletedFlag = 0x8000;
 constexpr uint16_t kMovedFlag = 0x4000;
@@ -101,11 +109,12 @@ bool repack(std::vector<uint8_t>& p, const std::vector<SlotImage>& slots) {
     return true;
 }
 
-void appendPointerBE(std::vector<uint8_t>& out, RowId r) {
-    out.push_back(uint8_t(r.page >> 16));
-    out.push_back(uint8_t(r.page >> 8));
-    out.push_back(uint8_t(r.page));
-    out.push_back(r.row);
+// An index entry: key bytes, then the row pointer big-endian.
+std::string entryOf(const std::vector<uint8_t>& key, RowId r) {
+    std::string e(key.size() + 4, '\0');
+    std::memcpy(e.data(), key.data(), key.size());
+    setEntryRow(e, r);
+    return e;
 }
 
 [[noreturn]] void rethrowJournal(const journal::JournalError& e) {
@@ -218,8 +227,7 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
                 for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
                     auto key = rowKey(t.def, t.def.realIndexes[r], cursor.values(), db_.header().sortOrder);
                     if (!key) continue;
-                    appendPointerBE(*key, cursor.rowId());
-                    t.indexes[r].entries.insert(std::move(*key));
+                    t.indexes[r].entries.insert(entryOf(*key, cursor.rowId()));
                 }
             }
         }
@@ -246,32 +254,31 @@ void WriteSession::requireKeyable(const TableState& t, const char* operation) {
     }
 }
 
-std::vector<std::vector<uint8_t>> WriteSession::keysOf(const TableState& t, const std::vector<Value>& values, RowId row) {
-    std::vector<std::vector<uint8_t>> keys;
+std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, const std::vector<Value>& values, RowId row) {
+    std::vector<EntryBytes> keys;
     for (const RealIndex& r : t.def.realIndexes) {
         auto key = rowKey(t.def, r, values, db_.header().sortOrder);
         if (!key)
             throw JetError(JetErrc::Unsupported, db_.path(),
                            "table '" + t.def.name + "': a text key holds characters this engine cannot index");
-        appendPointerBE(*key, row);
-        keys.push_back(std::move(*key));
+        keys.push_back(entryOf(*key, row));
     }
     return keys;
 }
 
-void WriteSession::checkUnique(const TableState& t, const std::vector<std::vector<uint8_t>>& keys,
-                               const std::vector<Value>& values, const std::vector<std::vector<uint8_t>>* replacing) {
+void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes>& keys, const std::vector<Value>& values,
+                               const std::vector<EntryBytes>* replacing) {
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
         const RealIndex& real = t.def.realIndexes[r];
         bool unique = real.unique();
         for (const Index& x : t.def.indexes)
             if (x.realIndex == r && x.kind == IndexKind::PrimaryKey) unique = true;
         if (!unique || keyHasNull(t.def, real, values)) continue;
-        const std::vector<uint8_t>& k = keys[r];
-        std::vector<uint8_t> prefix(k.begin(), k.end() - 4);
-        auto it = t.indexes[r].entries.lower_bound(prefix);
+        const EntryBytes& k = keys[r];
+        const std::string_view prefix(k.data(), k.size() - 4);
+        auto it = t.indexes[r].entries.lower_bound(EntryBytes(prefix));
         for (; it != t.indexes[r].entries.end(); ++it) {
-            if (it->size() != k.size() || !std::equal(prefix.begin(), prefix.end(), it->begin())) break;
+            if (it->size() != k.size() || std::string_view(*it).substr(0, prefix.size()) != prefix) break;
             if (replacing && (*replacing)[r] == *it) continue;
             std::string name;
             for (const Index& x : t.def.indexes)
@@ -282,10 +289,15 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<std::vecto
     }
 }
 
-void WriteSession::addKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys) {
-    for (size_t r = 0; r < keys.size(); ++r) t.indexes[r].entries.insert(keys[r]);
+void WriteSession::addKeys(TableState& t, std::vector<EntryBytes> keys) {
+    // Rows are often added in key order (autonumbers): try the end first.
+    for (size_t r = 0; r < keys.size(); ++r) {
+        auto& entries = t.indexes[r].entries;
+        if (!entries.empty() && *entries.rbegin() < keys[r]) entries.insert(entries.end(), std::move(keys[r]));
+        else entries.insert(std::move(keys[r]));
+    }
 }
-void WriteSession::removeKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys) {
+void WriteSession::removeKeys(TableState& t, const std::vector<EntryBytes>& keys) {
     for (size_t r = 0; r < keys.size(); ++r) t.indexes[r].entries.erase(keys[r]);
 }
 
@@ -355,7 +367,7 @@ RowId WriteSession::placeRow(TableState& t, const std::vector<uint8_t>& bytes, u
             initDataPage(file_.mutablePage(page), owner);
             t.pages.insert(page);
             // Scans through this Database find the table's pages by its usage map.
-            writeUsageMap(t.def.usedPages, t.pages);
+            addToUsageMap(t.def.usedPages, page, t.pages);
         }
     }
     t.insertPage = page;
@@ -395,12 +407,13 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values)
             values[i] = int32_t(last + 1);
         }
     normalizeRow(t.def, values, db_.path());
-    auto probe = keysOf(t, values, RowId{});
-    checkUnique(t, probe, values, nullptr);
+    auto keys = keysOf(t, values, RowId{});
+    checkUnique(t, keys, values, nullptr);
     reserveRoom(values);
     std::vector<uint8_t> bytes = encode(t, values);
     RowId id = placeRow(t, bytes, t.def.tdefPage, 0);
-    addKeys(t, keysOf(t, values, id));
+    for (EntryBytes& k : keys) setEntryRow(k, id);
+    addKeys(t, std::move(keys));
     ++t.def.rowCount;
     for (size_t i = 0; i < t.def.columns.size(); ++i)
         if (t.def.columns[i].autonumber()) {
@@ -490,6 +503,32 @@ uint32_t WriteSession::createUsageMapRow() {
     return RowId{mapPage_, uint8_t(slot)}.pointer();
 }
 
+void WriteSession::addToUsageMap(uint32_t rowPointer, uint32_t page, const std::set<uint32_t>& pages) {
+    // Most new pages fall inside what the map already covers: set one bit.
+    RowId at = RowId::fromPointer(rowPointer);
+    RowRef ref = locateRow(file_, db_.layout(), at, "a usage map");
+    if (ref.bytes.size() == kUsageMapRowSize) {
+        const uint32_t offset = ref.slot.start;
+        if (ref.bytes.u8(0) == 0x00) {
+            uint32_t start = ref.bytes.u32(1);
+            if (page >= start && page - start < (kUsageMapRowSize - 5) * 8) {
+                file_.mutablePage(at.page)[offset + 5 + (page - start) / 8] |= uint8_t(1u << ((page - start) % 8));
+                return;
+            }
+        } else if (ref.bytes.u8(0) == 0x01) {
+            const uint32_t perPage = (file_.pageSize() - 4) * 8;
+            const uint32_t k = page / perPage;
+            uint32_t mapPage = k < (kUsageMapRowSize - 1) / 4 ? ref.bytes.u32(1 + 4 * k) : 0;
+            if (mapPage != 0 && file_.page(mapPage).is(PageType::UsageMap)) {
+                const uint32_t bit = page - k * perPage;
+                file_.mutablePage(mapPage)[4 + bit / 8] |= uint8_t(1u << (bit % 8));
+                return;
+            }
+        }
+    }
+    writeUsageMap(rowPointer, pages);
+}
+
 void WriteSession::writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages) {
     RowId at = RowId::fromPointer(rowPointer);
     RowRef ref = locateRow(file_, db_.layout(), at, "a usage map");
@@ -522,9 +561,9 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
     const uint32_t room = file_.pageSize() - kIndexEntriesStart;
     struct Built {
         uint32_t page;
-        std::vector<uint8_t> last;  // last entry (key + row pointer)
+        EntryBytes last;  // last entry (key + row pointer)
     };
-    auto writeLevel = [&](const std::vector<std::vector<uint8_t>>& entries, const std::vector<uint32_t>* children,
+    auto writeLevel = [&](const std::vector<EntryBytes>& entries, const std::vector<uint32_t>* children,
                           uint8_t type) {
         std::vector<Built> out;
         std::vector<std::vector<uint8_t>> images;
@@ -535,7 +574,7 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
             img[1] = 0x01;
             put32(&img[4], t.def.tdefPage);
             uint32_t pos = kIndexEntriesStart;
-            std::vector<uint8_t> last;
+            EntryBytes last;
             while (i < entries.size()) {
                 size_t size = entries[i].size() + (children ? 4 : 0);
                 if (pos + size > kIndexEntriesStart + room) break;
@@ -562,10 +601,10 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
         }
         return out;
     };
-    std::vector<std::vector<uint8_t>> entries(ix.entries.begin(), ix.entries.end());
+    std::vector<EntryBytes> entries(ix.entries.begin(), ix.entries.end());
     std::vector<Built> level = writeLevel(entries, nullptr, 0x04);
     while (level.size() > 1) {
-        std::vector<std::vector<uint8_t>> keys;
+        std::vector<EntryBytes> keys;
         std::vector<uint32_t> children;
         for (const Built& b : level) {
             keys.push_back(b.last);

@@ -46,8 +46,12 @@ public:
     void bootstrapSystemTables(double created);
 
 private:
+    // An index entry: the key bytes followed by the big-endian row pointer.
+    // A std::string keeps short entries without a separate allocation and
+    // compares as unsigned bytes, as Jet orders entries.
+    using EntryBytes = std::string;
     struct IndexState {
-        std::set<std::vector<uint8_t>> entries;  // key bytes followed by the big-endian row pointer
+        std::set<EntryBytes> entries;
         std::set<uint32_t> oldPages;              // pages the index had, reused when it is written out
     };
     struct TableState {
@@ -68,11 +72,11 @@ private:
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);
     void requireKeyable(const TableState& t, const char* operation);
-    std::vector<std::vector<uint8_t>> keysOf(const TableState& t, const std::vector<Value>& values, RowId row);
-    void checkUnique(const TableState& t, const std::vector<std::vector<uint8_t>>& keys,
-                     const std::vector<Value>& values, const std::vector<std::vector<uint8_t>>* replacing);
-    void addKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys);
-    void removeKeys(TableState& t, const std::vector<std::vector<uint8_t>>& keys);
+    std::vector<EntryBytes> keysOf(const TableState& t, const std::vector<Value>& values, RowId row);
+    void checkUnique(const TableState& t, const std::vector<EntryBytes>& keys, const std::vector<Value>& values,
+                     const std::vector<EntryBytes>* replacing);
+    void addKeys(TableState& t, std::vector<EntryBytes> keys);
+    void removeKeys(TableState& t, const std::vector<EntryBytes>& keys);
 
     std::vector<uint8_t> encode(TableState& t, const std::vector<Value>& values);
     std::vector<uint8_t> storeLongValue(TableState& t, uint16_t column, std::span<const uint8_t> data);
@@ -87,6 +91,8 @@ private:
     void flushTable(TableState& t);
     void writeIndex(TableState& t, size_t real);
     void writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages);
+    // Adds `page` (already in `pages`) to the map, in place when it can.
+    void addToUsageMap(uint32_t rowPointer, uint32_t page, const std::set<uint32_t>& pages);
     void writeGlobalMap();
     uint32_t createUsageMapRow();
 

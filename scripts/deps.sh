@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth qt6-qpa-plugins fonts-dejavu-core
   locales
+  time
 )
 
 missing=()

@@ -1,0 +1,115 @@
+// jet_bench_rows: the insert half of bench/jet/run.sh.
+//
+//   jet_bench_rows jet FILE N      creates FILE with the engine and inserts N
+//                                  rows into table Bench in one transaction
+//   jet_bench_rows sqlite FILE N   the same rows into a comparable SQLite
+//                                  table, one transaction, rollback journal,
+//                                  synchronous=FULL
+// Each prints the seconds the inserts and the commit took.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "jet/Database.h"
+#include "jet/Writer.h"
+
+namespace {
+
+struct Row {
+    std::string name;
+    int32_t qty;
+    bool active;
+    double made;
+    int64_t priceUnits;
+};
+
+Row rowOf(int64_t i) {
+    return {"Ürün " + std::to_string(i), int32_t((i * 7919) % 100000), i % 3 == 0, 44927.0 + double(i % 3650) + 0.25,
+            (i * 1237) % 100000000};
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double insertWithEngine(const std::string& path, int64_t n) {
+    auto db = jet::Database::create(path);
+    auto start = std::chrono::steady_clock::now();
+    jet::WriteTransaction tx(*db);
+    tx.createTable({"Bench",
+                    {{"ID", jet::ColumnType::Long, 0, true},
+                     {"Name", jet::ColumnType::Text, 50},
+                     {"Qty", jet::ColumnType::Long},
+                     {"Active", jet::ColumnType::Boolean},
+                     {"Made", jet::ColumnType::DateTime},
+                     {"Price", jet::ColumnType::Currency}},
+                    {{"PrimaryKey", {{"ID", true}}, true, true}}});
+    for (int64_t i = 0; i < n; ++i) {
+        Row r = rowOf(i);
+        tx.insertRow("Bench", {jet::Value(), std::move(r.name), r.qty, r.active, jet::DateTime{r.made}, jet::Currency{r.priceUnits}});
+    }
+    tx.commit();
+    return secondsSince(start);
+}
+
+void must(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+double insertWithSqlite(const std::string& path, int64_t n) {
+    sqlite3* db = nullptr;
+    must(sqlite3_open(path.c_str(), &db), db, "open");
+    must(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db, "pragmas");
+    auto start = std::chrono::steady_clock::now();
+    must(sqlite3_exec(db,
+                      "CREATE TABLE Bench (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Qty INTEGER, "
+                      "Active INTEGER NOT NULL, Made REAL, Price INTEGER); BEGIN;",
+                      nullptr, nullptr, nullptr),
+         db, "create");
+    sqlite3_stmt* insert = nullptr;
+    must(sqlite3_prepare_v2(db, "INSERT INTO Bench (Name, Qty, Active, Made, Price) VALUES (?, ?, ?, ?, ?)", -1, &insert,
+                            nullptr),
+         db, "prepare");
+    for (int64_t i = 0; i < n; ++i) {
+        Row r = rowOf(i);
+        sqlite3_bind_text(insert, 1, r.name.c_str(), int(r.name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, r.qty);
+        sqlite3_bind_int(insert, 3, r.active ? -1 : 0);
+        sqlite3_bind_double(insert, 4, r.made);
+        sqlite3_bind_int64(insert, 5, r.priceUnits);
+        must(sqlite3_step(insert), db, "insert");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    must(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+    double seconds = secondsSince(start);
+    sqlite3_close(db);
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: jet_bench_rows jet|sqlite FILE N\n");
+        return 2;
+    }
+    const std::string mode = argv[1], path = argv[2];
+    const int64_t n = std::atoll(argv[3]);
+    std::filesystem::remove(path);
+    try {
+        double seconds = mode == "jet" ? insertWithEngine(path, n) : insertWithSqlite(path, n);
+        std::printf("%.3f\n", seconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jet_bench_rows: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Jet engine side by side with its peers, in one run:
+#   1. inserts: ROWS rows (autonumber, text, long, Boolean, date, currency)
+#      in one transaction with the engine, against SQLite inserting the same
+#      rows into a comparable table in one transaction (rollback journal,
+#      synchronous=FULL); goal: no more than twice SQLite's time;
+#   2. scan: `kavro-jet export --format csv` of that table against
+#      `mdb-export`, output thrown away; time and peak memory
+#      (/usr/bin/time); goal: at least 10 times faster, memory no higher.
+# Insert times are the median of RUNS runs; export times too, with the peak
+# memory of the last run. The engine's file is kept in $BUILD_DIR/bench-data.
+# Environment: BUILD_DIR (default build-bench), RUNS (default 3),
+# ROWS (default 1000000).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD_DIR=${BUILD_DIR:-build-bench}
+RUNS=${RUNS:-3}
+ROWS=${ROWS:-1000000}
+KJ="$BUILD_DIR/tools/kavro-jet/kavro-jet"
+ROWS_TOOL="$BUILD_DIR/bench/jet/jet_bench_rows"
+DATA="$BUILD_DIR/bench-data"
+FILE="$DATA/jet-rows-$ROWS.mdb"
+SQLITE_FILE="$DATA/jet-rows-$ROWS.sqlite"
+
+if [ ! -x "$KJ" ] || [ ! -x "$ROWS_TOOL" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD_DIR" -j 2 --target kavro-jet jet_bench_rows
+fi
+mkdir -p "$DATA"
+
+median() { sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+
+ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet "$FILE" "$ROWS"; done | median)
+peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite "$SQLITE_FILE" "$ROWS"; done | median)
+rm -f "$SQLITE_FILE"
+echo "insert $ROWS rows in one transaction: engine ${ours}s, SQLite ${peer}s, engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2x)"
+
+# "seconds peak-KB" of one run of "$@", output thrown away.
+timed() { /usr/bin/time -f "%e %M" -o "$DATA/time.out" "$@" >/dev/null; cat "$DATA/time.out"; }
+export_runs() {
+  local times=() kb=0 t
+  for _ in $(seq "$RUNS"); do
+    read -r t kb < <(timed "$@")
+    times+=("$t")
+  done
+  echo "$(printf '%s\n' "${times[@]}" | median) $kb"
+}
+read -r ours ours_kb < <(export_runs "$KJ" export "$FILE" Bench --format csv)
+read -r peer peer_kb < <(export_runs mdb-export "$FILE" Bench)
+echo "export $ROWS rows as CSV: kavro-jet ${ours}s ${ours_kb}KB, mdb-export ${peer}s ${peer_kb}KB," \
+  "mdb-export/kavro-jet time $(ratio "$peer" "$ours")x (goal >= 10x), memory kavro-jet/mdb-export $(ratio "$ours_kb" "$peer_kb") (goal <= 1)"
