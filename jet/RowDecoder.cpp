@@ -118,6 +118,14 @@ void RowDecoder::decode(const ByteView& row, std::vector<Value>& out) {
             out[i] = std::monostate{};
             continue;
         }
+        if (c.type() == ColumnType::Text) {
+            // Text goes into the string the slot already holds, keeping its buffer.
+            if (!std::holds_alternative<std::string>(out[i])) out[i] = std::string();
+            std::string& s = std::get<std::string>(out[i]);
+            s.clear();
+            codec_.decode(row.bytes(e.offset, e.size), s);
+            continue;
+        }
         out[i] = convert(row, c, e);
     }
 }

@@ -130,28 +130,28 @@ void TextCodec::jet4ToUtf8(std::span<const uint8_t> s, std::string& out) {
         utf16leToUtf8(s, out);
         return;
     }
-    // Compressed: one-byte characters until a 0x00 switches to two-byte
-    // characters, and back on the next 0x00 in that mode.
-    std::vector<uint8_t> wide;
-    wide.reserve(s.size() * 2);
+    // Compressed: one-byte characters (Latin-1) until a 0x00 switches to
+    // two-byte characters, and back on the next 0x00 in that mode.
     bool compressed = true;
     size_t i = 2;
     while (i < s.size()) {
-        if (s[i] == 0x00) {
-            compressed = !compressed;
+        if (compressed) {
+            size_t run = i;
+            while (i < s.size() && s[i] != 0x00 && s[i] < 0x80) ++i;
+            out.append(reinterpret_cast<const char*>(s.data() + run), i - run);
+            if (i >= s.size()) break;
+            if (s[i] == 0x00) compressed = false;
+            else appendUtf8(s[i], out);
             ++i;
-        } else if (compressed) {
-            wide.push_back(s[i++]);
-            wide.push_back(0);
-        } else if (i + 1 < s.size()) {
-            wide.push_back(s[i]);
-            wide.push_back(s[i + 1]);
-            i += 2;
         } else {
-            break;  // a dangling half character ends the text
+            size_t run = i;
+            while (i + 1 < s.size() && s[i] != 0x00) i += 2;
+            utf16leToUtf8(s.subspan(run, i - run), out);
+            if (i >= s.size() || s[i] != 0x00) break;  // the end, or a dangling half character
+            compressed = true;
+            ++i;
         }
     }
-    utf16leToUtf8(wide, out);
 }
 
 void TextCodec::decode(std::span<const uint8_t> stored, std::string& out) const {

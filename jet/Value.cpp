@@ -70,14 +70,27 @@ void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
 constexpr int64_t kJetEpochFromUnix = -25569;  // 1899-12-30
 constexpr int64_t kYearOneFromUnix = -719162;  // 0001-01-01
 
-std::string formatCivil(const CivilTime& c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02d", static_cast<long long>(c.year), c.month, c.day,
-                  c.hour, c.minute, c.second);
-    return buf;
+void putTwo(char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
 }
 
-std::string scaled(bool negative, unsigned __int128 magnitude, int scale) {
+// "YYYY-MM-DDTHH:MM:SS"; years are kept within 1..9999 by the callers.
+void appendCivil(const CivilTime& c, std::string& out) {
+    char s[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0', '0', ':', '0', '0', ':', '0', '0'};
+    const int year = static_cast<int>(c.year < 0 ? 0 : c.year % 10000);
+    putTwo(s, year / 100);
+    putTwo(s + 2, year % 100);
+    putTwo(s + 5, c.month);
+    putTwo(s + 8, c.day);
+    putTwo(s + 11, c.hour);
+    putTwo(s + 14, c.minute);
+    putTwo(s + 17, c.second);
+    out.append(s, sizeof s);
+}
+
+template <typename Magnitude>
+void appendScaled(bool negative, Magnitude magnitude, int scale, std::string& out) {
     char digits[48];
     int n = 0;
     do {
@@ -86,13 +99,14 @@ std::string scaled(bool negative, unsigned __int128 magnitude, int scale) {
     } while (magnitude > 0);
     bool zero = n == 1 && digits[0] == '0';
     while (n <= scale) digits[n++] = '0';  // at least one digit before the point
-    std::string s;
-    if (negative && !zero) s.push_back('-');
+    char text[52];
+    int length = 0;
+    if (negative && !zero) text[length++] = '-';
     for (int k = n - 1; k >= 0; --k) {
-        s.push_back(digits[k]);
-        if (k == scale && scale > 0) s.push_back('.');
+        text[length++] = digits[k];
+        if (k == scale && scale > 0) text[length++] = '.';
     }
-    return s;
+    out.append(text, size_t(length));
 }
 
 }  // namespace
@@ -117,7 +131,13 @@ CivilTime toCivil(DateTime d) {
     return c;
 }
 
-std::string formatDateTime(DateTime d) { return formatCivil(toCivil(d)); }
+void appendDateTime(DateTime d, std::string& out) { appendCivil(toCivil(d), out); }
+
+std::string formatDateTime(DateTime d) {
+    std::string s;
+    appendDateTime(d, s);
+    return s;
+}
 
 std::string formatExtDateTime(const ExtDateTime& d) {
     CivilTime c{};
@@ -128,7 +148,8 @@ std::string formatExtDateTime(const ExtDateTime& d) {
     c.hour = static_cast<int>(secs / 3600);
     c.minute = static_cast<int>(secs / 60 % 60);
     c.second = static_cast<int>(secs % 60);
-    std::string s = formatCivil(c);
+    std::string s;
+    appendCivil(c, s);
     int64_t frac = ticks % 10000000;
     if (frac != 0) {
         char buf[16];
@@ -140,13 +161,23 @@ std::string formatExtDateTime(const ExtDateTime& d) {
     return s;
 }
 
-std::string formatCurrency(Currency c) {
+void appendCurrency(Currency c, std::string& out) {
     bool negative = c.units < 0;
-    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(c.units) : c.units;
-    return scaled(negative, magnitude, 4);
+    uint64_t magnitude = negative ? uint64_t(0) - static_cast<uint64_t>(c.units) : static_cast<uint64_t>(c.units);
+    appendScaled(negative, magnitude, 4, out);
 }
 
-std::string formatDecimal(const Decimal& d) { return scaled(d.negative, d.magnitude, d.scale); }
+std::string formatCurrency(Currency c) {
+    std::string s;
+    appendCurrency(c, s);
+    return s;
+}
+
+std::string formatDecimal(const Decimal& d) {
+    std::string s;
+    appendScaled(d.negative, d.magnitude, d.scale, s);
+    return s;
+}
 
 std::string formatGuid(const Guid& g) {
     const auto& b = g.bytes;

@@ -91,10 +91,12 @@ struct CivilTime {
 CivilTime toCivil(DateTime d);
 // "YYYY-MM-DDTHH:MM:SS"
 std::string formatDateTime(DateTime d);
+void appendDateTime(DateTime d, std::string& out);
 // "YYYY-MM-DDTHH:MM:SS" plus ".fffffff" (trailing zeros dropped) when the time has a fraction.
 std::string formatExtDateTime(const ExtDateTime& d);
 // Exact decimal text: "-12.3400" keeps the value's scale.
 std::string formatCurrency(Currency c);
+void appendCurrency(Currency c, std::string& out);
 std::string formatDecimal(const Decimal& d);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", the first three groups little-endian as Windows shows them.
 std::string formatGuid(const Guid& g);

@@ -29,7 +29,7 @@ public:
     void flush();  // throws std::runtime_error when the stream refuses the bytes
 
 private:
-    static constexpr size_t kBlock = 1 << 16;
+    static constexpr size_t kBlock = 1 << 15;
     std::FILE* stream_;
     std::string buffer_;
 };

@@ -96,7 +96,12 @@ void appendJsonString(std::string_view s, std::string& out) {
 }
 
 void appendCsvField(std::string_view s, std::string& out) {
-    bool quote = s.empty() || s.find_first_of(",\"\r\n") != std::string_view::npos;
+    bool quote = s.empty();
+    for (char c : s)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quote = true;
+            break;
+        }
     if (!quote) {
         out.append(s);
         return;
@@ -114,6 +119,16 @@ void appendJson(const jet::Value& v, std::string& out) {
         appendJsonString(*s, out);
         return;
     }
+    if (auto d = std::get_if<jet::DateTime>(&v)) {
+        out += '"';
+        jet::appendDateTime(*d, out);
+        out += '"';
+        return;
+    }
+    if (auto c = std::get_if<jet::Currency>(&v)) {
+        jet::appendCurrency(*c, out);
+        return;
+    }
     std::string text;
     switch (render(v, text)) {
         case Shape::Null: out += "null"; break;
@@ -126,6 +141,15 @@ void appendJson(const jet::Value& v, std::string& out) {
 void appendCsv(const jet::Value& v, std::string& out) {
     if (auto s = std::get_if<std::string>(&v)) {
         appendCsvField(*s, out);
+        return;
+    }
+    // Dates and amounts never need quotes.
+    if (auto d = std::get_if<jet::DateTime>(&v)) {
+        jet::appendDateTime(*d, out);
+        return;
+    }
+    if (auto c = std::get_if<jet::Currency>(&v)) {
+        jet::appendCurrency(*c, out);
         return;
     }
     std::string text;

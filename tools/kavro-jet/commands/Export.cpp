@@ -56,6 +56,8 @@ int run(const Arguments& args, OutputBuffer& out) {
     std::string format = args.value("format").value_or("csv");
     if (format != "csv" && format != "jsonl") throw UsageError("unknown format '" + format + "' (use csv or jsonl)");
     auto db = jet::Database::open(file, {jet::OpenMode::ReadOnly, args.value("password")});
+    // A scan reads each page once: a small cache keeps memory flat.
+    db->file().setCacheCapacity(8);
     jet::TableCursor cursor = db->scan(table);
     if (format == "csv") exportCsv(cursor, out);
     else exportJsonLines(cursor, out);
