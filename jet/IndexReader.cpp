@@ -104,35 +104,36 @@ IndexReader::IndexReader(PageFile& file, const Layout& layout, const TableDef& t
       real_(table.realIndexOf(index)),
       owner_("index '" + index.name + "' of table '" + table.name + "'") {}
 
-IndexReader::PageEntries IndexReader::readPage(uint32_t number) {
-    Page p = file_.page(number);
-    PageEntries out;
+IndexPageEntries readIndexPage(PageFile& file, const Layout& layout, uint32_t number, const std::string& owner) {
+    Page p = file.page(number);
+    IndexPageEntries out;
     if (!p.is(PageType::IndexLeaf) && !p.is(PageType::IndexNode))
-        p.corrupt(owner_ + " expects an index page, found page type " + std::to_string(p.typeByte()));
+        p.corrupt(owner + " expects an index page, found page type " + std::to_string(p.typeByte()));
     out.leaf = p.is(PageType::IndexLeaf);
-    out.nextPage = p.u32(layout_.idxNextPage);
-    out.tailPage = p.u32(layout_.idxTailPage);
-    const size_t prefix = p.u16(layout_.idxPrefixLength);
+    out.prevPage = p.u32(layout.idxPrevPage);
+    out.nextPage = p.u32(layout.idxNextPage);
+    out.tailPage = p.u32(layout.idxTailPage);
+    const size_t prefix = p.u16(layout.idxPrefixLength);
     const size_t trailer = kRowPointerSize + (out.leaf ? 0 : kChildPointerSize);
-    auto mask = p.bytes(layout_.idxEntryMask, layout_.idxEntryMaskSize, "entry mask");
+    auto mask = p.bytes(layout.idxEntryMask, layout.idxEntryMaskSize, "entry mask");
 
-    size_t start = layout_.idxFirstEntry;
+    size_t start = layout.idxFirstEntry;
     std::vector<uint8_t> first;
     for (size_t bit = 0; bit < mask.size() * 8; ++bit) {
         if (!(mask[bit / 8] & (1u << (bit % 8)))) continue;
-        size_t end = layout_.idxFirstEntry + bit;
-        if (end <= start || end > p.size()) p.corrupt(owner_ + " has an entry ending at " + std::to_string(end));
+        size_t end = layout.idxFirstEntry + bit;
+        if (end <= start || end > p.size()) p.corrupt(owner + " has an entry ending at " + std::to_string(end));
         auto raw = p.bytes(start, end - start, "index entry");
         std::vector<uint8_t> bytes;
         if (out.entries.empty()) {
             bytes.assign(raw.begin(), raw.end());
-            if (prefix > bytes.size()) p.corrupt(owner_ + " shares a prefix longer than its first entry");
+            if (prefix > bytes.size()) p.corrupt(owner + " shares a prefix longer than its first entry");
             first = bytes;
         } else {
             bytes.assign(first.begin(), first.begin() + prefix);
             bytes.insert(bytes.end(), raw.begin(), raw.end());
         }
-        if (bytes.size() < trailer) p.corrupt(owner_ + " has an entry of " + std::to_string(bytes.size()) + " bytes");
+        if (bytes.size() < trailer) p.corrupt(owner + " has an entry of " + std::to_string(bytes.size()) + " bytes");
         ByteView tail(bytes.data() + bytes.size() - trailer, trailer, p.origin());
         IndexEntry e;
         e.row = RowId::fromPointer(tail.u32be(0));
@@ -147,7 +148,7 @@ IndexReader::PageEntries IndexReader::readPage(uint32_t number) {
 uint32_t IndexReader::leafFor(const std::vector<uint8_t>* key) {
     uint32_t page = real_.rootPage;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        PageEntries pe = readPage(page);
+        IndexPageEntries pe = readPage(page);
         if (pe.leaf) return page;
         if (pe.entries.empty()) {
             if (pe.tailPage == 0) throwCorrupt(file_.path(), owner_ + " has an empty node page " + std::to_string(page));
@@ -180,7 +181,7 @@ uint32_t IndexReader::leafFor(const std::vector<uint8_t>* key) {
 bool IndexReader::loadLeaf(uint32_t number) {
     if (!visitedLeaves_.insert(number).second)
         throwCorrupt(file_.path(), owner_ + " links back to leaf page " + std::to_string(number));
-    PageEntries pe = readPage(number);
+    IndexPageEntries pe = readPage(number);
     if (!pe.leaf)
         throwCorrupt(file_.path(), owner_ + " links from a leaf to the non-leaf page " + std::to_string(number));
     entries_ = std::move(pe.entries);

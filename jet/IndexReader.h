@@ -32,6 +32,21 @@ struct IndexEntry {
     RowId row;
 };
 
+// The decoded contents of one index page (node or leaf).
+struct IndexPageEntries {
+    bool leaf = false;
+    uint32_t prevPage = 0;
+    uint32_t nextPage = 0;
+    uint32_t tailPage = 0;
+    std::vector<IndexEntry> entries;
+    std::vector<uint32_t> children;  // node pages: the child whose last entry each entry is
+};
+
+// Decodes page `number` of an index; `owner` names the index in errors.
+// Throws Corrupt for a page that is not an index page or whose entries do
+// not fit it.
+IndexPageEntries readIndexPage(PageFile& file, const Layout& layout, uint32_t number, const std::string& owner);
+
 class IndexReader {
 public:
     IndexReader(PageFile& file, const Layout& layout, const TableDef& table, const Index& index);
@@ -44,14 +59,7 @@ public:
     std::vector<RowId> find(const std::vector<uint8_t>& key);
 
 private:
-    struct PageEntries {
-        bool leaf = false;
-        uint32_t nextPage = 0;
-        uint32_t tailPage = 0;
-        std::vector<IndexEntry> entries;
-        std::vector<uint32_t> children;  // node pages: the child of each entry
-    };
-    PageEntries readPage(uint32_t number);
+    IndexPageEntries readPage(uint32_t number) { return readIndexPage(file_, layout_, number, owner_); }
     bool loadLeaf(uint32_t number);
     uint32_t leafFor(const std::vector<uint8_t>* key);
 

@@ -8,6 +8,8 @@
 #include "jet/Bytes.h"
 #include "jet/Catalog.h"
 #include "jet/DataPage.h"
+#include "jet/IndexReader.h"
+#include "jet/IndexTree.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
@@ -37,11 +39,12 @@ constexpr uint32_t kHeaderSize = 14;          // data page header up to the firs
 constexpr uint16_t kDeletedFlag = 0x8000;
 constexpr uint16_t kMovedFlag = 0x4000;
 constexpr uint16_t kOffsetMask = 0x1FFF;
-constexpr uint32_t kIndexEntriesStart = 480;
-constexpr uint32_t kIndexMaskStart = 27;
 constexpr uint32_t kTablesContainer = 0x0F000001;
 constexpr uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
 constexpr size_t kMaxRowSize = 4096 - kHeaderSize - 2;
+// Tables with at least this many rows when first written have their indexes
+// patched rather than laid out whole at each commit.
+constexpr uint32_t kPatchFromRows = 1000;
 
 // Data page helpers. A data page: type, 0x01, free space, owner, 4 zero
 // bytes, row count, then the row slots; rows grow down from the page end.
@@ -215,24 +218,31 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
         for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.realIndexes[r].usedPages),
                                        "an index of table '" + name + "'"))
             t.indexes[r].oldPages.insert(p);
-    // Index entries come from the rows themselves, so a stale index is mended on the next write.
+    // Small tables take their index entries from the rows themselves, so a
+    // stale index is mended on the next write; large ones are patched.
     if (!t.def.realIndexes.empty()) {
-        bool keyable = true;
-        for (const RealIndex& r : t.def.realIndexes)
+        bool keyable = true, rooted = true;
+        for (const RealIndex& r : t.def.realIndexes) {
             if (!unkeyableColumn(t.def, r, db_.header().sortOrder).empty()) keyable = false;
-        if (keyable) {
-            auto def = std::make_shared<const TableDef>(t.def);
-            TableCursor cursor = db_.scan(def);
-            while (cursor.next()) {
-                for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
-                    auto key = rowKey(t.def, t.def.realIndexes[r], cursor.values(), db_.header().sortOrder);
-                    if (!key) continue;
-                    t.indexes[r].entries.insert(entryOf(*key, cursor.rowId()));
-                }
-            }
+            if (r.rootPage == 0) rooted = false;
+        }
+        if (keyable && rooted && t.def.rowCount >= kPatchFromRows) {
+            for (IndexState& ix : t.indexes) ix.complete = false;
+        } else if (keyable) {
+            for (size_t r = 0; r < t.def.realIndexes.size(); ++r) t.indexes[r].entries = entriesFromRows(t, r);
         }
     }
     return tables_.emplace(tdefPage, std::move(t)).first->second;
+}
+
+std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, size_t real) {
+    std::set<EntryBytes> entries;
+    TableCursor cursor = db_.scan(std::make_shared<const TableDef>(t.def));
+    while (cursor.next()) {
+        auto key = rowKey(t.def, t.def.realIndexes[real], cursor.values(), db_.header().sortOrder);
+        if (key) entries.insert(entries.end(), entryOf(*key, cursor.rowId()));
+    }
+    return entries;
 }
 
 WriteSession::TableState& WriteSession::state(std::string_view table) {
@@ -276,10 +286,20 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
         if (!unique || keyHasNull(t.def, real, values)) continue;
         const EntryBytes& k = keys[r];
         const std::string_view prefix(k.data(), k.size() - 4);
-        auto it = t.indexes[r].entries.lower_bound(EntryBytes(prefix));
-        for (; it != t.indexes[r].entries.end(); ++it) {
-            if (it->size() != k.size() || std::string_view(*it).substr(0, prefix.size()) != prefix) break;
-            if (replacing && (*replacing)[r] == *it) continue;
+        const IndexState& ix = t.indexes[r];
+        bool duplicate = false;
+        auto samePrefix = [&](const EntryBytes& e) {
+            return e.size() == k.size() && std::string_view(e).substr(0, prefix.size()) == prefix;
+        };
+        if (ix.complete) {
+            for (auto it = ix.entries.lower_bound(EntryBytes(prefix)); it != ix.entries.end() && samePrefix(*it); ++it)
+                if (!(replacing && (*replacing)[r] == *it)) duplicate = true;
+        } else {
+            for (auto it = ix.pending.lower_bound(EntryBytes(prefix)); it != ix.pending.end() && samePrefix(it->first); ++it)
+                if (it->second && !(replacing && (*replacing)[r] == it->first)) duplicate = true;
+            duplicate = duplicate || duplicateOnDisk(t, r, k, replacing ? &(*replacing)[r] : nullptr);
+        }
+        if (duplicate) {
             std::string name;
             for (const Index& x : t.def.indexes)
                 if (x.realIndex == r) name = x.name;
@@ -289,16 +309,47 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
     }
 }
 
+bool WriteSession::duplicateOnDisk(const TableState& t, size_t r, const EntryBytes& key, const EntryBytes* replacing) {
+    const Index* logical = nullptr;
+    for (const Index& x : t.def.indexes)
+        if (x.realIndex == r && !logical) logical = &x;
+    if (!logical) return false;
+    IndexReader reader(file_, db_.layout(), t.def, *logical);
+    const IndexState& ix = t.indexes[r];
+    for (RowId row : reader.find(std::vector<uint8_t>(key.begin(), key.end() - 4))) {
+        EntryBytes e = key;
+        setEntryRow(e, row);
+        if (replacing && *replacing == e) continue;
+        auto p = ix.pending.find(e);
+        if (p != ix.pending.end() && !p->second) continue;  // removed in this transaction
+        return true;
+    }
+    return false;
+}
+
 void WriteSession::addKeys(TableState& t, std::vector<EntryBytes> keys) {
-    // Rows are often added in key order (autonumbers): try the end first.
     for (size_t r = 0; r < keys.size(); ++r) {
-        auto& entries = t.indexes[r].entries;
-        if (!entries.empty() && *entries.rbegin() < keys[r]) entries.insert(entries.end(), std::move(keys[r]));
-        else entries.insert(std::move(keys[r]));
+        IndexState& ix = t.indexes[r];
+        if (!ix.complete) {
+            auto [it, fresh] = ix.pending.emplace(keys[r], true);
+            if (!fresh && !it->second) ix.pending.erase(it);  // removed, then added again
+            continue;
+        }
+        // Rows are often added in key order (autonumbers): try the end first.
+        if (!ix.entries.empty() && *ix.entries.rbegin() < keys[r]) ix.entries.insert(ix.entries.end(), std::move(keys[r]));
+        else ix.entries.insert(std::move(keys[r]));
     }
 }
 void WriteSession::removeKeys(TableState& t, const std::vector<EntryBytes>& keys) {
-    for (size_t r = 0; r < keys.size(); ++r) t.indexes[r].entries.erase(keys[r]);
+    for (size_t r = 0; r < keys.size(); ++r) {
+        IndexState& ix = t.indexes[r];
+        if (ix.complete) {
+            ix.entries.erase(keys[r]);
+            continue;
+        }
+        auto [it, fresh] = ix.pending.emplace(keys[r], false);
+        if (!fresh && it->second) ix.pending.erase(it);  // added in this transaction, now gone again
+    }
 }
 
 std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column, std::span<const uint8_t> data) {
@@ -545,81 +596,34 @@ void WriteSession::writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& 
 void WriteSession::writeIndex(TableState& t, size_t r) {
     RealIndex& real = t.def.realIndexes[r];
     IndexState& ix = t.indexes[r];
-    std::set<uint32_t> pool = ix.oldPages;
-    std::set<uint32_t> used;
-    auto take = [&] {
-        uint32_t n;
-        if (!pool.empty()) {
-            n = *pool.begin();
-            pool.erase(pool.begin());
-        } else {
-            n = allocatePage();
+    const std::string owner = "an index of table '" + t.def.name + "'";
+    auto allocate = [this] { return allocatePage(); };
+    if (!ix.complete) {
+        if (ix.pending.empty()) return;
+        IndexTree tree(file_, db_.layout(), t.def.tdefPage, ix.oldPages, allocate, owner);
+        if (auto root = tree.patch(real.rootPage, ix.pending)) {
+            tree.finish();
+            int64_t count = int64_t(real.rowCount);
+            for (const auto& [entry, added] : ix.pending) count += added ? 1 : -1;
+            real.rootPage = *root;
+            real.rowCount = uint32_t(std::max<int64_t>(count, 0));
+            ix.pending.clear();
+            ix.oldPages = tree.pages();
+            writeUsageMap(real.usedPages, ix.oldPages);
+            return;
         }
-        used.insert(n);
-        return n;
-    };
-    const uint32_t room = file_.pageSize() - kIndexEntriesStart;
-    struct Built {
-        uint32_t page;
-        EntryBytes last;  // last entry (key + row pointer)
-    };
-    auto writeLevel = [&](const std::vector<EntryBytes>& entries, const std::vector<uint32_t>* children,
-                          uint8_t type) {
-        std::vector<Built> out;
-        std::vector<std::vector<uint8_t>> images;
-        size_t i = 0;
-        do {
-            std::vector<uint8_t> img(file_.pageSize(), 0);
-            img[0] = type;
-            img[1] = 0x01;
-            put32(&img[4], t.def.tdefPage);
-            uint32_t pos = kIndexEntriesStart;
-            EntryBytes last;
-            while (i < entries.size()) {
-                size_t size = entries[i].size() + (children ? 4 : 0);
-                if (pos + size > kIndexEntriesStart + room) break;
-                std::memcpy(&img[pos], entries[i].data(), entries[i].size());
-                if (children) {
-                    uint32_t c = (*children)[i];
-                    uint8_t be[4] = {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
-                    std::memcpy(&img[pos + entries[i].size()], be, 4);
-                }
-                pos += uint32_t(size);
-                uint32_t bit = pos - kIndexEntriesStart;
-                img[kIndexMaskStart + bit / 8] |= uint8_t(1u << (bit % 8));
-                last = entries[i];
-                ++i;
-            }
-            put16(&img[2], uint16_t(file_.pageSize() - pos));
-            out.push_back({take(), last});
-            images.push_back(std::move(img));
-        } while (i < entries.size());
-        for (size_t k = 0; k < images.size(); ++k) {
-            if (k > 0) put32(&images[k][12], out[k - 1].page);
-            if (k + 1 < images.size()) put32(&images[k][16], out[k + 1].page);
-            file_.mutablePage(out[k].page) = images[k];
-        }
-        return out;
-    };
-    std::vector<EntryBytes> entries(ix.entries.begin(), ix.entries.end());
-    std::vector<Built> level = writeLevel(entries, nullptr, 0x04);
-    while (level.size() > 1) {
-        std::vector<EntryBytes> keys;
-        std::vector<uint32_t> children;
-        for (const Built& b : level) {
-            keys.push_back(b.last);
-            children.push_back(b.page);
-        }
-        level = writeLevel(keys, &children, 0x03);
+        // A tree this engine does not patch (or one the rows contradict):
+        // lay it out again from the rows.
+        ix.entries = entriesFromRows(t, r);
+        ix.pending.clear();
+        ix.complete = true;
     }
-    real.rootPage = level.front().page;
+    IndexTree tree(file_, db_.layout(), t.def.tdefPage, ix.oldPages, allocate, owner);
+    real.rootPage = tree.build(std::vector<EntryBytes>(ix.entries.begin(), ix.entries.end()));
+    tree.finish();
     real.rowCount = uint32_t(ix.entries.size());
-    for (uint32_t p : pool) {
-        std::vector<uint8_t>& img = file_.mutablePage(p);
-        std::fill(img.begin(), img.end(), 0);
-    }
-    ix.oldPages = used;
-    writeUsageMap(real.usedPages, used);
+    ix.oldPages = tree.pages();
+    writeUsageMap(real.usedPages, ix.oldPages);
 }
 
 void WriteSession::flushTable(TableState& t) {

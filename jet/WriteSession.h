@@ -50,8 +50,16 @@ private:
     // A std::string keeps short entries without a separate allocation and
     // compares as unsigned bytes, as Jet orders entries.
     using EntryBytes = std::string;
+    // An index is kept one of two ways. Complete: `entries` holds every
+    // entry and commit lays the whole tree out again (tables created or
+    // small when first written). Patched: only the changes since the last
+    // commit are held, uniqueness is checked against the tree on disk plus
+    // those changes, and commit rewrites just the leaves they touch (large
+    // tables, where many small commits would otherwise rewrite everything).
     struct IndexState {
-        std::set<EntryBytes> entries;
+        bool complete = true;
+        std::set<EntryBytes> entries;               // complete
+        std::map<EntryBytes, bool> pending;         // patched: added (true) or removed (false)
         std::set<uint32_t> oldPages;              // pages the index had, reused when it is written out
     };
     struct TableState {
@@ -89,6 +97,8 @@ private:
     std::vector<Value> readValues(TableState& t, RowId row, RowId* storedAt);
 
     void flushTable(TableState& t);
+    std::set<EntryBytes> entriesFromRows(TableState& t, size_t real);
+    bool duplicateOnDisk(const TableState& t, size_t real, const EntryBytes& key, const EntryBytes* replacing);
     void writeIndex(TableState& t, size_t real);
     void writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages);
     // Adds `page` (already in `pages`) to the map, in place when it can.

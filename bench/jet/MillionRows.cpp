@@ -5,7 +5,9 @@
 //   jet_bench_rows sqlite FILE N   the same rows into a comparable SQLite
 //                                  table, one transaction, rollback journal,
 //                                  synchronous=FULL
-// Each prints the seconds the inserts and the commit took.
+//   jet_bench_rows commits FILE K  K small transactions (one insert, one
+//                                  update) on the engine's FILE made above
+// Each prints the seconds the work took (for commits: per transaction).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -56,6 +58,26 @@ double insertWithEngine(const std::string& path, int64_t n) {
     return secondsSince(start);
 }
 
+double smallCommits(const std::string& path, int64_t k) {
+    auto db = jet::Database::open(path, {jet::OpenMode::ReadWrite, std::nullopt});
+    jet::RowId first;
+    {
+        jet::Database::ReadScope scope(*db);
+        jet::TableCursor c = db->scan("Bench");
+        c.next();
+        first = c.rowId();
+    }
+    auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < k; ++i) {
+        Row r = rowOf(i);
+        jet::WriteTransaction tx(*db);
+        tx.insertRow("Bench", {jet::Value(), r.name, r.qty, r.active, jet::DateTime{r.made}, jet::Currency{r.priceUnits}});
+        tx.updateRow("Bench", first, {jet::Value(), std::string("first"), int32_t(i), true, jet::DateTime{45000.0}, jet::Currency{i}});
+        tx.commit();
+    }
+    return secondsSince(start) / double(k);
+}
+
 void must(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
@@ -98,14 +120,16 @@ double insertWithSqlite(const std::string& path, int64_t n) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: jet_bench_rows jet|sqlite FILE N\n");
+        std::fprintf(stderr, "usage: jet_bench_rows jet|sqlite|commits FILE N\n");
         return 2;
     }
     const std::string mode = argv[1], path = argv[2];
     const int64_t n = std::atoll(argv[3]);
-    std::filesystem::remove(path);
     try {
-        double seconds = mode == "jet" ? insertWithEngine(path, n) : insertWithSqlite(path, n);
+        if (mode != "commits") std::filesystem::remove(path);
+        double seconds = mode == "jet"       ? insertWithEngine(path, n)
+                         : mode == "commits" ? smallCommits(path, n)
+                                             : insertWithSqlite(path, n);
         std::printf("%.3f\n", seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "jet_bench_rows: %s\n", e.what());

@@ -4,7 +4,9 @@
 #      in one transaction with the engine, against SQLite inserting the same
 #      rows into a comparable table in one transaction (rollback journal,
 #      synchronous=FULL); goal: no more than twice SQLite's time;
-#   2. scan: `kavro-jet export --format csv` of that table against
+#   2. small commits: transactions of one insert and one update on that
+#      million-row table (the indexes are patched, not rebuilt); no peer;
+#   3. scan: `kavro-jet export --format csv` of that table against
 #      `mdb-export`, output thrown away; time and peak memory
 #      (/usr/bin/time); goal: at least 10 times faster, memory no higher.
 # Insert times are the median of RUNS runs; export times too, with the peak
@@ -35,6 +37,10 @@ ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet "$FILE" "$ROWS"; done | medi
 peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite "$SQLITE_FILE" "$ROWS"; done | median)
 rm -f "$SQLITE_FILE"
 echo "insert $ROWS rows in one transaction: engine ${ours}s, SQLite ${peer}s, engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2x)"
+
+per_commit=$("$ROWS_TOOL" commits "$FILE" 20)
+echo "small transactions on the $ROWS-row table: $(awk -v s="$per_commit" 'BEGIN {printf "%.1f", s*1000}') ms each"
+"$ROWS_TOOL" jet "$FILE" "$ROWS" >/dev/null
 
 # "seconds peak-KB" of one run of "$@", output thrown away.
 timed() { /usr/bin/time -f "%e %M" -o "$DATA/time.out" "$@" >/dev/null; cat "$DATA/time.out"; }

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -211,6 +215,98 @@ TEST_F(WriterTest, ReadOnlyOpenRefusesToWrite) {
         EXPECT_EQ(JetErrc::ReadOnly, e.code());
     }
     EXPECT_THROW(Database::open(path_, {OpenMode::ReadOnly, std::string("wrong")}), JetError);
+}
+
+}  // namespace
+}  // namespace jet
+
+namespace jet {
+namespace {
+
+// Pages whose bytes differ between two images of a file.
+size_t pagesChanged(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t changed = 0, pages = std::max(a.size(), b.size()) / 4096;
+    for (size_t p = 0; p < pages; ++p) {
+        size_t at = p * 4096;
+        if (at + 4096 > a.size() || at + 4096 > b.size() || std::memcmp(&a[at], &b[at], 4096) != 0) ++changed;
+    }
+    return changed;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WriterTest, LargeTablesPatchTheirIndexesCommitByCommit) {
+    TableSpec spec{"Stock",
+                   {{"ID", ColumnType::Long, 0, true}, {"Code", ColumnType::Long}, {"Qty", ColumnType::Integer}},
+                   {{"PrimaryKey", {{"ID", true}}, true, true},
+                    {"Code", {{"Code", true}}, true, false},
+                    {"Qty", {{"Qty", false}}, false, false}}};
+    std::map<int32_t, RowId> byCode;  // live rows by their unique code
+    {
+        auto db = Database::create(path_);
+        WriteTransaction tx(*db);
+        tx.createTable(spec);
+        for (int32_t code = 0; code < 6000; code += 2)
+            byCode[code] = tx.insertRow("Stock", {Value(), code, int16_t(code % 97)});
+        tx.commit();
+    }
+    auto db = Database::open(path_, {OpenMode::ReadWrite, std::nullopt});
+
+    // One row in the middle: only a handful of pages change, not the
+    // hundreds the indexes of 3000 rows take.
+    std::vector<uint8_t> before = fileBytes(path_);
+    {
+        WriteTransaction tx(*db);
+        byCode[3001] = tx.insertRow("Stock", {Value(), int32_t(3001), int16_t(5)});
+        tx.commit();
+    }
+    EXPECT_LE(pagesChanged(before, fileBytes(path_)), 12u);
+
+    std::mt19937 rng(7);
+    for (int commit = 0; commit < 40; ++commit) {
+        WriteTransaction tx(*db);
+        for (int op = 0; op < 25; ++op) {
+            int32_t code = int32_t(rng() % 8000);
+            auto it = byCode.find(code);
+            if (it == byCode.end()) {
+                byCode[code] = tx.insertRow("Stock", {Value(), code, int16_t(code % 89)});
+            } else if (rng() % 2) {
+                tx.deleteRow("Stock", it->second);
+                byCode.erase(it);
+            } else {
+                int32_t moved = code + 8000 + int32_t(rng() % 1000);
+                if (byCode.count(moved)) continue;
+                tx.updateRow("Stock", it->second, {Value(), moved, int16_t(moved % 7)});
+                byCode[moved] = it->second;
+                byCode.erase(code);
+            }
+        }
+        // Whole stretches of keys go, so leaves empty out.
+        if (commit == 20)
+            for (auto it = byCode.begin(); it != byCode.end() && it->first < 1500;) {
+                tx.deleteRow("Stock", it->second);
+                it = byCode.erase(it);
+            }
+        // A key taken on disk, and one taken earlier in this transaction, are refused.
+        int32_t taken = byCode.rbegin()->first;
+        EXPECT_THROW(tx.insertRow("Stock", {Value(), taken, int16_t(1)}), JetError);
+        // A key freed in this transaction may be used again at once.
+        auto freed = byCode.begin();
+        tx.deleteRow("Stock", freed->second);
+        int32_t code = freed->first;
+        byCode.erase(freed);
+        byCode[code] = tx.insertRow("Stock", {Value(), code, int16_t(3)});
+        EXPECT_THROW(tx.insertRow("Stock", {Value(), code, int16_t(4)}), JetError);
+        tx.commit();
+    }
+    CheckReport report = checkDatabase(*db);
+    for (const std::string& p : report.problems) ADD_FAILURE() << p;
+    EXPECT_EQ(byCode.size(), db->table("Stock")->rowCount);
+    std::string lines = run("mdb-json '" + path_ + "' Stock 2>&1 | wc -l");
+    EXPECT_EQ(std::to_string(byCode.size()) + "\n", lines);
 }
 
 }  // namespace
