@@ -10,93 +10,11 @@ namespace jet {
 
 namespace {
 
-constexpr uint8_t kAscendingFlag = 0x7F;
-constexpr uint8_t kNullFlag = 0x00;
 constexpr size_t kRowPointerSize = 4;
 constexpr size_t kChildPointerSize = 4;
 constexpr int kMaxDepth = 32;
 
-void appendBigEndian(uint64_t v, size_t bytes, std::vector<uint8_t>& out) {
-    for (size_t i = bytes; i-- > 0;) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// Integers: big-endian with the sign bit flipped, so bytes sort as numbers.
-void appendSigned(int64_t v, size_t bytes, std::vector<uint8_t>& out) {
-    uint64_t u = static_cast<uint64_t>(v) ^ (uint64_t(1) << (8 * bytes - 1));
-    appendBigEndian(u, bytes, out);
-}
-
-// Floating point: positive values flip the sign bit, negative ones every bit.
-void appendFloating(uint64_t bits, size_t bytes, std::vector<uint8_t>& out) {
-    uint64_t sign = uint64_t(1) << (8 * bytes - 1);
-    uint64_t mask = bytes == 8 ? ~uint64_t(0) : (sign << 1) - 1;
-    bits = (bits & sign) ? (~bits & mask) : (bits | sign);
-    appendBigEndian(bits, bytes, out);
-}
-
-bool encodeValue(const Column& c, const Value& v, std::vector<uint8_t>& out) {
-    switch (c.type()) {
-        case ColumnType::Byte:
-            if (auto p = std::get_if<uint8_t>(&v)) return out.push_back(*p), true;
-            return false;
-        case ColumnType::Integer:
-            if (auto p = std::get_if<int16_t>(&v)) return appendSigned(*p, 2, out), true;
-            return false;
-        case ColumnType::Long:
-            if (auto p = std::get_if<int32_t>(&v)) return appendSigned(*p, 4, out), true;
-            return false;
-        case ColumnType::Complex:
-            if (auto p = std::get_if<ComplexKey>(&v)) return appendSigned(p->id, 4, out), true;
-            return false;
-        case ColumnType::BigInt:
-            if (auto p = std::get_if<int64_t>(&v)) return appendSigned(*p, 8, out), true;
-            return false;
-        case ColumnType::Currency:
-            if (auto p = std::get_if<Currency>(&v)) return appendSigned(p->units, 8, out), true;
-            return false;
-        case ColumnType::Single:
-            if (auto p = std::get_if<float>(&v)) {
-                uint32_t bits;
-                std::memcpy(&bits, p, 4);
-                return appendFloating(bits, 4, out), true;
-            }
-            return false;
-        case ColumnType::Double:
-        case ColumnType::DateTime: {
-            double d;
-            if (auto p = std::get_if<double>(&v)) d = *p;
-            else if (auto q = std::get_if<DateTime>(&v)) d = q->days;
-            else return false;
-            uint64_t bits;
-            std::memcpy(&bits, &d, 8);
-            return appendFloating(bits, 8, out), true;
-        }
-        default:
-            return false;
-    }
-}
-
 }  // namespace
-
-std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const RealIndex& index,
-                                                   const std::vector<Value>& values) {
-    if (values.size() != index.columns.size()) return std::nullopt;
-    std::vector<uint8_t> key;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Column* c = table.columnByNumber(index.columns[i].columnNumber);
-        if (!c) return std::nullopt;
-        size_t start = key.size();
-        if (isNull(values[i])) {
-            key.push_back(kNullFlag);
-        } else {
-            key.push_back(kAscendingFlag);
-            if (!encodeValue(*c, values[i], key)) return std::nullopt;
-        }
-        if (!index.columns[i].ascending)
-            for (size_t k = start; k < key.size(); ++k) key[k] = static_cast<uint8_t>(~key[k]);
-    }
-    return key;
-}
 
 IndexReader::IndexReader(PageFile& file, const Layout& layout, const TableDef& table, const Index& index)
     : file_(file),

@@ -22,6 +22,7 @@
 #include "jet/Format.h"
 #include "jet/PageFile.h"
 #include "jet/RowId.h"
+#include "jet/RowKeys.h"
 #include "jet/TableDef.h"
 #include "jet/Value.h"
 
@@ -73,11 +74,5 @@ private:
     uint32_t nextLeaf_ = 0;
     std::unordered_set<uint32_t> visitedLeaves_;
 };
-
-// The key bytes of `values` (one per index column, in index order) for this
-// index, or nullopt when a column's type has no encoding here (text, memo,
-// binary, GUID and Boolean keys depend on Jet's collation tables).
-std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const RealIndex& index,
-                                                   const std::vector<Value>& values);
 
 }  // namespace jet

@@ -23,6 +23,7 @@ keys::KeyValue keyValueOf(const Value& v) {
     if (auto* p = std::get_if<double>(&v)) return *p;
     if (auto* p = std::get_if<Currency>(&v)) return p->units;
     if (auto* p = std::get_if<DateTime>(&v)) return p->days;
+    if (auto* p = std::get_if<ComplexKey>(&v)) return int64_t(p->id);
     return std::monostate{};
 }
 
@@ -57,6 +58,48 @@ std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealInde
             continue;
         }
         keys::appendColumnKey(key, {c.typeByte, ic.ascending}, keyValueOf(v));
+    }
+    return key;
+}
+
+std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const RealIndex& index,
+                                                   const std::vector<Value>& values) {
+    if (values.size() != index.columns.size()) return std::nullopt;
+    std::vector<uint8_t> key;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Column* c = table.columnByNumber(index.columns[i].columnNumber);
+        if (!c) return std::nullopt;
+        const Value& v = values[i];
+        // Complex keys are Longs and BigInts Currency-sized integers to the encoding.
+        uint8_t type = c->typeByte;
+        bool kindFits = isNull(v);
+        switch (c->type()) {
+            case ColumnType::Boolean: kindFits = kindFits || std::holds_alternative<bool>(v); break;
+            case ColumnType::Byte: kindFits = kindFits || std::holds_alternative<uint8_t>(v); break;
+            case ColumnType::Integer: kindFits = kindFits || std::holds_alternative<int16_t>(v); break;
+            case ColumnType::Long: kindFits = kindFits || std::holds_alternative<int32_t>(v); break;
+            case ColumnType::Currency: kindFits = kindFits || std::holds_alternative<Currency>(v); break;
+            case ColumnType::Single: kindFits = kindFits || std::holds_alternative<float>(v); break;
+            case ColumnType::Double: kindFits = kindFits || std::holds_alternative<double>(v); break;
+            case ColumnType::DateTime:
+                kindFits = kindFits || std::holds_alternative<DateTime>(v) || std::holds_alternative<double>(v);
+                break;
+            case ColumnType::Complex:
+                kindFits = kindFits || std::holds_alternative<ComplexKey>(v);
+                type = static_cast<uint8_t>(ColumnType::Long);
+                break;
+            case ColumnType::BigInt:
+                kindFits = kindFits || std::holds_alternative<int64_t>(v);
+                type = static_cast<uint8_t>(ColumnType::Currency);
+                break;
+            default: return std::nullopt;
+        }
+        if (!kindFits) return std::nullopt;
+        try {
+            keys::appendColumnKey(key, {type, index.columns[i].ascending}, keyValueOf(v));
+        } catch (const keys::KeyError&) {
+            return std::nullopt;
+        }
     }
     return key;
 }

@@ -25,6 +25,15 @@ std::string unkeyableColumn(const TableDef& table, const RealIndex& index, uint1
 std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealIndex& index,
                                            const std::vector<Value>& values, uint16_t sortOrder);
 
+// The key of `values` given one per index column, in index order, as index
+// seeks need it: each value must be of the kind the reader gives for its
+// column (Long int32_t, Currency Currency, ...; Complex and BigInt keys of
+// ACE files too). nullopt for another kind, a value out of range, a column
+// type without a key encoding here (text, memo, binary, GUID, numeric) or a
+// wrong number of values.
+std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const RealIndex& index,
+                                                   const std::vector<Value>& values);
+
 // True when some key column of the row is null (a unique index admits many).
 bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
 
