@@ -839,7 +839,7 @@ void WriteSession::createTable(const TableSpec& spec) {
     if (!canEncodeText(spec.name, db_.header().sortOrder))
         throw JetError(JetErrc::Unsupported, db_.path(),
                        "cannot create table '" + spec.name + "': the catalog's name index cannot hold that name "
-                       "(letters but w, x and z, digits and _ under the General sort order)");
+                       "(letters but w and z, digits and _ under the General sort order)");
     uint32_t page = buildTable(spec, 0x4E, 0);
     insertCatalogRow(int32_t(page), int32_t(kTablesContainer), spec.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
     db_.reloadCatalog();
