@@ -1,12 +1,14 @@
 // WriteSession: the state of one open write transaction (see jet/Writer.h).
 //
 // Holds the pager transaction (the writer lock), and per written table a
-// working copy of its definition, its data pages, and the entries of each of
-// its indexes as a sorted set. Row writes change data pages at once, through
+// working copy of its definition, its data pages, and for each index either
+// all its entries or the changes since the last commit (see IndexState).
+// Row writes change data pages and the table's usage map at once, through
 // the PageFile's shadow pages, so reads through the Database see them;
-// indexes, usage maps and definitions are written out by flush(), before the
-// pages go to the pager in commit(). Every check of a row write happens
-// before its first change, so a refused write changes nothing.
+// indexes, the remaining usage maps and definitions are written out at
+// commit, before the pages go to the pager. Every check of a row write
+// (types, lengths, unique keys, room in the file) happens before its first
+// change, so a refused write changes nothing.
 #pragma once
 
 #include <cstdint>

@@ -11,9 +11,15 @@
 // ran; a failed write leaves the transaction as it was before that write.
 //
 // Indexes: every index of a written table is kept in step. An index whose
-// key columns this engine cannot encode (text, memo, binary, GUID, numeric)
-// makes any row write to its table fail with Unsupported before anything
-// changes. Unique and primary-key indexes refuse duplicates (Constraint).
+// key columns this engine cannot encode (memo, binary, GUID, numeric, text
+// under a sort order other than General or with characters whose General
+// weights are unknown) makes any row write to its table fail with
+// Unsupported before anything changes. Unique and primary-key indexes
+// refuse duplicates (Constraint).
+//
+// Autonumbers: the definition keeps the last number given, as Access does;
+// a new row gets one more. A write that could grow the file past its size
+// limit (2 GB) is refused with FileFull before it changes anything.
 //
 // Only Jet 4 files are written; Jet 3 and ACE files open read-only.
 #pragma once
