@@ -175,6 +175,9 @@ std::optional<uint32_t> IndexTree::patch(uint32_t root, const std::map<std::stri
             if (!pe.leaf) return std::nullopt;
             std::vector<std::string> current;
             for (const IndexEntry& e : pe.entries) current.push_back(entryOf(e));
+            // Node entries must name their child's last entry, or the
+            // routing above is not to be trusted.
+            if (leaves.size() > 1 && (current.empty() || current.back() != leaves[i].last)) return std::nullopt;
             std::vector<std::string> merged;
             size_t a = 0;
             for (const auto& [entry, add] : list) {
