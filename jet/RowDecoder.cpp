@@ -1,5 +1,6 @@
 #include "jet/RowDecoder.h"
 
+#include <cstring>
 #include <string>
 
 #include "jet/JetError.h"
@@ -10,6 +11,14 @@
 namespace jet {
 
 namespace {
+
+uint32_t get32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint64_t get64le(const uint8_t* p) { return uint64_t(get32le(p)) | uint64_t(get32le(p + 4)) << 32; }
+double doubleOf(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
 
 constexpr size_t kNumericSize = 17;
 constexpr size_t kExtDateTimeSize = 42;
@@ -117,6 +126,19 @@ void RowDecoder::decode(const ByteView& row, std::vector<Value>& out) {
         if (e.null) {
             out[i] = std::monostate{};
             continue;
+        }
+        // The common fixed-size kinds go straight into the slot.
+        if (c.fixed() && e.size >= fixedSizeOf(c.type()) && size_t(e.offset) + e.size <= row.size()) {
+            const uint8_t* p = row.data() + e.offset;
+            switch (c.type()) {
+                case ColumnType::Long: out[i].emplace<int32_t>(int32_t(get32le(p))); continue;
+                case ColumnType::Integer: out[i].emplace<int16_t>(int16_t(uint16_t(p[0] | p[1] << 8))); continue;
+                case ColumnType::Byte: out[i].emplace<uint8_t>(p[0]); continue;
+                case ColumnType::Currency: out[i].emplace<Currency>(Currency{int64_t(get64le(p))}); continue;
+                case ColumnType::DateTime: out[i].emplace<DateTime>(DateTime{doubleOf(get64le(p))}); continue;
+                case ColumnType::Double: out[i].emplace<double>(doubleOf(get64le(p))); continue;
+                default: break;
+            }
         }
         if (c.type() == ColumnType::Text) {
             // Text goes into the string the slot already holds, keeping its buffer.
