@@ -92,7 +92,7 @@ TEST(WriterCrash, KilledWriterLeavesEveryReportedCommitAndNoHalfOne) {
         committed = last;
     }
     RecordProperty("commits", std::to_string(committed));
-    EXPECT_GT(committed, 50);
+    EXPECT_GE(committed, 50);  // every other round waits for a commit
 }
 
 TEST(WriterCrash, ReadersNeverSeeHalfATransaction) {
