@@ -45,6 +45,8 @@ constexpr size_t kMaxRowSize = 4096 - kHeaderSize - 2;
 // Tables with at least this many rows when first written have their indexes
 // patched rather than laid out whole at each commit.
 constexpr uint32_t kPatchFromRows = 1000;
+// Free-space maps list pages with at least this many bytes free.
+constexpr uint16_t kRoomWorthListing = 64;
 
 // Data page helpers. A data page: type, 0x01, free space, owner, 4 zero
 // bytes, row count, then the row slots; rows grow down from the page end.
@@ -209,9 +211,16 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     t.longValueMaps = readLongValueMaps(bytes, t.def);
     for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.usedPages), "table '" + name + "'"))
         t.pages.insert(p);
-    for (const LongValueMaps& m : t.longValueMaps)
+    for (const LongValueMaps& m : t.longValueMaps) {
         for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
             t.longValuePages[m.columnNumber].insert(p);
+        // Pages with room are only a hint: a free map that cannot be read is no loss.
+        try {
+            for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.freePages), "table '" + name + "'"))
+                t.longValueRoom[m.columnNumber].insert(p);
+        } catch (const JetError&) {
+        }
+    }
     if (!t.pages.empty()) t.insertPage = *t.pages.rbegin();
     t.indexes.resize(t.def.realIndexes.size());
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r)
@@ -357,13 +366,22 @@ std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column
     const size_t maxChunk = kMaxRowSize - 4;
     auto place = [&](const std::vector<uint8_t>& row) {
         if (longValuePage_ == 0 || !fits(file_.mutablePage(longValuePage_), row.size())) {
-            // The column's last long-value page may still have room.
-            const std::set<uint32_t>& used = t.longValuePages[column];
-            Page last = used.empty() ? Page() : file_.page(*used.rbegin());
-            if (!used.empty() && last.is(PageType::Data) && last.u32(4) == kLongValueOwner &&
-                last.u16(2) >= row.size() + 2 && last.u16(12) < 255) {
-                longValuePage_ = *used.rbegin();
-            } else {
+            // A page of the column with room (values rewritten or deleted
+            // leave theirs); pages found too full leave the list.
+            longValuePage_ = 0;
+            std::set<uint32_t>& room = t.longValueRoom[column];
+            for (auto it = room.begin(); it != room.end() && !longValuePage_;) {
+                Page p = file_.page(*it);
+                bool lval = p.is(PageType::Data) && p.u32(4) == kLongValueOwner && p.u16(12) < 255;
+                if (lval && p.u16(2) >= row.size() + 2) {
+                    longValuePage_ = *it;
+                } else if (!lval || p.u16(2) < kRoomWorthListing) {
+                    it = room.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (!longValuePage_) {
                 longValuePage_ = allocatePage();
                 initDataPage(file_.mutablePage(longValuePage_), kLongValueOwner);
             }
@@ -391,6 +409,61 @@ std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column
     put32(ref.data(), uint32_t(data.size()));
     put32(ref.data() + 4, next.pointer());
     return ref;
+}
+
+std::vector<std::pair<uint16_t, RowId>> WriteSession::longValueRows(TableState& t, RowId storedAt) {
+    std::vector<std::pair<uint16_t, RowId>> rows;
+    bool any = false;
+    for (const Column& c : t.def.columns) any = any || c.longValue();
+    if (!any) return rows;
+    RowRef ref = locateRow(file_, db_.layout(), storedAt, "a row of table '" + t.def.name + "'");
+    RowDecoder decoder(file_, db_.layout(), db_.codec(), t.def);
+    for (const Column& c : t.def.columns) {
+        if (!c.longValue()) continue;
+        bool isNull = true;
+        std::span<const uint8_t> field = decoder.columnBytes(ref.bytes, c, isNull);
+        if (isNull || field.size() < kLongValueHeaderSize) continue;
+        const uint32_t lengthAndFlags = get32(field.data());
+        const uint32_t pointer = get32(field.data() + 4);
+        if (lengthAndFlags & 0x80000000u) continue;  // the bytes are in the row itself
+        if (lengthAndFlags & 0x40000000u) {
+            rows.emplace_back(c.number, RowId::fromPointer(pointer));
+            continue;
+        }
+        // A chain: each row starts with the pointer to the next.
+        std::set<uint32_t> seen;
+        for (uint32_t p = pointer; p != 0 && seen.insert(p).second;) {
+            RowId id = RowId::fromPointer(p);
+            rows.emplace_back(c.number, id);
+            RowRef link = locateRow(file_, db_.layout(), id, "a long value of table '" + t.def.name + "'");
+            p = link.bytes.size() >= 4 ? link.bytes.u32(0) : 0;
+        }
+    }
+    return rows;
+}
+
+void WriteSession::freeLongValueRows(TableState& t, const std::vector<std::pair<uint16_t, RowId>>& rows) {
+    std::map<uint32_t, std::vector<uint8_t>> byPage;
+    for (const auto& [column, r] : rows) {
+        byPage[r.page].push_back(r.row);
+        t.longValueRoom[column].insert(r.page);
+    }
+    for (const auto& [page, slots] : byPage) {
+        if (!file_.page(page).is(PageType::Data) || file_.page(page).u32(4) != kLongValueOwner) continue;
+        std::vector<uint8_t>& p = file_.mutablePage(page);
+        auto images = slotsOf(p);
+        for (uint8_t s : slots) {
+            if (s >= images.size()) continue;
+            images[s].bytes.clear();
+            images[s].flags = kDeletedFlag;
+        }
+        // A long-value page whose every row is gone starts afresh, so a
+        // whole-page piece of a chain fits it again.
+        bool empty = std::all_of(images.begin(), images.end(),
+                                 [](const SlotImage& i) { return (i.flags & kDeletedFlag) && i.bytes.empty(); });
+        if (empty) initDataPage(p, kLongValueOwner);
+        else repack(p, images);
+    }
 }
 
 std::vector<uint8_t> WriteSession::encode(TableState& t, const std::vector<Value>& values) {
@@ -487,6 +560,7 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     auto newKeys = keysOf(t, values, row);
     checkUnique(t, newKeys, values, &oldKeys);
     reserveRoom(values);
+    const auto oldLongValues = longValueRows(t, storedAt);
     std::vector<uint8_t> bytes = encode(t, values);
 
     std::vector<uint8_t>& home = file_.mutablePage(row.page);
@@ -522,6 +596,7 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     removeKeys(t, oldKeys);
     addKeys(t, newKeys);
     t.changed = true;
+    freeLongValueRows(t, oldLongValues);
 }
 
 void WriteSession::deleteRow(std::string_view table, RowId row) {
@@ -530,6 +605,7 @@ void WriteSession::deleteRow(std::string_view table, RowId row) {
     RowId storedAt;
     std::vector<Value> old = readValues(t, row, &storedAt);
     auto oldKeys = keysOf(t, old, row);
+    const auto oldLongValues = longValueRows(t, storedAt);
     auto clear = [&](RowId at) {
         std::vector<uint8_t>& p = file_.mutablePage(at.page);
         auto slots = slotsOf(p);
@@ -542,6 +618,7 @@ void WriteSession::deleteRow(std::string_view table, RowId row) {
     removeKeys(t, oldKeys);
     if (t.def.rowCount) --t.def.rowCount;
     t.changed = true;
+    freeLongValueRows(t, oldLongValues);
 }
 
 uint32_t WriteSession::createUsageMapRow() {
@@ -631,11 +708,14 @@ void WriteSession::flushTable(TableState& t) {
     writeUsageMap(t.def.usedPages, t.pages);
     std::set<uint32_t> withRoom;
     for (uint32_t p : t.pages)
-        if (file_.page(p).u16(2) >= 64) withRoom.insert(p);
+        if (file_.page(p).u16(2) >= kRoomWorthListing) withRoom.insert(p);
     writeUsageMap(t.def.freePages, withRoom);
     for (const LongValueMaps& m : t.longValueMaps) {
         writeUsageMap(m.usedPages, t.longValuePages[m.columnNumber]);
-        writeUsageMap(m.freePages, {});
+        std::set<uint32_t> room;
+        for (uint32_t p : t.longValueRoom[m.columnNumber])
+            if (t.longValuePages[m.columnNumber].count(p) && file_.page(p).u16(2) >= kRoomWorthListing) room.insert(p);
+        writeUsageMap(m.freePages, room);
     }
     std::vector<uint8_t> def = encodeTableDef(t.def, t.longValueMaps);
     uint32_t need = tdefPagesNeeded(def.size(), file_.pageSize());

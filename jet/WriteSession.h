@@ -70,6 +70,7 @@ private:
         std::vector<LongValueMaps> longValueMaps;
         std::set<uint32_t> pages;              // data pages
         std::map<uint16_t, std::set<uint32_t>> longValuePages;  // by column number
+        std::map<uint16_t, std::set<uint32_t>> longValueRoom;   // of those, pages with room (the free maps)
         std::vector<IndexState> indexes;       // per real index
         uint32_t insertPage = 0;               // last page that took a row
         bool changed = false;
@@ -97,6 +98,10 @@ private:
     void reservePages(uint64_t pages);
     void reserveRoom(const std::vector<Value>& values);
     std::vector<Value> readValues(TableState& t, RowId row, RowId* storedAt);
+    // The long-value rows the row stored at `storedAt` refers to, and their
+    // release once the row no longer does (a rewritten or deleted row).
+    std::vector<std::pair<uint16_t, RowId>> longValueRows(TableState& t, RowId storedAt);
+    void freeLongValueRows(TableState& t, const std::vector<std::pair<uint16_t, RowId>>& rows);
 
     void flushTable(TableState& t);
     std::set<EntryBytes> entriesFromRows(TableState& t, size_t real);

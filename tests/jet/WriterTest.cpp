@@ -311,3 +311,40 @@ TEST_F(WriterTest, LargeTablesPatchTheirIndexesCommitByCommit) {
 
 }  // namespace
 }  // namespace jet
+
+namespace jet {
+namespace {
+
+TEST_F(WriterTest, RewrittenAndDeletedLongValuesGiveTheirSpaceBack) {
+    auto db = Database::create(path_);
+    RowId small, chained, doomed;
+    {
+        WriteTransaction tx(*db);
+        tx.createTable({"Notes", {{"ID", ColumnType::Long, 0, true}, {"Body", ColumnType::Memo}}, {}});
+        small = tx.insertRow("Notes", {Value(), std::string(3000, 'a')});
+        chained = tx.insertRow("Notes", {Value(), std::string(20000, 'b')});
+        doomed = tx.insertRow("Notes", {Value(), std::string(9000, 'c')});
+        tx.commit();
+    }
+    const auto start = std::filesystem::file_size(path_);
+    for (int round = 0; round < 60; ++round) {
+        WriteTransaction tx(*db);
+        char fill = char('d' + round % 20);
+        tx.updateRow("Notes", small, {Value(), std::string(2500 + 10 * (round % 7), fill)});
+        tx.updateRow("Notes", chained, {Value(), std::string(19000 + 100 * (round % 5), fill)});
+        if (round == 30) tx.deleteRow("Notes", doomed);
+        tx.commit();
+    }
+    // Sixty rewrites of 22 KB would take some 330 pages if nothing came back.
+    EXPECT_LT(std::filesystem::file_size(path_), start + 40 * 4096);
+    auto rows = allRows(*db, "Notes");
+    ASSERT_EQ(2u, rows.size());
+    char last = char('d' + 59 % 20);
+    EXPECT_EQ(Value(std::string(2500 + 10 * (59 % 7), last)), rows[0][1]);
+    EXPECT_EQ(Value(std::string(19000 + 100 * (59 % 5), last)), rows[1][1]);
+    std::string json = run("mdb-json '" + path_ + "' Notes 2>&1");
+    EXPECT_NE(std::string::npos, json.find(std::string(19000 + 100 * (59 % 5), last))) << json.substr(0, 200);
+}
+
+}  // namespace
+}  // namespace jet
