@@ -211,6 +211,11 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     t.longValueMaps = readLongValueMaps(bytes, t.def);
     for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.usedPages), "table '" + name + "'"))
         t.pages.insert(p);
+    try {
+        for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.freePages), "table '" + name + "'"))
+            if (t.pages.count(p)) t.room.insert(p);
+    } catch (const JetError&) {
+    }
     for (const LongValueMaps& m : t.longValueMaps) {
         for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
             t.longValuePages[m.columnNumber].insert(p);
@@ -481,6 +486,15 @@ RowId WriteSession::placeRow(TableState& t, const std::vector<uint8_t>& bytes, u
     if (t.insertPage && fits(file_.mutablePage(t.insertPage), bytes.size())) {
         page = t.insertPage;
     } else {
+        // A page with room: one rows left (or the free map lists), else one
+        // of the last few; pages found too full leave the list.
+        for (auto it = t.room.begin(); it != t.room.end() && !page;) {
+            Page p = file_.page(*it);
+            bool usable = p.is(PageType::Data) && p.u32(4) == owner && p.u16(12) < 255;
+            if (usable && p.u16(2) >= bytes.size() + 2) page = *it;
+            else if (!usable || p.u16(2) < kRoomWorthListing) it = t.room.erase(it);
+            else ++it;
+        }
         for (auto it = t.pages.rbegin(); it != t.pages.rend() && !page; ++it) {
             Page p = file_.page(*it);
             if (p.is(PageType::Data) && p.u32(4) == owner && p.u16(2) >= bytes.size() + 2 && p.u16(12) < 255) page = *it;
@@ -615,6 +629,8 @@ void WriteSession::deleteRow(std::string_view table, RowId row) {
     };
     if (!(storedAt == row)) clear(storedAt);
     clear(row);
+    t.room.insert(row.page);
+    if (!(storedAt == row)) t.room.insert(storedAt.page);
     removeKeys(t, oldKeys);
     if (t.def.rowCount) --t.def.rowCount;
     t.changed = true;

@@ -69,6 +69,7 @@ private:
         std::vector<uint32_t> tdefPages;
         std::vector<LongValueMaps> longValueMaps;
         std::set<uint32_t> pages;              // data pages
+        std::set<uint32_t> room;               // of those, pages with room (the free map, and pages rows left)
         std::map<uint16_t, std::set<uint32_t>> longValuePages;  // by column number
         std::map<uint16_t, std::set<uint32_t>> longValueRoom;   // of those, pages with room (the free maps)
         std::vector<IndexState> indexes;       // per real index

@@ -348,3 +348,36 @@ TEST_F(WriterTest, RewrittenAndDeletedLongValuesGiveTheirSpaceBack) {
 
 }  // namespace
 }  // namespace jet
+
+namespace jet {
+namespace {
+
+TEST_F(WriterTest, DeletedRowsLeaveRoomForNewOnes) {
+    auto db = Database::create(path_);
+    std::vector<RowId> ids;
+    {
+        WriteTransaction tx(*db);
+        tx.createTable({"Log", {{"ID", ColumnType::Long, 0, true}, {"Line", ColumnType::Text, 200}},
+                        {{"PrimaryKey", {{"ID", true}}, true, true}}});
+        for (int i = 0; i < 2000; ++i) ids.push_back(tx.insertRow("Log", {Value(), std::string(150, 'a')}));
+        tx.commit();
+    }
+    const auto full = std::filesystem::file_size(path_);
+    for (int round = 0; round < 4; ++round) {
+        {
+            WriteTransaction tx(*db);
+            for (RowId id : ids) tx.deleteRow("Log", id);
+            tx.commit();
+        }
+        ids.clear();
+        WriteTransaction tx(*db);
+        for (int i = 0; i < 2000; ++i) ids.push_back(tx.insertRow("Log", {Value(), std::string(150, char('b' + round))}));
+        tx.commit();
+    }
+    // Four more generations of 2000 rows fit (nearly) where the first was.
+    EXPECT_LT(std::filesystem::file_size(path_), full + full / 4);
+    EXPECT_EQ(2000u, allRows(*db, "Log").size());
+}
+
+}  // namespace
+}  // namespace jet
