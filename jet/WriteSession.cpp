@@ -148,6 +148,14 @@ WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
     }
     db.refreshIfChanged();
     db.session_ = this;
+    // The global usage map marks the pages free for reuse.
+    try {
+        if (file_.pageCount() > 2 && file_.page(1).is(PageType::Data))
+            for (uint32_t p : readGlobalUsageMap(file_, db.layout()))
+                if (p >= 2) freePages_.insert(p);
+    } catch (const JetError&) {
+        freePages_.clear();
+    }
 }
 
 WriteSession::~WriteSession() { rollback(); }
@@ -179,7 +187,8 @@ void WriteSession::reservePages(uint64_t pages) {
     // A write that fails halfway would leave part of it behind, so one that
     // might not fit is refused before it changes anything.
     const uint64_t limit = db_.pager_->options().maxFileSize;
-    if ((uint64_t(file_.pageCount()) + pages) * file_.pageSize() > limit)
+    const uint64_t growth = pages > freePages_.size() ? pages - freePages_.size() : 0;
+    if ((uint64_t(file_.pageCount()) + growth) * file_.pageSize() > limit)
         throw JetError(JetErrc::FileFull, db_.path(),
                        limit == journal::kJetMaxFileSize
                            ? "the database is full: it would grow past the 2 GB limit of the Jet format"
@@ -187,10 +196,28 @@ void WriteSession::reservePages(uint64_t pages) {
 }
 
 uint32_t WriteSession::allocatePage() {
+    if (!freePages_.empty()) {
+        uint32_t n = *freePages_.begin();
+        freePages_.erase(freePages_.begin());
+        std::vector<uint8_t>& img = file_.mutablePage(n);
+        std::fill(img.begin(), img.end(), 0);
+        return n;
+    }
+    return appendPage();
+}
+
+uint32_t WriteSession::appendPage() {
     uint32_t n = file_.pageCount();
-    reservePages(1);
+    if (uint64_t(n + 1) * file_.pageSize() > db_.pager_->options().maxFileSize) reservePages(uint64_t(freePages_.size()) + 1);
     file_.mutablePage(n);
     return n;
+}
+
+void WriteSession::releasePage(uint32_t page) {
+    if (page < 2 || page >= file_.pageCount()) return;
+    std::vector<uint8_t>& img = file_.mutablePage(page);
+    std::fill(img.begin(), img.end(), 0);
+    freePages_.insert(page);
 }
 
 WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::string& name) {
@@ -686,6 +713,11 @@ void WriteSession::writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& 
     std::memcpy(&p[ref.slot.start], m.row.data(), m.row.size());
 }
 
+void WriteSession::releaseUnused(const std::set<uint32_t>& before, const std::set<uint32_t>& now) {
+    for (uint32_t p : before)
+        if (!now.count(p)) releasePage(p);
+}
+
 void WriteSession::writeIndex(TableState& t, size_t r) {
     RealIndex& real = t.def.realIndexes[r];
     IndexState& ix = t.indexes[r];
@@ -701,6 +733,7 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
             real.rootPage = *root;
             real.rowCount = uint32_t(std::max<int64_t>(count, 0));
             ix.pending.clear();
+            releaseUnused(ix.oldPages, tree.pages());
             ix.oldPages = tree.pages();
             writeUsageMap(real.usedPages, ix.oldPages);
             return;
@@ -715,6 +748,7 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
     real.rootPage = tree.build(std::vector<EntryBytes>(ix.entries.begin(), ix.entries.end()));
     tree.finish();
     real.rowCount = uint32_t(ix.entries.size());
+    releaseUnused(ix.oldPages, tree.pages());
     ix.oldPages = tree.pages();
     writeUsageMap(real.usedPages, ix.oldPages);
 }
@@ -741,16 +775,27 @@ void WriteSession::flushTable(TableState& t) {
 }
 
 void WriteSession::writeGlobalMap() {
-    // Page 1 row 0 marks the pages free for reuse: none below the end of
-    // the file, every page from there to the end of its window.
+    // Page 1 row 0 marks the pages free for reuse: those released and not
+    // taken again, and, when the map is a window that reaches past the end
+    // of the file, every page from the end to the end of the window.
     RowRef ref = locateRow(file_, db_.layout(), RowId{1, 0}, "the global usage map");
-    if (ref.bytes.size() != kUsageMapRowSize || ref.bytes.u8(0) != 0) return;
-    uint32_t start = ref.bytes.u32(1);
+    if (ref.bytes.size() != kUsageMapRowSize) return;
+    std::vector<uint8_t> oldRow(ref.bytes.data(), ref.bytes.data() + ref.bytes.size());
+    const uint32_t span = uint32_t(kUsageMapRowSize - 5) * 8;
+    const uint32_t end = file_.pageCount();
+    uint32_t start = ref.bytes.u8(0) == 0 ? ref.bytes.u32(1) : 0;
+    if (!freePages_.empty() && (*freePages_.begin() < start || *freePages_.rbegin() >= start + span))
+        start = *freePages_.begin() & ~7u;
     std::vector<uint8_t> row(kUsageMapRowSize, 0);
-    put32(&row[1], start);
-    uint32_t end = file_.pageCount();
-    for (uint32_t p = std::max(start, end); p < start + (kUsageMapRowSize - 5) * 8; ++p)
-        row[5 + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+    if (freePages_.empty() || *freePages_.rbegin() < start + span) {
+        put32(&row[1], start);
+        for (uint32_t p : freePages_) row[5 + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+        for (uint32_t p = std::max(start, end); p < start + span; ++p) row[5 + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+    } else {
+        EncodedUsageMap m = encodeUsageMap(freePages_, oldRow, file_.pageSize(), [&] { return appendPage(); });
+        for (auto& [n, img] : m.bitmapPages) file_.mutablePage(n) = img;
+        row = m.row;
+    }
     std::vector<uint8_t>& page = file_.mutablePage(1);
     std::memcpy(&page[ref.slot.start], row.data(), row.size());
 }
@@ -886,6 +931,9 @@ uint32_t WriteSession::buildTable(const TableSpec& spec, uint8_t tableType, uint
         d.indexes.push_back(std::move(x));
     }
     if (tdefPage == 0) tdefPage = allocatePage();
+    // The page may have been a table dropped earlier in this transaction.
+    tables_.erase(tdefPage);
+    db_.forgetDefinitions();
     d.tdefPage = tdefPage;
     d.usedPages = createUsageMapRow();
     d.freePages = createUsageMapRow();
@@ -961,8 +1009,15 @@ void WriteSession::dropTable(std::string_view table) {
     }
     if (!row) throwCorrupt(db_.path(), "table '" + t.def.name + "' has no catalog row");
     deleteRow(Catalog::kCatalogTable, *row);
+    // Its definition, data and index pages are free again. Long-value
+    // pages stay: other tables' values may share them.
+    for (uint32_t p : t.tdefPages) releasePage(p);
+    for (uint32_t p : t.pages) releasePage(p);
+    for (const IndexState& ix : t.indexes)
+        for (uint32_t p : ix.oldPages) releasePage(p);
     t.dropped = true;
     structureChanged_ = true;
+    db_.forgetDefinitions();
     db_.reloadCatalog();
 }
 

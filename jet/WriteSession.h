@@ -93,7 +93,12 @@ private:
     std::vector<uint8_t> encode(TableState& t, const std::vector<Value>& values);
     std::vector<uint8_t> storeLongValue(TableState& t, uint16_t column, std::span<const uint8_t> data);
     RowId placeRow(TableState& t, const std::vector<uint8_t>& bytes, uint32_t owner, uint16_t slotFlags);
+    // A page for new contents: a free one (see freePages_), else one more at the end.
     uint32_t allocatePage();
+    uint32_t appendPage();
+    // Clears a page no longer used and makes it free for reuse.
+    void releasePage(uint32_t page);
+    void releaseUnused(const std::set<uint32_t>& before, const std::set<uint32_t>& now);
     // Throws FileFull, changing nothing, unless `pages` more pages (or the
     // pages a row of these values could need) fit under the size limit.
     void reservePages(uint64_t pages);
@@ -120,6 +125,7 @@ private:
     uint32_t mapPage_ = 0;                   // page that takes new usage-map rows
     uint32_t longValuePage_ = 0;             // page that takes new long-value rows
     bool structureChanged_ = false;
+    std::set<uint32_t> freePages_;           // free pages below the end of the file
 };
 
 }  // namespace jet

@@ -381,3 +381,35 @@ TEST_F(WriterTest, DeletedRowsLeaveRoomForNewOnes) {
 
 }  // namespace
 }  // namespace jet
+
+namespace jet {
+namespace {
+
+TEST_F(WriterTest, DroppedTablesGiveTheirPagesBack) {
+    auto db = Database::create(path_);
+    auto fill = [&](const std::string& name) {
+        WriteTransaction tx(*db);
+        tx.createTable({name, {{"ID", ColumnType::Long, 0, true}, {"Line", ColumnType::Text, 200}},
+                        {{"PrimaryKey", {{"ID", true}}, true, true}}});
+        for (int i = 0; i < 3000; ++i) tx.insertRow(name, {Value(), std::string(150, 'x')});
+        tx.commit();
+    };
+    fill("Eski");
+    const auto full = std::filesystem::file_size(path_);
+    {
+        WriteTransaction tx(*db);
+        tx.dropTable("Eski");
+        tx.commit();
+    }
+    // The next transaction finds the freed pages through the global usage map.
+    db.reset();
+    db = Database::open(path_, {OpenMode::ReadWrite, std::nullopt});
+    fill("Yeni");
+    EXPECT_LT(std::filesystem::file_size(path_), full + full / 10);
+    EXPECT_EQ(3000u, allRows(*db, "Yeni").size());
+    EXPECT_EQ("Yeni\n", run("mdb-tables -1 '" + path_ + "'"));
+    EXPECT_EQ("3000\n", run("mdb-json '" + path_ + "' Yeni 2>&1 | wc -l"));
+}
+
+}  // namespace
+}  // namespace jet
