@@ -844,19 +844,19 @@ double nowAsJetDate() {
 
 }  // namespace
 
-uint32_t WriteSession::buildTable(const TableSpec& spec, uint8_t tableType, uint32_t tdefPage) {
+uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType, uint32_t tdefPage) {
     const std::string& file = db_.path();
     auto bad = [&](const std::string& why) {
-        throw JetError(JetErrc::Constraint, file, "cannot create table '" + spec.name + "': " + why);
+        throw JetError(JetErrc::Constraint, file, "cannot create table '" + definition.name + "': " + why);
     };
-    if (spec.name.empty() || TextCodec::utf8ToUtf16(spec.name).size() > 64) bad("a table name has 1 to 64 characters");
-    if (spec.columns.empty() || spec.columns.size() > 255) bad("a table has 1 to 255 columns");
+    if (definition.name.empty() || TextCodec::utf8ToUtf16(definition.name).size() > 64) bad("a table name has 1 to 64 characters");
+    if (definition.columns.empty() || definition.columns.size() > 255) bad("a table has 1 to 255 columns");
     TableDef d;
-    d.name = spec.name;
+    d.name = definition.name;
     d.tableType = tableType;
     uint16_t fixedOffset = 0, varIndex = 0;
-    for (size_t i = 0; i < spec.columns.size(); ++i) {
-        const ColumnSpec& cs = spec.columns[i];
+    for (size_t i = 0; i < definition.columns.size(); ++i) {
+        const ColumnSpec& cs = definition.columns[i];
         if (cs.name.empty() || TextCodec::utf8ToUtf16(cs.name).size() > 64) bad("a column name has 1 to 64 characters");
         if (d.findColumn(cs.name)) bad("the column name '" + cs.name + "' appears twice");
         if (!isSupportedType(cs.type)) bad("column '" + cs.name + "' has a type this engine cannot create");
@@ -904,8 +904,8 @@ uint32_t WriteSession::buildTable(const TableSpec& spec, uint8_t tableType, uint
     d.maxColumns = uint16_t(d.columns.size());
     d.varColumnCount = varIndex;
     bool hasPrimary = false;
-    for (size_t i = 0; i < spec.indexes.size(); ++i) {
-        const IndexSpec& is = spec.indexes[i];
+    for (size_t i = 0; i < definition.indexes.size(); ++i) {
+        const IndexSpec& is = definition.indexes[i];
         if (is.name.empty() || d.findIndex(is.name)) bad("index names must be present and distinct");
         if (is.columns.empty() || is.columns.size() > 10) bad("index '" + is.name + "' must have 1 to 10 columns");
         if (is.primary && hasPrimary) bad("a table has at most one primary key");
@@ -949,7 +949,7 @@ uint32_t WriteSession::buildTable(const TableSpec& spec, uint8_t tableType, uint
     while (pages.size() < tdefPagesNeeded(def.size(), file_.pageSize())) pages.push_back(allocatePage());
     auto images = layoutTableDef(def, pages, file_.pageSize());
     for (size_t k = 0; k < images.size(); ++k) file_.mutablePage(pages[k]) = images[k];
-    TableState& t = load(tdefPage, spec.name);
+    TableState& t = load(tdefPage, definition.name);
     t.changed = true;
     structureChanged_ = true;
     return tdefPage;
@@ -974,18 +974,18 @@ void WriteSession::insertCatalogRow(int32_t id, int32_t parent, const std::strin
     insertRow(Catalog::kCatalogTable, std::move(v));
 }
 
-void WriteSession::createTable(const TableSpec& spec) {
-    if (db_.catalog().findTable(spec.name))
-        throw JetError(JetErrc::Constraint, db_.path(), "a table named '" + spec.name + "' already exists");
+void WriteSession::createTable(const TableSpec& definition) {
+    if (db_.catalog().findTable(definition.name))
+        throw JetError(JetErrc::Constraint, db_.path(), "a table named '" + definition.name + "' already exists");
     reservePages(16);
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "add a table to");
-    if (!canEncodeText(spec.name, db_.header().sortOrder))
+    if (!canEncodeText(definition.name, db_.header().sortOrder))
         throw JetError(JetErrc::Unsupported, db_.path(),
-                       "cannot create table '" + spec.name + "': the catalog's name index cannot hold that name "
+                       "cannot create table '" + definition.name + "': the catalog's name index cannot hold that name "
                        "(letters but w and z, digits and _ under the General sort order)");
-    uint32_t page = buildTable(spec, 0x4E, 0);
-    insertCatalogRow(int32_t(page), int32_t(kTablesContainer), spec.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
+    uint32_t page = buildTable(definition, 0x4E, 0);
+    insertCatalogRow(int32_t(page), int32_t(kTablesContainer), definition.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
     db_.reloadCatalog();
 }
 
@@ -1049,7 +1049,7 @@ void WriteSession::bootstrapSystemTables(double created) {
                              {"szRelationship", {{"szRelationship", true}}, false, false}}};
     for (uint32_t p = 2; p <= 5; ++p) file_.mutablePage(p);
     uint32_t page = 2;
-    for (const TableSpec* spec : {&objects, &aces, &queries, &relationships}) buildTable(*spec, 0x53, page++);
+    for (const TableSpec* definition : {&objects, &aces, &queries, &relationships}) buildTable(*definition, 0x53, page++);
     db_.reloadCatalog();
 
     const Bytes engine{0x06, 0xEA}, admins{0x07, 0xE8}, users{0x06, 0xED}, creator{0x06, 0xE8};

@@ -39,7 +39,7 @@ public:
     RowId insertRow(std::string_view table, std::vector<Value> values);
     void updateRow(std::string_view table, RowId row, std::vector<Value> values);
     void deleteRow(std::string_view table, RowId row);
-    void createTable(const TableSpec& spec);
+    void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
     void commit();
     void rollback() noexcept;
@@ -79,7 +79,7 @@ private:
     };
 
     TableState& state(std::string_view table);
-    uint32_t buildTable(const TableSpec& spec, uint8_t tableType, uint32_t tdefPage);
+    uint32_t buildTable(const TableSpec& definition, uint8_t tableType, uint32_t tdefPage);
     void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);

@@ -30,9 +30,9 @@ void WriteTransaction::deleteRow(std::string_view table, RowId row) {
     session_->deleteRow(table, row);
 }
 
-void WriteTransaction::createTable(const TableSpec& spec) {
+void WriteTransaction::createTable(const TableSpec& definition) {
     requireActive("create a table");
-    session_->createTable(spec);
+    session_->createTable(definition);
 }
 
 void WriteTransaction::dropTable(std::string_view table) {

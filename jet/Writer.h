@@ -92,8 +92,8 @@ public:
     void deleteRow(std::string_view table, RowId row);
 
     // Creates a table; throws Constraint when the name is taken, and
-    // Unsupported/Constraint for a specification the format cannot hold.
-    void createTable(const TableSpec& spec);
+    // Unsupported/Constraint for a definition the format cannot hold.
+    void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,

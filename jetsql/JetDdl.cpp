@@ -29,8 +29,8 @@ jet::ColumnType columnTypeOf(AccessType t) {
 }  // namespace
 
 jet::TableSpec tableSpecOf(const CreateTable& create) {
-    jet::TableSpec spec;
-    spec.name = create.table;
+    jet::TableSpec definition;
+    definition.name = create.table;
     for (const AccessColumn& c : create.columns) {
         if (c.autoIncrement && (c.seed != 1 || c.increment != 1))
             throw std::invalid_argument("table '" + create.table + "', column '" + c.name +
@@ -46,7 +46,7 @@ jet::TableSpec tableSpecOf(const CreateTable& create) {
             col.precision = static_cast<uint8_t>(c.precision);
             col.scale = static_cast<uint8_t>(c.scale);
         }
-        spec.columns.push_back(std::move(col));
+        definition.columns.push_back(std::move(col));
     }
     for (const AccessIndex& x : create.indexes) {
         jet::IndexSpec index;
@@ -61,9 +61,9 @@ jet::TableSpec tableSpecOf(const CreateTable& create) {
             }
         }
         for (const std::string& c : x.columns) index.columns.push_back({c, true});
-        spec.indexes.push_back(std::move(index));
+        definition.indexes.push_back(std::move(index));
     }
-    return spec;
+    return definition;
 }
 
 }  // namespace jetsql

@@ -1,4 +1,4 @@
-// JetDdl: a parsed Access CREATE TABLE as the engine's table specification.
+// JetDdl: a parsed Access CREATE TABLE as the engine's table definition.
 //
 // Types map one to one (AccessDdl.h lists them). COUNTER/AUTOINCREMENT is
 // a Long numbered by the engine; a seed or step other than 1 is refused, as

@@ -33,7 +33,7 @@ public:
     jet::RowId insertRow(std::string_view table, std::vector<jet::Value> values);
     void updateRow(std::string_view table, jet::RowId row, std::vector<jet::Value> values);
     void deleteRow(std::string_view table, jet::RowId row);
-    void createTable(const jet::TableSpec& spec);
+    void createTable(const jet::TableSpec& definition);
     void dropTable(std::string_view table);
     void commit();
     void rollback() noexcept;

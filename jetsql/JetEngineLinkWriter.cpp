@@ -21,7 +21,7 @@ void JetWriteTransaction::updateRow(std::string_view table, jet::RowId row, std:
     impl_->tx.updateRow(table, row, std::move(values));
 }
 void JetWriteTransaction::deleteRow(std::string_view table, jet::RowId row) { impl_->tx.deleteRow(table, row); }
-void JetWriteTransaction::createTable(const jet::TableSpec& spec) { impl_->tx.createTable(spec); }
+void JetWriteTransaction::createTable(const jet::TableSpec& definition) { impl_->tx.createTable(definition); }
 void JetWriteTransaction::dropTable(std::string_view table) { impl_->tx.dropTable(table); }
 void JetWriteTransaction::commit() { impl_->tx.commit(); }
 void JetWriteTransaction::rollback() noexcept { impl_->tx.rollback(); }

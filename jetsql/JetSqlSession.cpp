@@ -224,8 +224,8 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
     if (!writer_) fail(readOnlyReason());
     try {
         if (kind == StatementKind::CreateTable) {
-            const jet::TableSpec spec = tableSpecOf(parseCreateTable(accessSql));
-            writer_->transaction().createTable(spec);
+            const jet::TableSpec definition = tableSpecOf(parseCreateTable(accessSql));
+            writer_->transaction().createTable(definition);
         } else {
             writer_->transaction().dropTable(parseDropTable(accessSql).table);
         }

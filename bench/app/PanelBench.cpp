@@ -61,18 +61,18 @@ void makeSettingsFile(const std::string& path) {
   jet::CreateOptions options;
   options.password = kSettingsPassword;
   auto db = jet::Database::create(path, options);
-  jet::TableSpec spec;
-  spec.name = "BaglantiAyar";
-  spec.columns = {column("AyarID", jet::ColumnType::Long, 0, true), column("ayarKodu", jet::ColumnType::Text, 20),
+  jet::TableSpec definition;
+  definition.name = "BaglantiAyar";
+  definition.columns = {column("AyarID", jet::ColumnType::Long, 0, true), column("ayarKodu", jet::ColumnType::Text, 20),
                   column("tabloOnEki", jet::ColumnType::Text, 20),  column("accDBYolu", jet::ColumnType::Text, 225),
                   column("sqlserverName", jet::ColumnType::Text, 100), column("sqldbName", jet::ColumnType::Text, 50),
                   column("sqluserName", jet::ColumnType::Text, 50), column("sqlsifre", jet::ColumnType::Text, 50),
                   column("sqlTrustedConnection", jet::ColumnType::Boolean),
                   column("sqlLoginInfo", jet::ColumnType::Boolean),
                   column("sqlInternetSQLAcik", jet::ColumnType::Boolean), column("dbType", jet::ColumnType::Text, 20)};
-  spec.indexes = {primaryKey("AyarID")};
+  definition.indexes = {primaryKey("AyarID")};
   jet::WriteTransaction tx(*db);
-  tx.createTable(spec);
+  tx.createTable(definition);
   tx.commit();
 }
 

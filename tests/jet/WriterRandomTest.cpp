@@ -26,7 +26,7 @@ using keys::test::JsonRow;
 using keys::test::JsonScalar;
 
 struct ModelTable {
-    TableSpec spec;
+    TableSpec definition;
     std::map<int64_t, std::vector<Value>> rows;  // by packed RowId
     int32_t lastAutonumber = 0;
 };
@@ -40,13 +40,13 @@ public:
         static const ColumnType kTypes[] = {ColumnType::Long,     ColumnType::Integer, ColumnType::Byte,
                                             ColumnType::Boolean,  ColumnType::Currency, ColumnType::DateTime,
                                             ColumnType::Double,   ColumnType::Text,    ColumnType::Memo};
-        TableSpec spec{name, {{"ID", ColumnType::Long, 0, true}}, {{"PrimaryKey", {{"ID", true}}, true, true}}};
+        TableSpec definition{name, {{"ID", ColumnType::Long, 0, true}}, {{"PrimaryKey", {{"ID", true}}, true, true}}};
         int columns = pick(2, 7);
         std::vector<std::string> keyable;
         for (int i = 0; i < columns; ++i) {
             ColumnType type = kTypes[pick(0, 8)];
             std::string column = "c" + std::to_string(i);
-            spec.columns.push_back({column, type, uint16_t(type == ColumnType::Text ? pick(1, 255) : 0)});
+            definition.columns.push_back({column, type, uint16_t(type == ColumnType::Text ? pick(1, 255) : 0)});
             if (type == ColumnType::Long || type == ColumnType::Integer || type == ColumnType::Currency ||
                 type == ColumnType::DateTime || type == ColumnType::Boolean)
                 keyable.push_back(column);
@@ -54,15 +54,15 @@ public:
         if (!keyable.empty() && chance(70)) {
             IndexSpec index{"Ix", {{keyable[size_t(pick(0, int(keyable.size()) - 1))], chance(50)}}, false, false};
             if (keyable.size() > 1 && chance(50)) index.columns.push_back({keyable.front() == index.columns[0].column ? keyable.back() : keyable.front(), true});
-            spec.indexes.push_back(index);
+            definition.indexes.push_back(index);
         }
-        return spec;
+        return definition;
     }
 
-    std::vector<Value> randomRow(const TableSpec& spec, bool growing) {
+    std::vector<Value> randomRow(const TableSpec& definition, bool growing) {
         std::vector<Value> row{Value()};
-        for (size_t i = 1; i < spec.columns.size(); ++i) {
-            const ColumnSpec& c = spec.columns[i];
+        for (size_t i = 1; i < definition.columns.size(); ++i) {
+            const ColumnSpec& c = definition.columns[i];
             if (c.type != ColumnType::Boolean && chance(growing ? 5 : 20)) {
                 row.emplace_back();
                 continue;
@@ -174,9 +174,9 @@ void expectMdbJsonMatches(const std::string& path, const Model& model, const std
             const JsonRow* r = byId[std::get<int32_t>(values[0])];
             ASSERT_NE(nullptr, r) << when << ": mdb-json lacks " << name << " ID " << describe(values[0]);
             for (size_t i = 0; i < values.size(); ++i) {
-                auto it = r->find(table.spec.columns[i].name);
+                auto it = r->find(table.definition.columns[i].name);
                 const JsonScalar* v = it == r->end() ? nullptr : &it->second;
-                ASSERT_TRUE(sameAsMdbJson(values[i], v)) << when << ": " << name << "." << table.spec.columns[i].name
+                ASSERT_TRUE(sameAsMdbJson(values[i], v)) << when << ": " << name << "." << table.definition.columns[i].name
                                                          << " = " << describe(values[i]) << " differs in mdb-json";
             }
         }
@@ -215,7 +215,7 @@ TEST(WriterRandom, ManyTransactionsAgreeWithOurReaderAndMdbtools) {
             if (next.empty() || (what <= 4 && next.size() < 6)) {
                 std::string name = "Tablo" + std::to_string(++tablesMade);
                 ModelTable t{run.randomSpec(name), {}, 0};
-                tx.createTable(t.spec);
+                tx.createTable(t.definition);
                 next[name] = t;
                 continue;
             }
@@ -226,7 +226,7 @@ TEST(WriterRandom, ManyTransactionsAgreeWithOurReaderAndMdbtools) {
                 tx.dropTable(it->first);
                 next.erase(it);
             } else if (what <= 55 || t.rows.empty()) {
-                std::vector<Value> row = run.randomRow(t.spec, false);
+                std::vector<Value> row = run.randomRow(t.definition, false);
                 if (!t.rows.empty() && run.chance(5)) {
                     row[0] = t.rows.begin()->second[0];  // a duplicate primary key
                     EXPECT_THROW(tx.insertRow(it->first, row), JetError) << when;
@@ -241,7 +241,7 @@ TEST(WriterRandom, ManyTransactionsAgreeWithOurReaderAndMdbtools) {
                 std::advance(victim, run.pick(0, int(t.rows.size()) - 1));
                 RowId id = RowId::fromPointer(uint32_t(victim->first));
                 if (what <= 85) {
-                    std::vector<Value> row = run.randomRow(t.spec, run.chance(60));
+                    std::vector<Value> row = run.randomRow(t.definition, run.chance(60));
                     row[0] = victim->second[0];
                     tx.updateRow(it->first, id, row);
                     victim->second = row;

@@ -239,7 +239,7 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 }
 
 TEST_F(WriterTest, LargeTablesPatchTheirIndexesCommitByCommit) {
-    TableSpec spec{"Stock",
+    TableSpec definition{"Stock",
                    {{"ID", ColumnType::Long, 0, true}, {"Code", ColumnType::Long}, {"Qty", ColumnType::Integer}},
                    {{"PrimaryKey", {{"ID", true}}, true, true},
                     {"Code", {{"Code", true}}, true, false},
@@ -248,7 +248,7 @@ TEST_F(WriterTest, LargeTablesPatchTheirIndexesCommitByCommit) {
     {
         auto db = Database::create(path_);
         WriteTransaction tx(*db);
-        tx.createTable(spec);
+        tx.createTable(definition);
         for (int32_t code = 0; code < 6000; code += 2)
             byCode[code] = tx.insertRow("Stock", {Value(), code, int16_t(code % 97)});
         tx.commit();

@@ -8,8 +8,8 @@ namespace {
 
 // Fields written as blank-separated names; "~Name" is a calculated field,
 // "@Name" a lookup field, anything else stored data.
-void declare(TADOQuery& query, const QString& spec) {
-  for (const QString& token : spec.split(u' ', Qt::SkipEmptyParts)) {
+void declare(TADOQuery& query, const QString& definition) {
+  for (const QString& token : definition.split(u' ', Qt::SkipEmptyParts)) {
     TFieldDef def;
     def.Name = token;
     if (token.startsWith(u'~')) {
@@ -23,9 +23,9 @@ void declare(TADOQuery& query, const QString& spec) {
   }
 }
 
-QString listOf(const QString& spec) {
+QString listOf(const QString& definition) {
   TADOQuery query;
-  declare(query, spec);
+  declare(query, definition);
   return fnkAdoFieldList(query);
 }
 

@@ -23,11 +23,11 @@ Arguments Arguments::parse(const std::vector<std::string>& argv, const std::vect
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* definition = nullptr;
         for (const OptionSpec& o : options)
-            if (o.name == name) spec = &o;
-        if (!spec) throw UsageError("unknown option --" + name);
-        if (spec->takesValue) {
+            if (o.name == name) definition = &o;
+        if (!definition) throw UsageError("unknown option --" + name);
+        if (definition->takesValue) {
             if (inlineValue) {
                 a.values_[name] = *inlineValue;
             } else if (i + 1 < argv.size()) {
