@@ -113,6 +113,8 @@ bool IndexReader::next() {
         started_ = true;
         if (real_.rootPage == 0) return false;
         loadLeaf(leafFor(nullptr));
+    } else if (positioned_) {
+        positioned_ = false;
     } else {
         ++position_;
     }
@@ -123,22 +125,25 @@ bool IndexReader::next() {
     return true;
 }
 
+void IndexReader::seek(const std::vector<uint8_t>& bound) {
+    visitedLeaves_.clear();
+    entries_.clear();
+    nextLeaf_ = 0;
+    position_ = 0;
+    started_ = positioned_ = true;
+    if (real_.rootPage == 0) return;
+    loadLeaf(leafFor(&bound));
+    auto notBefore = std::find_if(entries_.begin(), entries_.end(), [&](const IndexEntry& e) {
+        return !std::lexicographical_compare(e.key.begin(), e.key.end(), bound.begin(), bound.end());
+    });
+    position_ = static_cast<size_t>(notBefore - entries_.begin());
+}
+
 std::vector<RowId> IndexReader::find(const std::vector<uint8_t>& key) {
     std::vector<RowId> rows;
-    if (real_.rootPage == 0) return rows;
-    visitedLeaves_.clear();
-    started_ = true;
-    loadLeaf(leafFor(&key));
-    for (;;) {
-        while (position_ >= entries_.size()) {
-            if (nextLeaf_ == 0) return rows;
-            loadLeaf(nextLeaf_);
-        }
-        const auto& k = entries_[position_].key;
-        if (k == key) rows.push_back(entries_[position_].row);
-        else if (!std::lexicographical_compare(k.begin(), k.end(), key.begin(), key.end())) return rows;
-        ++position_;
-    }
+    seek(key);
+    while (next() && entry().key == key) rows.push_back(entry().row);
+    return rows;
 }
 
 }  // namespace jet

@@ -59,8 +59,19 @@ public:
     // Rows whose key equals `key` (as made by encodeIndexKey), in index order.
     std::vector<RowId> find(const std::vector<uint8_t>& key);
 
+    // Goes down the tree to the first entry whose key is not less than
+    // `bound` (a whole key or the leading part of one); the next call of
+    // next() yields it, and the walk goes on in key order from there.
+    void seek(const std::vector<uint8_t>& bound);
+
+    // Index pages read so far (nodes and leaves).
+    uint64_t pagesRead() const { return pagesRead_; }
+
 private:
-    IndexPageEntries readPage(uint32_t number) { return readIndexPage(file_, layout_, number, owner_); }
+    IndexPageEntries readPage(uint32_t number) {
+        ++pagesRead_;
+        return readIndexPage(file_, layout_, number, owner_);
+    }
     bool loadLeaf(uint32_t number);
     uint32_t leafFor(const std::vector<uint8_t>* key);
 
@@ -71,6 +82,8 @@ private:
     std::vector<IndexEntry> entries_;
     size_t position_ = 0;
     bool started_ = false;
+    bool positioned_ = false;  // seek() left position_ on the entry next() yields
+    uint64_t pagesRead_ = 0;
     uint32_t nextLeaf_ = 0;
     std::unordered_set<uint32_t> visitedLeaves_;
 };

@@ -258,6 +258,7 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
         return key.size() >= bound.size() && std::equal(bound.begin(), bound.end(), key.begin());
     };
     std::vector<jet::RowId> rows;
+    if (low) reader.seek(*low);
     while (reader.next()) {
         const jet::IndexEntry& e = reader.entry();
         if (high && (prefixGreater(e.key, *high) || (highExclusive && prefixEquals(e.key, *high)))) break;

@@ -6,8 +6,9 @@
 //   Rowid   rowid = v: the one row the RowId names.
 //   Equal   every column of an index equal to a value: IndexReader::find.
 //   Range   bounds (>, >=, <, <=, or = on the first column of a longer
-//           index) on the first column of an ascending index: a walk of
-//           the index between the bounds.
+//           index) on the first column of an ascending index: a seek to
+//           the lower bound (or the first key), then a walk of the index
+//           up to the upper bound.
 //   Scan    the whole table in page order.
 // Only indexes whose key columns this engine can encode take part
 // (numbers, currency, dates; not text, Yes/No or binary).
@@ -50,7 +51,7 @@ struct IndexPlan {
 void planIndex(const jet::TableDef& table, sqlite3_index_info* info);
 
 // The rows of an Equal or Range plan, in index order, given xFilter's
-// arguments. `seeks` counts the index lookups made.
+// arguments.
 std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
                                    sqlite3_value** argv);
 

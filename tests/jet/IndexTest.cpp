@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
+#include "jet/Writer.h"
 
 using namespace jet;
 
@@ -92,4 +94,54 @@ TEST(Index, KeyEncodingSortsLikeTheValues) {
     EXPECT_LT(key(Value{}), key(int32_t(INT32_MIN))) << "null sorts first";
     EXPECT_EQ(std::nullopt, encodeIndexKey(*t, real, {Value(std::string("text"))}));
     EXPECT_EQ(std::nullopt, encodeIndexKey(*t, real, {})) << "wrong number of values";
+}
+
+// A seek goes down the tree to its bound: the walk from there is the tail of
+// the whole walk, and a bound near the end reads a few pages, not every leaf.
+TEST(Index, SeekStartsTheWalkAtTheBound) {
+    const auto path = std::filesystem::temp_directory_path() / ("kavro-seek-" + std::to_string(getpid()) + ".mdb");
+    std::filesystem::remove(path);
+    {
+        auto db = Database::create(path.string());
+        WriteTransaction tx(*db);
+        tx.createTable({"Stock",
+                        {{"ID", ColumnType::Long, 0, true}, {"Code", ColumnType::Long}},
+                        {{"PrimaryKey", {{"ID", true}}, true, true}, {"Code", {{"Code", true}}, false, false}}});
+        for (int32_t code = 0; code < 20000; code += 2) tx.insertRow("Stock", {Value(), code / 4 * 4});
+        tx.commit();
+    }
+    auto db = Database::open(path.string());
+    auto t = db->table("Stock");
+    const Index& x = *t->findIndex("Code");
+    const RealIndex& real = t->realIndexOf(x);
+    std::vector<IndexEntry> all;
+    uint64_t wholeWalkPages = 0;
+    {
+        IndexReader reader(db->file(), db->layout(), *t, x);
+        while (reader.next()) all.push_back(reader.entry());
+        wholeWalkPages = reader.pagesRead();
+    }
+    ASSERT_EQ(10000u, all.size());
+    ASSERT_GT(wholeWalkPages, 20u);
+
+    for (int32_t bound : {-7, 0, 1, 4, 5000, 5002, 19995, 19996, 19997, 40000}) {
+        const std::vector<uint8_t> key = *encodeIndexKey(*t, real, {Value(bound)});
+        auto first = std::find_if(all.begin(), all.end(), [&](const IndexEntry& e) { return !(e.key < key); });
+        IndexReader reader(db->file(), db->layout(), *t, x);
+        reader.seek(key);
+        size_t walked = 0;
+        for (auto it = first; it != all.end(); ++it, ++walked) {
+            ASSERT_TRUE(reader.next()) << bound;
+            ASSERT_EQ(it->key, reader.entry().key) << bound;
+            ASSERT_EQ(it->row.packed(), reader.entry().row.packed()) << bound;
+        }
+        EXPECT_FALSE(reader.next()) << bound;
+        if (walked < 10) {
+            EXPECT_LE(reader.pagesRead(), 5u) << bound;
+        }
+        EXPECT_EQ(size_t(std::count_if(all.begin(), all.end(), [&](const IndexEntry& e) { return e.key == key; })),
+                  IndexReader(db->file(), db->layout(), *t, x).find(key).size())
+            << bound;
+    }
+    std::filesystem::remove(path);
 }
