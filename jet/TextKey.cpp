@@ -7,10 +7,16 @@ namespace jet {
 namespace {
 
 // Weight bytes of a character under General, {0, 0} when unknown.
+//
+// The letters' weights step by 1 where the letters are neighbours in the
+// Windows default collation (b-c, j-k, q-r, x-y) and by 2 elsewhere, leaving
+// room for the accented letters between them. Access-made pages show every
+// letter but w and z; theirs follow from that rule (v 0x71, w 0x73, x 0x75
+// agree with the stored v and x).
 std::array<uint8_t, 2> weightOf(char c) {
     static constexpr uint8_t kLetters[26] = {
         0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59, 0x5B, 0x5C, 0x5E, 0x60,  // a..m
-        0x62, 0x64, 0x66, 0x68, 0x69, 0x6B, 0x6D, 0x6F, 0x71, 0x00, 0x75, 0x76, 0x00,  // n..z
+        0x62, 0x64, 0x66, 0x68, 0x69, 0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78,  // n..z
     };
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c >= 'a' && c <= 'z') return {kLetters[c - 'a'], 0};

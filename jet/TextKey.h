@@ -2,11 +2,12 @@
 //
 // A text key part is the flag byte, one or two weight bytes per character,
 // and the end marker 01 00 (as every MSysObjects name index Access made
-// shows). The General order ignores case. Weights are known here only where
-// Access-made index pages show them: the letters but w and z, the digits and
-// the underscore; any other character (Turkish letters among them), and
-// every sort order but General (0x0409), is outside what this unit encodes:
-// appendTextKey returns false and the writer refuses the write.
+// shows). The General order ignores case. Weights are known here for the
+// ASCII letters, the digits and the underscore; any other character (Turkish
+// letters among them), and every sort order but General (0x0409), is outside
+// what this unit encodes: appendTextKey returns false and the writer refuses
+// the write. (The Turkish order's weights come from Jet's own collation
+// tables, which no public description gives.)
 #pragma once
 
 #include <cstdint>

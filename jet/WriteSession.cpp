@@ -983,7 +983,7 @@ void WriteSession::createTable(const TableSpec& definition) {
     if (!canEncodeText(definition.name, db_.header().sortOrder))
         throw JetError(JetErrc::Unsupported, db_.path(),
                        "cannot create table '" + definition.name + "': the catalog's name index cannot hold that name "
-                       "(letters but w and z, digits and _ under the General sort order)");
+                       "(ASCII letters, digits and _ under the General sort order)");
     uint32_t page = buildTable(definition, 0x4E, 0);
     insertCatalogRow(int32_t(page), int32_t(kTablesContainer), definition.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
     db_.reloadCatalog();
