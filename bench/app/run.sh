@@ -11,7 +11,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$bench" make "$work"
-now() { date +%s%N; }
 
 best_show=""
 for _ in 1 2 3; do
@@ -26,10 +25,10 @@ companies="Select SirketID,SirketAdi,Varsayilan FROM fr_SirketKarti Where Silind
 periods="Select DonemID,BagliSirketID,Varsayilan,DonemKodu FROM fr_SirketDonem Where Silindi=False and BagliSirketID=5000"
 best_sql=""
 for _ in 1 2 3; do
-  start=$(now)
+  start=${EPOCHREALTIME//[.,]/}
   "$jettool" sql "$work/Veri/kavroData.fdb" "$companies" --password bench-data >/dev/null
   "$jettool" sql "$work/Veri/kavroData.fdb" "$periods" --password bench-data >/dev/null
-  ms=$(( ($(now) - start) / 1000000 ))
+  ms=$(( (${EPOCHREALTIME//[.,]/} - start) / 1000 ))
   if [ -z "$best_sql" ] || [ "$ms" -lt "$best_sql" ]; then best_sql=$ms; fi
 done
 

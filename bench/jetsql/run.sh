@@ -34,13 +34,14 @@ fi
 median() {
   local times=()
   for _ in $(seq "$RUNS"); do
+    # Bash's own clock: reading it starts no process of its own.
     local start end
-    start=$(date +%s%N)
+    start=${EPOCHREALTIME//[.,]/}
     "$@" >/dev/null
-    end=$(date +%s%N)
+    end=${EPOCHREALTIME//[.,]/}
     times+=("$(( end - start ))")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.6f", a[int((NR+1)/2)]/1e9}'
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.6f", a[int((NR+1)/2)]/1e6}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", a/b}'; }
 
@@ -57,6 +58,7 @@ echo "indexed lookup ($rows rows; mdb-sql $peer_rows), whole processes: kavro-je
 spawn=$(median /bin/true)
 read -r inside _ < <("$BUILD_DIR/bench/jetsql/jetsql_time_statement" "$FILE" "$LOOKUP" 21)
 peer_work=$(awk -v a="$peer" -v b="$spawn" 'BEGIN {printf "%.6f", a-b}')
+echo "ceiling for any separately started program here: mdb-sql / empty process = $(ratio "$peer" "$spawn")x"
 echo "indexed lookup without process start (empty process ${spawn}s): ours ${inside}s, mdb-sql ${peer_work}s, mdb-sql/ours $(ratio "$peer_work" "$inside")x (goal >= 100x)"
 
 AGG="SELECT Count(*), Sum(Tutar), Max(DonemKodu) FROM fr_SirketDonem WHERE Silindi=False AND Varsayilan=False"
