@@ -225,17 +225,7 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     if (it != tables_.end()) return it->second;
     TableState t;
     t.def = TableDef::read(file_, db_.layout(), db_.codec(), tdefPage, name);
-    // The definition's page chain and its long-value maps.
-    std::vector<uint8_t> bytes;
-    for (uint32_t p = tdefPage; p != 0;) {
-        t.tdefPages.push_back(p);
-        Page pg = file_.page(p);
-        size_t from = t.tdefPages.size() == 1 ? 0 : 8;
-        bytes.insert(bytes.end(), pg.data() + from, pg.data() + pg.size());
-        p = pg.u32(4);
-        if (t.tdefPages.size() > 64) throwCorrupt(db_.path(), "the definition of table '" + name + "' does not end");
-    }
-    t.longValueMaps = readLongValueMaps(bytes, t.def);
+    t.longValueMaps = readLongValueMaps(definitionBytes(tdefPage, name, t.tdefPages), t.def);
     for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.usedPages), "table '" + name + "'"))
         t.pages.insert(p);
     try {
@@ -284,6 +274,41 @@ std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, 
         if (key) entries.insert(entries.end(), entryOf(*key, cursor.rowId()));
     }
     return entries;
+}
+
+std::vector<uint8_t> WriteSession::definitionBytes(uint32_t tdefPage, const std::string& name,
+                                                   std::vector<uint32_t>& pages) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t p = tdefPage; p != 0;) {
+        pages.push_back(p);
+        Page pg = file_.page(p);
+        size_t from = pages.size() == 1 ? 0 : 8;
+        bytes.insert(bytes.end(), pg.data() + from, pg.data() + pg.size());
+        p = pg.u32(4);
+        if (pages.size() > 64) throwCorrupt(db_.path(), "the definition of table '" + name + "' does not end");
+    }
+    return bytes;
+}
+
+std::set<uint32_t> WriteSession::longValuePagesOfOtherTables(uint32_t except) {
+    std::set<uint32_t> listed;
+    auto take = [&](uint32_t tdefPage, const std::string& name) {
+        if (tdefPage == except) return;
+        if (auto it = tables_.find(tdefPage); it != tables_.end()) {
+            if (it->second.dropped) return;
+            for (const auto& [column, pages] : it->second.longValuePages) listed.insert(pages.begin(), pages.end());
+            return;
+        }
+        std::vector<uint32_t> chain;
+        TableDef def = TableDef::read(file_, db_.layout(), db_.codec(), tdefPage, name);
+        for (const LongValueMaps& m : readLongValueMaps(definitionBytes(tdefPage, name, chain), def))
+            for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
+                listed.insert(p);
+    };
+    take(Catalog::kCatalogPage, Catalog::kCatalogTable);
+    for (const CatalogEntry& e : db_.catalog().entries())
+        if (e.isTable() && e.tdefPage() != Catalog::kCatalogPage) take(e.tdefPage(), e.name);
+    return listed;
 }
 
 WriteSession::TableState& WriteSession::state(std::string_view table) {
@@ -1009,8 +1034,14 @@ void WriteSession::dropTable(std::string_view table) {
     }
     if (!row) throwCorrupt(db_.path(), "table '" + t.def.name + "' has no catalog row");
     deleteRow(Catalog::kCatalogTable, *row);
-    // Its definition, data and index pages are free again. Long-value
-    // pages stay: other tables' values may share them.
+    // Its definition, data, index and long-value pages are free again; a
+    // long-value page another table's maps also list keeps its values.
+    std::set<uint32_t> longValuePages;
+    for (const auto& [column, pages] : t.longValuePages) longValuePages.insert(pages.begin(), pages.end());
+    if (!longValuePages.empty())
+        for (uint32_t p : longValuePagesOfOtherTables(t.def.tdefPage)) longValuePages.erase(p);
+    if (longValuePages.count(longValuePage_)) longValuePage_ = 0;
+    for (uint32_t p : longValuePages) releasePage(p);
     for (uint32_t p : t.tdefPages) releasePage(p);
     for (uint32_t p : t.pages) releasePage(p);
     for (const IndexState& ix : t.indexes)

@@ -83,6 +83,11 @@ private:
     void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);
+    // The definition of a table as its page chain holds it, and those pages.
+    std::vector<uint8_t> definitionBytes(uint32_t tdefPage, const std::string& name, std::vector<uint32_t>& pages);
+    // The long-value pages the maps of every table but the one defined at
+    // `except` list, as this transaction leaves them.
+    std::set<uint32_t> longValuePagesOfOtherTables(uint32_t except);
     void requireKeyable(const TableState& t, const char* operation);
     std::vector<EntryBytes> keysOf(const TableState& t, const std::vector<Value>& values, RowId row);
     void checkUnique(const TableState& t, const std::vector<EntryBytes>& keys, const std::vector<Value>& values,

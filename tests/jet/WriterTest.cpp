@@ -411,5 +411,43 @@ TEST_F(WriterTest, DroppedTablesGiveTheirPagesBack) {
     EXPECT_EQ("3000\n", run("mdb-json '" + path_ + "' Yeni 2>&1 | wc -l"));
 }
 
+
+// Long-value pages of a dropped table are taken again, while a page it
+// shared with a table that stays keeps that table's values.
+TEST_F(WriterTest, DroppedTablesGiveTheirLongValuePagesBack) {
+    auto db = Database::create(path_);
+    auto memo = [](int i, size_t length) {
+        std::string text;
+        for (size_t k = 0; text.size() < length; ++k) text += std::to_string(i * 7919 + int(k) * 104729) + ";";
+        return text;
+    };
+    auto fill = [&](const std::string& name, bool withKept) {
+        WriteTransaction tx(*db);
+        tx.createTable({name, {{"ID", ColumnType::Long, 0, true}, {"Body", ColumnType::Memo}}, {}});
+        if (withKept) tx.createTable({"Kalan", {{"ID", ColumnType::Long, 0, true}, {"Body", ColumnType::Memo}}, {}});
+        for (int i = 0; i < 300; ++i) {
+            tx.insertRow(name, {Value(), memo(i, 1500 + size_t(i % 5) * 900)});
+            if (withKept && i % 10 == 0) tx.insertRow("Kalan", {Value(), memo(-i, 600)});
+        }
+        tx.commit();
+    };
+    fill("Notlar", true);
+    const auto kept = allRows(*db, "Kalan");
+    const auto full = std::filesystem::file_size(path_);
+    {
+        WriteTransaction tx(*db);
+        tx.dropTable("Notlar");
+        tx.commit();
+    }
+    EXPECT_EQ(kept, allRows(*db, "Kalan"));
+    db.reset();
+    db = Database::open(path_, {OpenMode::ReadWrite, std::nullopt});
+    fill("Yeni", false);
+    EXPECT_LT(std::filesystem::file_size(path_), full + full / 10);
+    EXPECT_EQ(kept, allRows(*db, "Kalan"));
+    EXPECT_EQ(300u, allRows(*db, "Yeni").size());
+    EXPECT_EQ("30\n", run("mdb-json '" + path_ + "' Kalan | wc -l"));
+}
+
 }  // namespace
 }  // namespace jet
