@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "jet/Utf8.h"
+
 namespace jet {
 
 struct TextCodec::Converters {
@@ -18,7 +20,7 @@ struct TextCodec::Converters {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+using utf8::kReplacement;
 
 // Runs iconv over `in`, appending to `out`; undecodable bytes become `bad`.
 void convert(iconv_t cd, std::string_view in, std::string& out, std::string_view bad) {
@@ -38,19 +40,6 @@ void convert(iconv_t cd, std::string_view in, std::string& out, std::string_view
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-}
-
-char32_t decodeUtf8(std::string_view s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0) return kReplacement;
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return kReplacement;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
 }
 
 char32_t foldCodePoint(char32_t c) {
@@ -90,24 +79,6 @@ TextCodec::TextCodec(bool jet3, uint16_t codePage)
 
 TextCodec::~TextCodec() = default;
 
-void TextCodec::appendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 void TextCodec::utf16leToUtf8(std::span<const uint8_t> le, std::string& out) {
     size_t n = le.size() / 2;
     for (size_t i = 0; i < n; ++i) {
@@ -115,14 +86,14 @@ void TextCodec::utf16leToUtf8(std::span<const uint8_t> le, std::string& out) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             char32_t lo = le[2 * i + 2] | (char32_t(le[2 * i + 3]) << 8);
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                appendUtf8(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00), out);
+                jet::utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        appendUtf8((u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u, out);
+        jet::utf8::append(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
     }
-    if (le.size() % 2) appendUtf8(kReplacement, out);
+    if (le.size() % 2) jet::utf8::append(out, kReplacement);
 }
 
 void TextCodec::jet4ToUtf8(std::span<const uint8_t> s, std::string& out) {
@@ -141,7 +112,7 @@ void TextCodec::jet4ToUtf8(std::span<const uint8_t> s, std::string& out) {
             out.append(reinterpret_cast<const char*>(s.data() + run), i - run);
             if (i >= s.size()) break;
             if (s[i] == 0x00) compressed = false;
-            else appendUtf8(s[i], out);
+            else jet::utf8::append(out, s[i]);
             ++i;
         } else {
             size_t run = i;
@@ -171,7 +142,7 @@ void TextCodec::decode(std::span<const uint8_t> stored, std::string& out) const 
 std::u16string TextCodec::utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = decodeUtf8(utf8, i);
+        char32_t cp = jet::utf8::decode(utf8, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -199,14 +170,14 @@ std::string TextCodec::encode(std::string_view utf8) const {
 std::string foldCase(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) TextCodec::appendUtf8(foldCodePoint(decodeUtf8(utf8, i)), out);
+    for (size_t i = 0; i < utf8.size();) jet::utf8::append(out, foldCodePoint(jet::utf8::decode(utf8, i)));
     return out;
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (foldCodePoint(decodeUtf8(a, i)) != foldCodePoint(decodeUtf8(b, j))) return false;
+        if (foldCodePoint(jet::utf8::decode(a, i)) != foldCodePoint(jet::utf8::decode(b, j))) return false;
     }
     return i == a.size() && j == b.size();
 }

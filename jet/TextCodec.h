@@ -40,7 +40,6 @@ public:
     static void utf16leToUtf8(std::span<const uint8_t> le, std::string& out);
     static void jet4ToUtf8(std::span<const uint8_t> stored, std::string& out);
     static std::u16string utf8ToUtf16(std::string_view utf8);
-    static void appendUtf8(char32_t cp, std::string& out);
 
 private:
     struct Converters;

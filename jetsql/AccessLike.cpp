@@ -3,7 +3,7 @@
 #include "jetsql/AccessFunctionRegistry.h"
 #include "jetsql/AccessFunctionNames.h"
 #include "jetsql/SqliteValue.h"
-#include "jetsql/Utf8.h"
+#include "jet/Utf8.h"
 
 #include <stdexcept>
 #include <string>
@@ -13,7 +13,7 @@ namespace jetsql {
 AccessLikePattern::AccessLikePattern(std::string_view pattern, JetSortOrder order) : order_(order) {
     std::size_t i = 0;
     while (i < pattern.size()) {
-        const char32_t cp = utf8::decode(pattern, i);
+        const char32_t cp = jet::utf8::decode(pattern, i);
         Element e;
         if (cp == U'*' || cp == U'%') {
             if (!elements_.empty() && elements_.back().kind == Kind::AnyRun) continue;
@@ -28,7 +28,7 @@ AccessLikePattern::AccessLikePattern(std::string_view pattern, JetSortOrder orde
             bool closed = false;
             bool first = true;
             while (i < pattern.size()) {
-                const char32_t c = utf8::decode(pattern, i);
+                const char32_t c = jet::utf8::decode(pattern, i);
                 if (c == U']') {
                     closed = true;
                     break;
@@ -85,7 +85,7 @@ bool AccessLikePattern::matches(std::string_view text) const {
     thread_local std::vector<Char> chars;
     chars.clear();
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t cp = utf8::decode(text, i);
+        const char32_t cp = jet::utf8::decode(text, i);
         chars.push_back({cp, jetWeight(cp, order_)});
     }
     const std::size_t n = chars.size();

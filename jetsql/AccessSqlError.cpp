@@ -1,6 +1,6 @@
 #include "jetsql/AccessSqlError.h"
 
-#include "jetsql/Utf8.h"
+#include "jet/Utf8.h"
 
 namespace jetsql {
 namespace {
@@ -16,7 +16,7 @@ Where locate(std::string_view sql, std::size_t byteOffset) {
     Where w;
     for (std::size_t i = 0; i < sql.size();) {
         if (i >= byteOffset) break;
-        const char32_t cp = utf8::decode(sql, i);
+        const char32_t cp = jet::utf8::decode(sql, i);
         ++w.position;
         if (cp == U'\n') {
             ++w.line;

@@ -4,7 +4,7 @@
 #include "jetsql/AccessFormat.h"
 #include "jetsql/AccessFunctionRegistry.h"
 #include "jetsql/SqliteValue.h"
-#include "jetsql/Utf8.h"
+#include "jet/Utf8.h"
 
 #include <cmath>
 #include <string>
@@ -17,7 +17,7 @@ namespace {
 std::size_t byteOffsetOf(std::string_view s, std::int64_t n) {
     std::size_t i = 0;
     while (n > 0 && i < s.size()) {
-        utf8::decode(s, i);
+        jet::utf8::decode(s, i);
         --n;
     }
     return i;
@@ -40,7 +40,7 @@ bool countArg(sqlite3_context* ctx, sqlite3_value* v, const char* fn, std::int64
 
 void lenFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (value::isNull(argv[0])) return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(utf8::length(value::text(argv[0]))));
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(jet::utf8::length(value::text(argv[0]))));
 }
 
 void leftFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -56,7 +56,7 @@ void rightFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!countArg(ctx, argv[1], "Right", n)) return;
     if (value::isNull(argv[0])) return sqlite3_result_null(ctx);
     const std::string s = value::text(argv[0]);
-    const auto len = static_cast<std::int64_t>(utf8::length(s));
+    const auto len = static_cast<std::int64_t>(jet::utf8::length(s));
     value::resultText(ctx, std::string_view(s).substr(byteOffsetOf(s, std::max<std::int64_t>(0, len - n))));
 }
 
@@ -93,7 +93,7 @@ void trimFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 std::vector<CharWeight> weightsOf(std::string_view s, JetSortOrder order, bool binary) {
     std::vector<CharWeight> out;
     for (std::size_t i = 0; i < s.size();) {
-        const char32_t cp = utf8::decode(s, i);
+        const char32_t cp = jet::utf8::decode(s, i);
         out.push_back(binary ? CharWeight{static_cast<std::uint32_t>(cp), 0} : jetWeight(cp, order));
     }
     return out;
@@ -157,12 +157,12 @@ void stringFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const std::string_view s = value::textView(argv[1]);
         if (s.empty()) return value::resultError(ctx, "String: Invalid procedure call: empty character");
         std::size_t i = 0;
-        utf8::decode(s, i);
+        jet::utf8::decode(s, i);
         unit = std::string(s.substr(0, i));
     } else {
         const auto code = value::number(argv[1]).value_or(-1);
         if (code < 0 || code > 0x10FFFF) return value::resultError(ctx, "String: Invalid procedure call: character code");
-        utf8::append(unit, static_cast<char32_t>(code));
+        jet::utf8::append(unit, static_cast<char32_t>(code));
     }
     std::string out;
     out.reserve(unit.size() * static_cast<std::size_t>(n));
@@ -176,7 +176,7 @@ void chrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return value::resultError(ctx, "Chr: Invalid procedure call: character code");
     std::string out;
-    utf8::append(out, static_cast<char32_t>(code));
+    jet::utf8::append(out, static_cast<char32_t>(code));
     value::resultText(ctx, out);
 }
 
@@ -185,7 +185,7 @@ void ascFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::string s = value::text(argv[0]);
     if (s.empty()) return value::resultError(ctx, "Asc: Invalid procedure call: empty text");
     std::size_t i = 0;
-    sqlite3_result_int64(ctx, utf8::decode(s, i));
+    sqlite3_result_int64(ctx, jet::utf8::decode(s, i));
 }
 
 void cstrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "jetsql/SqliteValue.h"
-#include "jetsql/Utf8.h"
+#include "jet/Utf8.h"
 
 namespace jetsql {
 
@@ -82,7 +82,7 @@ jet::Value textFor(sqlite3_value* v, const jet::Column& column) {
                            : value::text(v);
     if (column.type() == ColumnType::Text && column.length > 0) {
         const size_t limit = column.length / 2;  // Jet 4 stores two bytes a character
-        const size_t chars = utf8::length(text);
+        const size_t chars = jet::utf8::length(text);
         if (chars > limit)
             refuse(column, "a text of " + std::to_string(chars) + " characters does not fit its " +
                                std::to_string(limit) + " (the field is too small)");

@@ -1,6 +1,6 @@
 #include "jetsql/JetText.h"
 
-#include "jetsql/Utf8.h"
+#include "jet/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -196,11 +196,11 @@ std::string mapText(std::string_view text, Map map) {
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            utf8::append(out, map(b));
+            jet::utf8::append(out, map(b));
             ++i;
             continue;
         }
-        utf8::append(out, map(utf8::decode(text, i)));
+        jet::utf8::append(out, map(jet::utf8::decode(text, i)));
     }
     return out;
 }
@@ -240,8 +240,8 @@ int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
             ++j;
             continue;
         }
-        const char32_t pa = utf8::decode(a, i);
-        const char32_t pb = utf8::decode(b, j);
+        const char32_t pa = jet::utf8::decode(a, i);
+        const char32_t pb = jet::utf8::decode(b, j);
         const CharWeight wa = pa < kTableSize ? t.weight[pa] : jetWeight(pa, order);
         const CharWeight wb = pb < kTableSize ? t.weight[pb] : jetWeight(pb, order);
         if (wa.primary != wb.primary) return wa.primary < wb.primary ? -1 : 1;

@@ -1,7 +1,7 @@
 #include "jetsql/SqliteDb.h"
 
 #include "jetsql/AccessFunctions.h"
-#include "jetsql/Utf8.h"
+#include "jet/Utf8.h"
 
 #include <utility>
 
@@ -15,7 +15,7 @@ SqliteError lastSqliteError(sqlite3* db, std::string_view sql, int rc) {
     int position = 0;
     const int offset = sqlite3_error_offset(db);
     if (offset >= 0 && static_cast<std::size_t>(offset) <= sql.size()) {
-        position = static_cast<int>(utf8::length(sql.substr(0, static_cast<std::size_t>(offset)))) + 1;
+        position = static_cast<int>(jet::utf8::length(sql.substr(0, static_cast<std::size_t>(offset)))) + 1;
         message += " (at position " + std::to_string(position) + ")";
     }
     if (!sql.empty()) message += " in: " + std::string(sql);
@@ -120,7 +120,7 @@ SqliteStatement SqliteDb::prepare(std::string_view sql) {
     const std::string_view rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
     if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
         throw SqliteError("only one statement may be prepared at a time: " + std::string(sql), SQLITE_MISUSE,
-                          static_cast<int>(utf8::length(sql.substr(0, sql.size() - rest.size()))) + 1);
+                          static_cast<int>(jet::utf8::length(sql.substr(0, sql.size() - rest.size()))) + 1);
     return statement;
 }
 

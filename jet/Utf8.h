@@ -1,5 +1,5 @@
-// Utf8: decoding and encoding of UTF-8 text, the form in which SQLite hands
-// text to our functions and collations.
+// Utf8: decoding and encoding of UTF-8 text, the form in which the engine
+// hands out text (and SQLite hands text to our functions and collations).
 //
 // decode() never fails: a malformed or truncated sequence yields U+FFFD and
 // consumes one byte, so every byte string has exactly one reading.
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace jetsql::utf8 {
+namespace jet::utf8 {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -85,4 +85,4 @@ inline std::size_t length(std::string_view s) {
     return n;
 }
 
-}  // namespace jetsql::utf8
+}  // namespace jet::utf8
