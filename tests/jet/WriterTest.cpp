@@ -18,20 +18,12 @@
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
 #include "jet/Writer.h"
+#include "CommandOutput.h"
 
 namespace jet {
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using kavrotest::commandOutput;
 
 class WriterTest : public ::testing::Test {
 protected:
@@ -100,11 +92,11 @@ TEST_F(WriterTest, CreatedTableRoundTripsThroughOurReaderAndMdbtools) {
     EXPECT_EQ(3u, back->table("People")->rowCount);
     EXPECT_EQ(3u, back->table("People")->lastAutonumber);
 
-    std::string json = run("mdb-json '" + path_ + "' People 2>&1");
+    std::string json = commandOutput("mdb-json '" + path_ + "' People 2>&1");
     EXPECT_NE(std::string::npos, json.find("\"ID\":1,\"Name\":\"Ayşe\",\"Age\":30,\"Active\":1")) << json;
     EXPECT_NE(std::string::npos, json.find(std::string(5000, 'x'))) << json.substr(0, 300);
     EXPECT_NE(std::string::npos, json.find("\"Name\":\"Zeynep\"")) << json.substr(0, 300);
-    std::string schema = run("mdb-schema '" + path_ + "' 2>&1");
+    std::string schema = commandOutput("mdb-schema '" + path_ + "' 2>&1");
     EXPECT_NE(std::string::npos, schema.find("[Name]\t\t\tText (20)")) << schema;
 }
 
@@ -142,7 +134,7 @@ TEST_F(WriterTest, IndexesFollowInsertsUpdatesAndDeletes) {
         }
         EXPECT_EQ(400u, n) << x.name;
     }
-    std::string json = run("mdb-json '" + path_ + "' People 2>&1 | wc -l");
+    std::string json = commandOutput("mdb-json '" + path_ + "' People 2>&1 | wc -l");
     EXPECT_EQ("400\n", json);
 }
 
@@ -201,7 +193,7 @@ TEST_F(WriterTest, RollbackAndDropTable) {
         tx.commit();
     }
     EXPECT_TRUE(db->userTables().empty());
-    EXPECT_EQ("", run("mdb-tables -1 '" + path_ + "'"));
+    EXPECT_EQ("", commandOutput("mdb-tables -1 '" + path_ + "'"));
 }
 
 TEST_F(WriterTest, ReadOnlyOpenRefusesToWrite) {
@@ -305,7 +297,7 @@ TEST_F(WriterTest, LargeTablesPatchTheirIndexesCommitByCommit) {
     CheckReport report = checkDatabase(*db);
     for (const std::string& p : report.problems) ADD_FAILURE() << p;
     EXPECT_EQ(byCode.size(), db->table("Stock")->rowCount);
-    std::string lines = run("mdb-json '" + path_ + "' Stock 2>&1 | wc -l");
+    std::string lines = commandOutput("mdb-json '" + path_ + "' Stock 2>&1 | wc -l");
     EXPECT_EQ(std::to_string(byCode.size()) + "\n", lines);
 }
 
@@ -342,7 +334,7 @@ TEST_F(WriterTest, RewrittenAndDeletedLongValuesGiveTheirSpaceBack) {
     char last = char('d' + 59 % 20);
     EXPECT_EQ(Value(std::string(2500 + 10 * (59 % 7), last)), rows[0][1]);
     EXPECT_EQ(Value(std::string(19000 + 100 * (59 % 5), last)), rows[1][1]);
-    std::string json = run("mdb-json '" + path_ + "' Notes 2>&1");
+    std::string json = commandOutput("mdb-json '" + path_ + "' Notes 2>&1");
     EXPECT_NE(std::string::npos, json.find(std::string(19000 + 100 * (59 % 5), last))) << json.substr(0, 200);
 }
 
@@ -407,8 +399,8 @@ TEST_F(WriterTest, DroppedTablesGiveTheirPagesBack) {
     fill("Yeni");
     EXPECT_LT(std::filesystem::file_size(path_), full + full / 10);
     EXPECT_EQ(3000u, allRows(*db, "Yeni").size());
-    EXPECT_EQ("Yeni\n", run("mdb-tables -1 '" + path_ + "'"));
-    EXPECT_EQ("3000\n", run("mdb-json '" + path_ + "' Yeni 2>&1 | wc -l"));
+    EXPECT_EQ("Yeni\n", commandOutput("mdb-tables -1 '" + path_ + "'"));
+    EXPECT_EQ("3000\n", commandOutput("mdb-json '" + path_ + "' Yeni 2>&1 | wc -l"));
 }
 
 
@@ -446,7 +438,7 @@ TEST_F(WriterTest, DroppedTablesGiveTheirLongValuePagesBack) {
     EXPECT_LT(std::filesystem::file_size(path_), full + full / 10);
     EXPECT_EQ(kept, allRows(*db, "Kalan"));
     EXPECT_EQ(300u, allRows(*db, "Yeni").size());
-    EXPECT_EQ("30\n", run("mdb-json '" + path_ + "' Kalan | wc -l"));
+    EXPECT_EQ("30\n", commandOutput("mdb-json '" + path_ + "' Kalan | wc -l"));
 }
 
 }  // namespace

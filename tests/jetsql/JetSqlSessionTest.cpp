@@ -11,27 +11,10 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jetsql/JetSqlSession.h"
+#include "SessionRows.h"
 
 namespace jetsql {
 namespace {
-
-using Rows = std::vector<std::string>;
-
-// Each row's values joined by '|', NULL for null; text as SQLite gives it.
-Rows rowsOf(JetSqlSession& s, const std::string& sql) {
-    auto q = s.query(sql);
-    Rows out;
-    while (q->next()) {
-        std::string row;
-        for (int i = 0; i < q->columnCount(); ++i) {
-            if (i) row += '|';
-            sqlite3_value* v = q->raw(i);
-            row += sqlite3_value_type(v) == SQLITE_NULL ? "NULL" : reinterpret_cast<const char*>(sqlite3_value_text(v));
-        }
-        out.push_back(row);
-    }
-    return out;
-}
 
 TEST(JetSql, EveryFixtureTableReadsAsTheEngineScansIt) {
     size_t tables = 0, values = 0;

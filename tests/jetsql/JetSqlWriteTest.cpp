@@ -11,37 +11,13 @@
 
 #include "jet/Database.h"
 #include "jetsql/JetSqlSession.h"
+#include "SessionRows.h"
+#include "CommandOutput.h"
 
 namespace jetsql {
 namespace {
 
-using Rows = std::vector<std::string>;
-
-Rows rowsOf(JetSqlSession& s, const std::string& sql) {
-    auto q = s.query(sql);
-    Rows out;
-    while (q->next()) {
-        std::string row;
-        for (int i = 0; i < q->columnCount(); ++i) {
-            if (i) row += '|';
-            sqlite3_value* v = q->raw(i);
-            row += sqlite3_value_type(v) == SQLITE_NULL ? "NULL" : reinterpret_cast<const char*>(sqlite3_value_text(v));
-        }
-        out.push_back(row);
-    }
-    return out;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using kavrotest::commandOutput;
 
 class Writes : public ::testing::Test {
 protected:
@@ -89,7 +65,7 @@ TEST_F(Writes, InsertUpdateDeleteAndReadBack) {
               rowsOf(*s, "SELECT SirketID, Bakiye, Notlar FROM fr_SirketKarti ORDER BY SirketID"));
 
     // mdbtools reads what was written.
-    const std::string json = run("mdb-json '" + path + "' fr_SirketKarti");
+    const std::string json = commandOutput("mdb-json '" + path + "' fr_SirketKarti");
     EXPECT_NE(std::string::npos, json.find("\"SirketAdi\":\"Şişli Ticaret\"")) << json;
     EXPECT_NE(std::string::npos, json.find("\"Notlar\":\"güncel\"")) << json;
     EXPECT_EQ(std::string::npos, json.find("çamlıca yapı\"")) << json;

@@ -1,5 +1,6 @@
 // The fake TDS server checked by FreeTDS's own command-line client, tsql: a
 // second, independent client beside the ODBC driver.
+#include "tests/support/CommandOutput.h"
 #include "tests/support/FakeTdsServer.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,7 @@ TEST(TsqlCheck, TsqlLogsInRunsBatchesAndReadsRows) {
   std::ofstream(script) << "SELECT name FROM sys.databases ORDER BY name\ngo\nDROP DATABASE yok\ngo\nexit\n";
   std::string command = "timeout 20 tsql -H 127.0.0.1 -p " + std::to_string(server.port()) +
                         " -U kavro -P 'Gizli;Parola' -D master < " + script + " 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
+  const std::string output = kavrotest::commandOutput(command);
   ::unlink(script);
 
   EXPECT_NE(output.find("Çağrı_Data"), std::string::npos) << output;
