@@ -27,8 +27,11 @@ void appendTime(QString& out, const QTime& time, QStringView separator) {
   appendPadded(out, time.second(), 2);
 }
 
+// Only the calendar date and the clock time are written, so a local time
+// that a daylight-saving change skips (which QDateTime calls invalid) is as
+// good as any other.
 void checkValid(const QDateTime& dateTime, const char* operation) {
-  if (!dateTime.isValid()) {
+  if (!dateTime.date().isValid() || !dateTime.time().isValid()) {
     throw EFonkDBError(QStringLiteral("%1: the date-time value is invalid (null or out of range)")
                            .arg(QLatin1String(operation)));
   }

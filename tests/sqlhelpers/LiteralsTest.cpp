@@ -1,6 +1,8 @@
 // Date, date-time, null-safe sum and movement-kind builders.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "QStringPrinter.h"
 #include "sqlhelpers/FonkDBError.h"
 #include "sqlhelpers/Literals.h"
@@ -43,6 +45,35 @@ TEST(LiteralsTest, DateTimeLiteralsByKindAndSeparator) {
     EXPECT_EQ(sqlDateTimeLiteral(c.value, c.kind, QStringView(c.separator)), QString::fromLatin1(c.expected));
   }
   EXPECT_EQ(accessDateTimeLiteral(at(2024, 3, 5, 14, 7, 9)), QStringLiteral("#2024-03-05 14.07.09#"));
+}
+
+// Local times a daylight-saving change skips are still dates and times to write.
+TEST(LiteralsTest, LocalTimesInADaylightSavingGapAreWritten) {
+  struct Case {
+    const char* zone;
+    QDateTime value;
+    const char* date;
+    const char* dateTime;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", at(2025, 3, 30, 2, 30, 0), "'2025-03-30'", "'2025-03-30 02:30:00'"},
+      {"America/Sao_Paulo", at(2018, 11, 4, 0, 0, 0), "'2018-11-04'", "'2018-11-04 00:00:00'"},
+      {"Europe/Istanbul", at(2015, 3, 29, 3, 30, 0), "'2015-03-29'", "'2015-03-29 03:30:00'"},
+  };
+  const QByteArray savedZone = qgetenv("TZ");
+  for (const Case& c : cases) {
+    qputenv("TZ", c.zone);
+    tzset();
+    const QDateTime local(c.value.date(), c.value.time());
+    EXPECT_FALSE(local.isValid()) << c.zone << ": the case is no longer in a gap";
+    EXPECT_EQ(sqlDateLiteral(local, DbtMSSql), QString::fromLatin1(c.date)) << c.zone;
+    EXPECT_EQ(sqlDateTimeLiteral(local, DbtMSSql, u":"), QString::fromLatin1(c.dateTime)) << c.zone;
+    EXPECT_EQ(accessDateTimeLiteral(local), QString::fromLatin1(c.dateTime).replace(u'\'', u'#').replace(u':', u'.'))
+        << c.zone;
+  }
+  if (savedZone.isNull()) qunsetenv("TZ");
+  else qputenv("TZ", savedZone);
+  tzset();
 }
 
 TEST(LiteralsTest, InvalidDateTimeIsAnError) {
