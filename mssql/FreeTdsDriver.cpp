@@ -1,6 +1,7 @@
 #include "mssql/FreeTdsDriver.h"
 
 #include "mssql/SqlServerError.h"
+#include "platform/os/LibrarySearch.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -48,6 +49,9 @@ std::string registeredDriver() {
 }  // namespace
 
 std::string locateFreeTdsDriver() {
+  constexpr const char* kLibrary = "libtdsodbc.so";
+  const std::string inLibraryFolder = kavro::os::resolveLibrary(kLibrary);
+  if (inLibraryFolder != kLibrary) return inLibraryFolder;
   for (const char* path : kKnownPaths) {
     if (::access(path, R_OK) == 0) return path;
   }

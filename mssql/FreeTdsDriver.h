@@ -1,7 +1,9 @@
 // Where the FreeTDS ODBC driver is: the DRIVER value of a DSN-less connection
-// string. The driver library at its usual Debian and distribution paths comes
-// first; failing that, a driver registered with unixODBC whose library is
-// libtdsodbc (its registered name is returned, for unixODBC to resolve).
+// string. A libtdsodbc.so in the program's library folders comes first (see
+// platform/os/LibrarySearch.h), then the driver library at its usual Debian
+// and distribution paths; failing that, a driver registered with unixODBC
+// whose library is libtdsodbc (its registered name is returned, for unixODBC
+// to resolve).
 #pragma once
 
 #include <string>

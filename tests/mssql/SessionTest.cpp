@@ -1,13 +1,18 @@
 // The ODBC session through the real FreeTDS driver against the fake TDS server.
+#include "mssql/FreeTdsDriver.h"
 #include "mssql/OdbcSession.h"
 #include "mssql/SqlServerError.h"
 #include "tests/support/FakeSsrpResponder.h"
 #include "tests/support/FakeTdsServer.h"
 #include "tests/support/LoopbackSocket.h"
+#include "platform/os/LibrarySearch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+
+#include <unistd.h>
 
 using namespace kavro;
 using namespace kavro::mssql;
@@ -197,4 +202,23 @@ TEST(SessionInstance, ANamedInstanceIsFoundThroughTheBrowser) {
     EXPECT_NE(e.message().find("YOK"), std::string::npos) << e.what();
   }
   EXPECT_LT(secondsSince(start), 0.5);
+}
+
+// A driver library in the workspace's library folder is the one used; an
+// empty folder leaves the system's driver in place.
+TEST_F(SessionTest, TheDriverInTheLibraryFolderComesFirst) {
+  const std::string system = locateFreeTdsDriver();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kavro-library-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  os::addLibraryFolder(folder.string() + "/");
+  EXPECT_EQ(locateFreeTdsDriver(), system);
+
+  const std::filesystem::path local = folder / "libtdsodbc.so";
+  std::filesystem::copy_file(system, local);
+  EXPECT_EQ(locateFreeTdsDriver(), local.string());
+  EXPECT_TRUE(open().isOpen());
+  os::clearLibraryFolders();
+  std::filesystem::remove_all(folder);
 }
