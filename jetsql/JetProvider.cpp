@@ -233,7 +233,15 @@ std::unique_ptr<DataSession> JetProvider::open(const ConnectionString& connectio
     open.readOnly = options.mode == cmRead ||
                     connection.value(QStringLiteral("Mode")).compare(QStringLiteral("Read"), Qt::CaseInsensitive) == 0;
     try {
-        return std::make_unique<JetSession>(std::make_unique<JetSqlSession>(path.toStdString(), open));
+        try {
+            return std::make_unique<JetSession>(std::make_unique<JetSqlSession>(path.toStdString(), open));
+        } catch (const jet::JetError& e) {
+            // A file this user may read but not write opens read-only, as
+            // Jet opens it; a write then fails with the file's read-only error.
+            if (open.readOnly || e.code() != jet::JetErrc::ReadOnly) throw;
+            open.readOnly = true;
+            return std::make_unique<JetSession>(std::make_unique<JetSqlSession>(path.toStdString(), open));
+        }
     } catch (const std::exception& e) {
         raise(e);
     }

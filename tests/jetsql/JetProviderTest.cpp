@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "jet/Database.h"
 #include "jetsql/JetProvider.h"
 #include "jetsql/JetSqlSession.h"
@@ -165,6 +168,48 @@ TEST_F(JetProviderTest, CommandsReportRowsChanged) {
     EXPECT_EQ(1, command.Execute());
     command.SetCommandText("UPDATE fr_SirketKarti SET Nothing = 1");
     EXPECT_THROW(command.Execute(), EDatabaseError);
+}
+
+// A file this user may read but not write opens read-only: queries work and
+// a write fails naming the file. Runs in a child process, which as root
+// becomes an unprivileged user first (root may write any file).
+TEST_F(JetProviderTest, AFileThatCannotBeWrittenOpensReadOnly) {
+    const std::string file = dir.string() + "/kavroData.fdb";
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        try {
+            connection.Open();
+            TADOQuery q;
+            q.SetConnection(&connection);
+            q.SQL().SetText("SELECT SirketAdi FROM fr_SirketKarti WHERE Silindi = False");
+            q.Open();
+            if (q.RecordCount() != 2) ::_exit(11);
+            TADOCommand command;
+            command.SetConnection(&connection);
+            command.SetCommandText("DELETE FROM fr_SirketKarti");
+            try {
+                command.Execute();
+                ::_exit(12);
+            } catch (const EDatabaseError& e) {
+                if (!e.Message().contains("kavroData.fdb")) ::_exit(13);
+            }
+        } catch (...) {
+            ::_exit(14);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 }  // namespace
