@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 
 #include "app/MainCtrlU.h"
@@ -11,6 +10,7 @@
 #include "app/widgets/DataSource.h"
 #include "app/widgets/GradientHeader.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/ui/PasswordEdit.h"
 
 TfrmLogin* frmLogin = nullptr;
 
@@ -22,16 +22,6 @@ QPushButton* plainButton(const QString& caption, QWidget* parent) {
   button->setDefault(false);
   return button;
 }
-
-// Masks each typed character of the password with "*".
-class StarPasswordStyle : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* returnData) const override {
-    if (hint == SH_LineEdit_PasswordCharacter) return '*';
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
 
 }  // namespace
 
@@ -59,10 +49,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
   EdtPassword = new QLineEdit(this);
   EdtPassword->setObjectName("EdtPassword");
   EdtPassword->setGeometry(172, 56, 140, 22);
-  EdtPassword->setEchoMode(QLineEdit::Password);
-  auto* maskStyle = new StarPasswordStyle;
-  maskStyle->setParent(EdtPassword);
-  EdtPassword->setStyle(maskStyle);
+  kavro::ui::showPasswordAsStars(EdtPassword);
   passwordLabel->setBuddy(EdtPassword);
 
   btnGiris = plainButton(QString::fromUtf8("GİRİŞ YAP"), this);

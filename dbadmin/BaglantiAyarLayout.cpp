@@ -23,6 +23,7 @@
 
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/ui/GeneralError.h"
+#include "platform/ui/PasswordEdit.h"
 #include "dbadmin/RadioGroup.h"
 #include "dbadmin/SettingsGridModel.h"
 #include "platform/data/TADOCommand.h"
@@ -169,7 +170,7 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
   CBInternetSQLAcik = named(new QCheckBox(QStringLiteral("İnternet Veri Tabanınına Bağlan"), user), "CBInternetSQLAcik");
   EdtUserID = edit("EdtUserID", "sa", user);
   EdtPassword = edit("EdtPassword", QString(), user);
-  EdtPassword->setEchoMode(QLineEdit::Password);
+  kavro::ui::showPasswordAsStars(EdtPassword);
   u->addRow(rbTrustedConnection);
   u->addRow(rbLoginInfo);
   u->addRow(CBInternetSQLAcik);

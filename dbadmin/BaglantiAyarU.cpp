@@ -19,6 +19,7 @@
 #include "dbadmin/SettingsGridModel.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/ui/GeneralError.h"
 #include "platform/ui/Ui.h"
 
 TfrmBaglantiAyar* frmBaglantiAyar = nullptr;
@@ -42,17 +43,24 @@ void TfrmBaglantiAyar::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   if (const QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
-  FormShow();
+  kavro::ui::runHandler([this] { FormShow(); });
 }
 
+// The load runs as a click of its button would, but its error ends the show
+// handler before the page changes and reaches the general error display.
 void TfrmBaglantiAyar::FormShow() {
-  btnBaglantiAyarYukle->click();
+  btnBaglantiAyarYukleClick();
   PageControl->setCurrentWidget(tab_Yapilandir);
 }
 
 void TfrmBaglantiAyar::btnBaglantiAyarYukleClick() {
   if (!settingsConnection_) throw EDatabaseError(QStringLiteral("the settings file of the workspace is not known"));
-  kavro::dbadmin::openSettingsQuery(*adoBaglantiAyar, settingsConnection_());
+  try {
+    kavro::dbadmin::openSettingsQuery(*adoBaglantiAyar, settingsConnection_());
+  } catch (...) {
+    DSBaglantiAyar->clear();  // the grid shows no rows of a closed query
+    throw;
+  }
   if (adoBaglantiAyar->RecordCount() == 0) {
     adoBaglantiAyar->Insert();
     kavro::dbadmin::writeSettingsRow(*adoBaglantiAyar, valuesFromControls());

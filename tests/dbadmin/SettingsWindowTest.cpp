@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -73,6 +74,7 @@ TEST_F(SettingsWindow, ComponentsAtCreation) {
   EXPECT_EQ(w.CBInternetSQLAcik->text(), "İnternet Veri Tabanınına Bağlan");
   EXPECT_EQ(w.EdtUserID->text(), "sa");
   EXPECT_EQ(w.EdtPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(w.EdtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.EdtPassword), '*');
   EXPECT_EQ(w.edt_DatabaseName->text(), "kavro_Data");
   EXPECT_EQ(w.edt_create_filedir->text(), "c:\\TamberonDB\\kavrodata.mdf");
   EXPECT_EQ(w.edt_create_dbsize->value(), 25);
@@ -226,12 +228,19 @@ TEST_F(SettingsWindow, SavingTwiceDumpsTheWholeLogInUtf8WithoutThePassword) {
 }
 
 TEST_F(SettingsWindow, ASettingsFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
-  useSettingsTable();
+  useSettingsTable({settingsRow("Access", true, false)});
+  window->show();
+  EXPECT_EQ(window->DBGrid1->model()->rowCount(), 1);
+  window->hide();
+
+  // The failed load ends the show handler: the page stays, the grid empties.
+  window->PageControl->setCurrentWidget(window->tab_SQLAyar);
   provider.db().openError = "frm_ayar.fdb: wrong password";
   window->show();
   expectOneMessageContaining(ui, "frm_ayar.fdb: wrong password");
-  EXPECT_TRUE(table().rows.isEmpty());
-  EXPECT_EQ(window->PageControl->currentWidget(), window->tab_Yapilandir);
+  EXPECT_EQ(table().rows.size(), 1);
+  EXPECT_EQ(window->PageControl->currentWidget(), window->tab_SQLAyar);
+  EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
 }
 
 TEST_F(SettingsWindow, AFailedPostShowsItsErrorAndNeitherConfirmsNorDumps) {
