@@ -3,6 +3,8 @@
 #include "mssql/SqlServerError.h"
 #include "platform/os/LibrarySearch.h"
 
+#include <algorithm>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <unistd.h>
@@ -35,8 +37,11 @@ std::string registeredDriver() {
   while (found.empty() && SQL_SUCCEEDED(SQLDrivers(env, direction, description, sizeof description, &descriptionLength,
                                                    attributes, sizeof attributes, &attributesLength))) {
     direction = SQL_FETCH_NEXT;
-    // Attributes are "key=value" texts separated by NULs.
-    for (SQLSMALLINT i = 0; i < attributesLength;) {
+    // Attributes are "key=value" texts separated by NULs; a list longer than
+    // the buffer is cut at its end (the length reported is the whole list's).
+    attributes[sizeof attributes - 1] = 0;
+    const SQLSMALLINT copied = std::min<SQLSMALLINT>(attributesLength, sizeof attributes - 1);
+    for (SQLSMALLINT i = 0; i < copied;) {
       std::string attribute(reinterpret_cast<const char*>(attributes + i));
       if (attribute.find("libtdsodbc") != std::string::npos) found = reinterpret_cast<const char*>(description);
       i = static_cast<SQLSMALLINT>(i + attribute.size() + 1);

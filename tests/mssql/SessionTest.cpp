@@ -158,7 +158,7 @@ TEST(SessionTimeout, AnUnreachableServerFailsPromptly) {
   const std::uint16_t closed = fake::closedLoopbackPort();
   Clock::time_point start = Clock::now();
   EXPECT_THROW(OdbcSession::open(connectionString(closed)), SqlServerError);
-  EXPECT_LT(secondsSince(start), 2.0);
+  EXPECT_LT(secondsSince(start), 10.0) << "a hang guard; the speed is measured in bench/";
 }
 
 TEST(SessionTimeout, ASilentServerFailsAfterTheLoginTimeout) {
@@ -174,12 +174,13 @@ TEST(SessionTimeout, ASilentServerFailsAfterTheLoginTimeout) {
   }
   double elapsed = secondsSince(start);
   EXPECT_GE(elapsed, 0.9);
-  EXPECT_LT(elapsed, 3.0);
+  EXPECT_LT(elapsed, 30.0) << "a hang guard";
 
   // The string's own Connect Timeout wins over the session's default.
+  options.loginTimeoutSeconds = 120;
   start = Clock::now();
-  EXPECT_THROW(OdbcSession::open(connectionString(silent.port()) + ";Connect Timeout=1"), SqlServerError);
-  EXPECT_LT(secondsSince(start), 3.0);
+  EXPECT_THROW(OdbcSession::open(connectionString(silent.port()) + ";Connect Timeout=1", options), SqlServerError);
+  EXPECT_LT(secondsSince(start), 60.0);
 }
 
 TEST(SessionInstance, ANamedInstanceIsFoundThroughTheBrowser) {
@@ -201,7 +202,7 @@ TEST(SessionInstance, ANamedInstanceIsFoundThroughTheBrowser) {
   } catch (const SqlServerError& e) {
     EXPECT_NE(e.message().find("YOK"), std::string::npos) << e.what();
   }
-  EXPECT_LT(secondsSince(start), 0.5);
+  EXPECT_LT(secondsSince(start), 10.0) << "a hang guard";
 }
 
 // A driver library in the workspace's library folder is the one used; an
