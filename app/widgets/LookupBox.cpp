@@ -36,7 +36,14 @@ void LookupBox::refreshEntries() {
   updating_ = true;
   clear();
   addItems(entries);
-  setEditText(shown);
+  updating_ = false;
+  showEntry(shown);
+}
+
+void LookupBox::showEntry(const QString& text) {
+  updating_ = true;
+  setCurrentIndex(findText(text, Qt::MatchFixedString));
+  setEditText(text);
   updating_ = false;
 }
 
@@ -49,8 +56,8 @@ void LookupBox::setDisplayText(const QString& text) {
   if (text == currentText()) return;
   refreshEntries();
   locate(text);
+  showEntry(text);
   updating_ = true;
-  setEditText(text);
   lineEdit()->setModified(false);
   lineEdit()->setCursorPosition(0);  // show the start of a long name
   updating_ = false;

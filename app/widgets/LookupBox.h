@@ -54,6 +54,9 @@ class LookupBox : public QComboBox {
 
  private:
   void choose(const QString& entry);
+  // Shows `text` with the list's current entry on the first entry equal to
+  // it (ignoring case), or on none, so the arrow keys step from there.
+  void showEntry(const QString& text);
   bool locate(const QString& text);
 
   TADOQuery* query_ = nullptr;

@@ -3,6 +3,7 @@
 // provider standing in for the Jet files; PanelWorkspaceTest drives the same
 // windows over real workspaces.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -198,6 +199,30 @@ TEST_F(PanelWindowTest, ChoosingAnotherCompanyReloadsPeriodsAndApplyLeavesTheGri
   EXPECT_EQ(w.cb_DonemSec->displayText(), "") << "a company without periods";
   w.btnSirketSecimUygula->click();
   EXPECT_EQ(SQLTabloAdi, "fr_3_0_");
+}
+
+// The arrow keys step from the entry shown, not from the top of the list.
+TEST_F(PanelWindowTest, ArrowKeysInTheLookupBoxesStepFromTheEntryShown) {
+  standardData();
+  createPanel();
+  showLoggedIn();
+  TfrmMainKontrol& w = *frmMainKontrol;
+  auto press = [](QWidget* box, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(box, &down);
+  };
+  ASSERT_EQ(w.cb_DonemSec->displayText(), "2024");
+  press(w.cb_DonemSec, Qt::Key_Down);
+  EXPECT_EQ(w.cb_DonemSec->displayText(), "2024") << "the last entry is shown";
+  EXPECT_EQ(w.adoDonemList->FieldByName("DonemID")->AsInteger(), 21);
+  press(w.cb_DonemSec, Qt::Key_Up);
+  EXPECT_EQ(w.cb_DonemSec->displayText(), "2023");
+  EXPECT_EQ(w.adoDonemList->FieldByName("DonemID")->AsInteger(), 20);
+
+  ASSERT_EQ(w.cb_SirketSec->displayText(), "Beta");
+  press(w.cb_SirketSec, Qt::Key_Down);
+  EXPECT_EQ(w.cb_SirketSec->displayText(), "Gama");
+  EXPECT_EQ(w.ADOSirket->FieldByName("SirketID")->AsInteger(), 3);
 }
 
 TEST_F(PanelWindowTest, CompanyListVariants) {
