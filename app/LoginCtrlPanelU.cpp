@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/MainCtrlU.h"
 #include "app/state/SharedState.h"
@@ -11,6 +12,7 @@
 #include "app/widgets/GradientHeader.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/ui/PasswordEdit.h"
+#include "platform/ui/ScreenCentre.h"
 
 TfrmLogin* frmLogin = nullptr;
 
@@ -110,6 +112,11 @@ void TfrmLogin::btnGirisClick() {
 }
 
 void TfrmLogin::KAPATClick() { reject(); }
+
+void TfrmLogin::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) kavro::ui::centreOnScreen(this);
+}
 
 void TfrmLogin::keyPressEvent(QKeyEvent* event) {
   // Neither Enter nor Esc does anything special here.

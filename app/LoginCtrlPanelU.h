@@ -47,6 +47,7 @@ class TfrmLogin : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;  // centres the dialog on the screen
 
  private:
   QString adminUser_;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "platform/ui/GeneralError.h"
+#include "platform/ui/ScreenCentre.h"
 #include "app/LoginCtrlPanelU.h"
 #include "app/skin/SkinFile.h"
 #include "app/state/SharedState.h"
@@ -95,6 +96,7 @@ void TfrmMainKontrol::buildComponents() {
   auto* client = new QWidget(this);
   setCentralWidget(client);
   resize(720, 446);
+  kavro::ui::centreOnScreen(this);
 
   btnmnu_dbislemler = new QPushButton(QString::fromUtf8("Veri Tabanı İşlemleri"), client);
   btnmnu_dbislemler->setObjectName("btnmnu_dbislemler");

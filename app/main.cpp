@@ -13,7 +13,9 @@
 int main(int argc, char** argv) {
   int qtArgc = argc > 0 ? 1 : 0;  // the program's own name only
   QApplication application(qtArgc, argv);
-  application.setApplicationDisplayName("Tamberon Kavro Kontrol Paneli");
+  // The name titles message boxes; as a display name Qt would also append it
+  // to every window title.
+  application.setApplicationName("Tamberon Kavro Kontrol Paneli");
   application.setQuitOnLastWindowClosed(false);
 
   kavro::ui::QtUi ui;

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -20,6 +19,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/ui/GeneralError.h"
+#include "platform/ui/ScreenCentre.h"
 #include "platform/ui/Ui.h"
 
 TfrmBaglantiAyar* frmBaglantiAyar = nullptr;
@@ -42,7 +42,7 @@ void TfrmBaglantiAyar::setDiscovery(std::vector<std::string> targets, int timeou
 void TfrmBaglantiAyar::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (const QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
+  kavro::ui::centreOnScreen(this);
   kavro::ui::runHandler([this] { FormShow(); });
 }
 

@@ -4,6 +4,8 @@
 // windows over real workspaces.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -343,6 +345,14 @@ TEST_F(PanelWindowTest, LoginDialogLayout) {
   EXPECT_EQ(d.EdtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, d.EdtPassword), '*');
   EXPECT_EQ(d.btnGiris->text(), QString::fromUtf8("GİRİŞ YAP"));
   EXPECT_EQ(d.KAPAT->text(), "KAPAT");
+
+  // Both windows sit in the middle of the screen, whatever the parent's place.
+  const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((frmMainKontrol->geometry().center() - middle).manhattanLength(), 10);
+  frmMainKontrol->move(0, 0);
+  d.show();
+  EXPECT_LE((d.geometry().center() - middle).manhattanLength(), 10);
+  d.hide();
   EXPECT_FALSE(d.btnGiris->isDefault() || d.btnGiris->autoDefault() || d.KAPAT->autoDefault());
   EXPECT_EQ(d.JvGradientHeaderPanel2->height(), 30);
   EXPECT_EQ(d.JvGradientHeaderPanel2->endColor(), QColor(125, 125, 255));
