@@ -229,10 +229,12 @@ void TfrmMainKontrol::FormCreate() {
 }
 
 void TfrmMainKontrol::btnLoad_DevExp_SkinClick() {
-  const QString sheet = kavro::skin::loadSkin(my_aktifDizin.dir_Skin + kSkinFileName, "frm_cxSkin");
+  // A readable file without the skin loads nothing, and the switch to the
+  // user skin happens all the same.
+  const std::optional<QString> sheet = kavro::skin::loadSkin(my_aktifDizin.dir_Skin + kSkinFileName, "frm_cxSkin");
   dxSkinController1->NativeStyle = false;
   dxSkinController1->SkinName = "UserSkin";
-  qApp->setStyleSheet(sheet);
+  if (sheet) qApp->setStyleSheet(*sheet);
 }
 
 void TfrmMainKontrol::showEvent(QShowEvent* event) {
@@ -285,7 +287,7 @@ void TfrmMainKontrol::closeEvent(QCloseEvent* event) {
 
 void TfrmMainKontrol::TrayIcon1Click() {
   if (!isVisible()) show();
-  setWindowState(windowState() & ~Qt::WindowMinimized);
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 void TfrmMainKontrol::ProgramKapat1Click() { endProgram(0); }

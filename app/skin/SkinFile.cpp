@@ -44,10 +44,10 @@ QMap<QString, QString> readSkinFile(const QString& path) {
   return skins;
 }
 
-QString loadSkin(const QString& path, const QString& name) {
+std::optional<QString> loadSkin(const QString& path, const QString& name) {
   const auto skins = readSkinFile(path);
   auto it = skins.find(name);
-  if (it == skins.end()) fail(path, "holds no skin named " + name);
+  if (it == skins.end()) return std::nullopt;
   return it.value();
 }
 

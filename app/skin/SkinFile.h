@@ -11,6 +11,7 @@
 
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace kavro::skin {
@@ -26,8 +27,8 @@ class SkinError : public std::runtime_error {
 // unreadable or malformed.
 QMap<QString, QString> readSkinFile(const QString& path);
 
-// The style sheet of skin `name` in file `path`. Raises SkinError when the
-// file cannot be read or holds no such skin.
-QString loadSkin(const QString& path, const QString& name);
+// The style sheet of skin `name` in file `path`, or nothing when the file
+// holds no such skin. Raises SkinError when the file cannot be read.
+std::optional<QString> loadSkin(const QString& path, const QString& name);
 
 }  // namespace kavro::skin

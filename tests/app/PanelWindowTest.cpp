@@ -164,6 +164,19 @@ TEST_F(PanelWindowTest, MissingSkinIsOneMessageAndTheStartGoesOn) {
   EXPECT_EQ(frmMainKontrol->insp_TableAdi->value(), "fr_2_21_") << "the show sequence attaches the queries again";
 }
 
+TEST_F(PanelWindowTest, ASkinFileWithoutThePanelsSkinIsNoError) {
+  QFile file(root + "app-data/Skin/cxskin-default.skinres");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("KAVRO-SKIN 1\n[skin baska]\nQWidget { color: red; }\n");
+  file.close();
+  standardData();
+  createPanel();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("\n").toStdString();
+  EXPECT_FALSE(frmMainKontrol->dxSkinController1->NativeStyle);
+  EXPECT_EQ(frmMainKontrol->dxSkinController1->SkinName, "UserSkin");
+  EXPECT_EQ(frmMainKontrol->ADOSirket->Connection(), frmMainKontrol->Bagla_MyConnect) << "creation went on";
+}
+
 TEST_F(PanelWindowTest, StartSelectsTheDefaultCompanyAndItsLastPeriod) {
   standardData();
   createPanel();
@@ -236,7 +249,7 @@ TEST_F(PanelWindowTest, CompanyListVariants) {
   } cases[] = {
       {"no default: the first", {{4, "Delta", false}, {5, "Epsilon", false}}, "Delta", "fr_4_0_"},
       {"several defaults: the first of them", {{4, "Delta", false}, {5, "Epsilon", true}, {6, "Zeta", true}}, "Epsilon", "fr_5_0_"},
-      {"same name, second is default: the first of that name", {{7, "Aynı", false}, {8, "aynı", true}}, "aynı", "fr_7_0_"},
+      {"same name, second is default: the first of that name", {{7, "Aynı", false}, {8, "aynı", true}}, "aynı", "fr_7_70_"},
       {"no companies", {}, "", "fr_0_0_"},
   };
   for (const auto& c : cases) {
@@ -246,7 +259,8 @@ TEST_F(PanelWindowTest, CompanyListVariants) {
     provider.emplace("Microsoft.Jet.OLEDB.4.0");
     addSettingsTable();
     db().answer(kCompanySql, companies(c.rows));
-    for (int id : {0, 4, 5, 6, 7, 8}) db().answer(periodSql(id), periods(id, {}));
+    for (int id : {0, 4, 5, 6, 8}) db().answer(periodSql(id), periods(id, {}));
+    db().answer(periodSql(7), periods(7, {{70, "2025"}}));  // the periods of the row found by name
     resetSharedState();
     endedWith.reset();
     createPanel();
@@ -302,6 +316,9 @@ TEST_F(PanelWindowTest, CloseHidesAndTheTrayShowsAgainWithANewLogin) {
   w.TrayIcon1Click();
   EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
   EXPECT_EQ(db().queries.size(), queriesBefore) << "restoring a minimised window reloads nothing";
+  w.showMaximized();
+  w.TrayIcon1Click();
+  EXPECT_EQ(w.windowState(), Qt::WindowNoState) << "the window state becomes normal";
 
   w.ProgramKapat1->trigger();
   EXPECT_EQ(endedWith, 0);
@@ -377,6 +394,7 @@ TEST_F(PanelWindowTest, FailedLoginAtStartEndsWithZero) {
   EXPECT_TRUE(loginStillOpenAfterPress);
   EXPECT_EQ(endedWith, 0);
   EXPECT_EQ(frmMainKontrol->insp_TableAdi->value(), "0") << "nothing after the gate ran";
+  EXPECT_TRUE(ui.messages.isEmpty()) << "a failed login shows nothing";
 }
 
 TEST_F(PanelWindowTest, UnreadableSettingsAtStartEndTheProgramAfterOneMessage) {
