@@ -13,6 +13,59 @@ bool hasSlot(TFieldKind kind) { return kind == fkData || kind == fkCalculated ||
 
 bool isCalculated(TFieldKind kind) { return kind == fkCalculated || kind == fkInternalCalc; }
 
+enum class TypeFamily { Text, Number, DateTime, Binary, Unknown };
+
+TypeFamily familyOf(TFieldType type) {
+  switch (type) {
+    case ftString: case ftWideString: case ftMemo: case ftWideMemo: case ftGuid: return TypeFamily::Text;
+    case ftSmallint: case ftInteger: case ftWord: case ftByte: case ftLargeint: case ftAutoInc: case ftBoolean:
+    case ftFloat: case ftSingle: case ftCurrency: case ftBCD: case ftFMTBcd: return TypeFamily::Number;
+    case ftDate: case ftTime: case ftDateTime: return TypeFamily::DateTime;
+    case ftBytes: case ftVarBytes: case ftBlob: return TypeFamily::Binary;
+    case ftUnknown: return TypeFamily::Unknown;
+  }
+  return TypeFamily::Unknown;
+}
+
+// Whether a field declared as `declared` can read the values of a column of
+// type `actual`: text reads anything; otherwise the kinds of value must agree
+// (numbers and Booleans read each other).
+bool canRead(TFieldType declared, TFieldType actual) {
+  const TypeFamily want = familyOf(declared);
+  const TypeFamily have = familyOf(actual);
+  return want == TypeFamily::Text || want == TypeFamily::Unknown || have == TypeFamily::Unknown || want == have;
+}
+
+const char* typeName(TFieldType type) {
+  switch (type) {
+    case ftUnknown: return "Unknown";
+    case ftString: return "String";
+    case ftWideString: return "WideString";
+    case ftMemo: return "Memo";
+    case ftWideMemo: return "WideMemo";
+    case ftSmallint: return "SmallInt";
+    case ftInteger: return "Integer";
+    case ftWord: return "Word";
+    case ftByte: return "Byte";
+    case ftLargeint: return "LargeInt";
+    case ftAutoInc: return "AutoInc";
+    case ftBoolean: return "Boolean";
+    case ftFloat: return "Float";
+    case ftSingle: return "Single";
+    case ftCurrency: return "Currency";
+    case ftBCD: return "BCD";
+    case ftFMTBcd: return "FMTBcd";
+    case ftDate: return "Date";
+    case ftTime: return "Time";
+    case ftDateTime: return "DateTime";
+    case ftBytes: return "Bytes";
+    case ftVarBytes: return "VarBytes";
+    case ftBlob: return "Blob";
+    case ftGuid: return "Guid";
+  }
+  return "Unknown";
+}
+
 }  // namespace
 
 TADOQuery::TADOQuery(QObject* owner) : QObject(owner), sql_([this] { Close(); }) {}
@@ -122,6 +175,12 @@ void TADOQuery::bindFields(const ResultSet& result) {
         if (c < 0)
           throw EDatabaseError(QStringLiteral("%1: field '%2' not found in the result of the query \"%3\"")
                                    .arg(describe(), field->FieldName(), sql_.Text().simplified()));
+        // A declared field that cannot read its column fails the open, before
+        // any value is read, not the first read of a value.
+        if (!canRead(field->def_.DataType, result.columns[c].dataType))
+          throw EDatabaseError(QStringLiteral("%1: type mismatch for field '%2', expecting: %3 actual: %4")
+                                   .arg(describe(), field->FieldName(), QLatin1String(typeName(field->def_.DataType)),
+                                        QLatin1String(typeName(result.columns[c].dataType))));
         bind(field, c, &result.columns[c]);
         if (field->def_.DataType == ftUnknown) field->def_.DataType = result.columns[c].dataType;
         if (field->def_.Size == 0) field->def_.Size = result.columns[c].size;

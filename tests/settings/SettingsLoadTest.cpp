@@ -172,19 +172,25 @@ TEST_F(SettingsLoad, ASecondLoadPicksUpTheChangedRow) {
 // of the load (no row of the earlier open survives), and the load has put its
 // defaults in place but not the two prefixes.
 TEST_F(SettingsLoad, ABrokenSettingsFileLeavesTheDefaultsAndTheClosedDatasetError) {
-  // Re-creates BaglantiAyar without `column`, holding one row.
-  auto withoutColumn = [this](const QString& column) {
-    return [this, column] {
+  // Re-creates BaglantiAyar with `column` declared as `type` (or left out
+  // when `type` is empty), holding one row with the given insert.
+  auto withColumn = [this](const QString& column, const QString& type, const QString& insert) {
+    return [this, column, type, insert] {
       QStringList columns{"AyarID COUNTER PRIMARY KEY", "ayarKodu TEXT(20)", "tabloOnEki TEXT(20)",
                           "accDBYolu TEXT(225)", "sqlserverName TEXT(100)", "sqldbName TEXT(50)",
                           "sqluserName TEXT(50)", "sqlsifre TEXT(50)", "sqlTrustedConnection YESNO",
                           "sqlLoginInfo YESNO", "sqlInternetSQLAcik YESNO", "dbType TEXT(20)"};
-      columns.removeIf([&](const QString& definition) { return definition.startsWith(column + ' '); });
+      for (QString& definition : columns)
+        if (definition.startsWith(column + ' ')) definition = type.isEmpty() ? QString() : column + ' ' + type;
+      columns.removeAll(QString());
       runOnSettings("DROP TABLE BaglantiAyar");
       runOnSettings("CREATE TABLE BaglantiAyar (" + columns.join(", ") + ")");
-      runOnSettings("INSERT INTO BaglantiAyar (tabloOnEki) VALUES ('ab')");
+      runOnSettings("INSERT INTO BaglantiAyar " + insert);
       return settingsConnection();
     };
+  };
+  auto withoutColumn = [&](const QString& column) {
+    return withColumn(column, QString(), "(tabloOnEki) VALUES ('ab')");
   };
   struct Case {
     const char* name;
@@ -215,6 +221,12 @@ TEST_F(SettingsLoad, ABrokenSettingsFileLeavesTheDefaultsAndTheClosedDatasetErro
       {"missing column sqlsifre", withoutColumn("sqlsifre"), "sqlsifre"},
       {"missing column dbType", withoutColumn("dbType"), "dbType"},
       {"missing column AyarID, which the load never reads", withoutColumn("AyarID"), "AyarID"},
+      // A Boolean column of the wrong type fails the open, before the row's
+      // texts could be half copied.
+      {"sqlTrustedConnection as text",
+       withColumn("sqlTrustedConnection", "TEXT(10)",
+                  "(tabloOnEki, sqlserverName, sqlTrustedConnection) VALUES ('ab', 'YARIM', 'evet')"),
+       "type mismatch for field 'sqlTrustedConnection'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
