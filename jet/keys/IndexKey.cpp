@@ -32,7 +32,7 @@ IntegerRange rangeOf(ColumnType type) {
 }
 
 [[noreturn]] void wrongKind(ColumnType type, const char* expected) {
-    throw KeyError(KeyErrc::WrongKind, "a " + columnTypeName(static_cast<uint8_t>(type)) +
+    throw KeyError(KeyErrc::WrongKind, "a " + typeName(static_cast<uint8_t>(type)) +
                                            " key column needs " + expected);
 }
 
@@ -50,7 +50,7 @@ void appendInteger(std::vector<uint8_t>& out, ColumnType type, const KeyValue& v
     const IntegerRange range = rangeOf(type);
     if (*v < range.min || *v > range.max)
         throw KeyError(KeyErrc::OutOfRange, std::to_string(*v) + " does not fit a " +
-                                                columnTypeName(static_cast<uint8_t>(type)) + " key column");
+                                                typeName(static_cast<uint8_t>(type)) + " key column");
     uint64_t bits = static_cast<uint64_t>(*v);
     // Byte is unsigned and already orders by its bytes; signed types order
     // once their sign bit is flipped.
@@ -96,27 +96,6 @@ bool booleanOf(const KeyValue& value) {
 
 }  // namespace
 
-std::string columnTypeName(uint8_t type) {
-    switch (static_cast<ColumnType>(type)) {
-        case ColumnType::Boolean: return "Boolean";
-        case ColumnType::Byte: return "Byte";
-        case ColumnType::Integer: return "Integer";
-        case ColumnType::Long: return "Long";
-        case ColumnType::Currency: return "Currency";
-        case ColumnType::Single: return "Single";
-        case ColumnType::Double: return "Double";
-        case ColumnType::DateTime: return "Date/Time";
-        case ColumnType::Binary: return "Binary";
-        case ColumnType::Text: return "Text";
-        case ColumnType::Ole: return "OLE";
-        case ColumnType::Memo: return "Memo";
-        case ColumnType::Guid: return "GUID";
-        case ColumnType::Numeric: return "Numeric";
-    }
-    static const char* hex = "0123456789ABCDEF";
-    return std::string("type 0x") + hex[type >> 4] + hex[type & 15];
-}
-
 bool canEncode(uint8_t type) noexcept {
     switch (static_cast<ColumnType>(type)) {
         case ColumnType::Boolean:
@@ -135,7 +114,7 @@ bool canEncode(uint8_t type) noexcept {
 
 void appendColumnKey(std::vector<uint8_t>& out, const KeyColumn& column, const KeyValue& value) {
     if (!canEncode(column.type))
-        throw KeyError(KeyErrc::Unsupported, "index keys on " + columnTypeName(column.type) +
+        throw KeyError(KeyErrc::Unsupported, "index keys on " + typeName(column.type) +
                                                  " columns cannot be encoded; only Boolean, Byte, Integer, "
                                                  "Long, Currency, Single, Double and Date/Time keys can");
     const auto type = static_cast<ColumnType>(column.type);

@@ -38,28 +38,9 @@
 #include <variant>
 #include <vector>
 
+#include "jet/ColumnType.h"
+
 namespace jet::keys {
-
-// Column type codes as a Jet table definition stores them.
-enum class ColumnType : uint8_t {
-    Boolean = 0x01,
-    Byte = 0x02,
-    Integer = 0x03,
-    Long = 0x04,
-    Currency = 0x05,
-    Single = 0x06,
-    Double = 0x07,
-    DateTime = 0x08,
-    Binary = 0x09,
-    Text = 0x0A,
-    Ole = 0x0B,
-    Memo = 0x0C,
-    Guid = 0x0F,
-    Numeric = 0x10,
-};
-
-// "Long", "Text", ... or "type 0xNN" for a code this file does not name.
-std::string columnTypeName(uint8_t type);
 
 // True for the types whose keys this unit encodes: Boolean, Byte, Integer,
 // Long (and autonumber), Currency, Single, Double and Date/Time.

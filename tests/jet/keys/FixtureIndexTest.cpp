@@ -13,6 +13,8 @@
 #include <sstream>
 
 using namespace jet::keys;
+using jet::ColumnType;
+using jet::typeName;
 using namespace jet::keys::test;
 
 namespace {
@@ -106,7 +108,7 @@ void checkFile(const std::string& name, Tally& tally) {
                 if (!exactInJson(col.type)) break;
                 columns.push_back({col.type, ref.ascending});
                 names.push_back(col.name);
-                tally.typesSeen.push_back(columnTypeName(col.type) + (ref.ascending ? "" : " desc"));
+                tally.typesSeen.push_back(typeName(col.type) + (ref.ascending ? "" : " desc"));
             }
             if (columns.empty()) continue;
             ++tally.indexes;

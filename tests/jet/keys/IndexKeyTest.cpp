@@ -11,6 +11,8 @@
 #include <random>
 
 using namespace jet::keys;
+using jet::ColumnType;
+using jet::typeName;
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST(IndexKeyTest, BytesOfEachType) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(key(c.type, c.value, c.ascending), c.bytes)
-            << columnTypeName(t(c.type)) << (c.ascending ? " asc" : " desc") << " case " << (&c - cases);
+            << typeName(t(c.type)) << (c.ascending ? " asc" : " desc") << " case " << (&c - cases);
 }
 
 // Sorting values by their key bytes gives the values' own order.
@@ -70,13 +72,13 @@ void expectOrderPreserved(ColumnType type, std::vector<V> values) {
                          [](const auto& a, const auto& b) { return compareKeys(a.first, b.first) < 0; });
         // Null first ascending, last descending.
         if (nullable) {
-            EXPECT_EQ(ascending ? keyed.front().second : keyed.back().second, SIZE_MAX) << columnTypeName(t(type));
+            EXPECT_EQ(ascending ? keyed.front().second : keyed.back().second, SIZE_MAX) << typeName(t(type));
         }
         std::vector<V> order;
         for (const auto& [k, i] : keyed)
             if (i != SIZE_MAX) order.push_back(values[i]);
         if (!ascending) std::reverse(order.begin(), order.end());
-        EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << columnTypeName(t(type));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << typeName(t(type));
     }
 }
 
@@ -129,10 +131,10 @@ TEST(IndexKeyTest, MultiColumnKeyConcatenatesPartsAndSortsByFirstColumnFirst) {
 TEST(IndexKeyTest, OnlyNumericDateAndBooleanTypesAreEncodable) {
     for (ColumnType type : {ColumnType::Boolean, ColumnType::Byte, ColumnType::Integer, ColumnType::Long,
                             ColumnType::Currency, ColumnType::Single, ColumnType::Double, ColumnType::DateTime})
-        EXPECT_TRUE(canEncode(type)) << columnTypeName(t(type));
+        EXPECT_TRUE(canEncode(type)) << typeName(t(type));
     for (uint8_t type : {t(ColumnType::Text), t(ColumnType::Memo), t(ColumnType::Binary), t(ColumnType::Ole),
                          t(ColumnType::Guid), t(ColumnType::Numeric), uint8_t(0x00), uint8_t(0x12)})
-        EXPECT_FALSE(canEncode(type)) << columnTypeName(type);
+        EXPECT_FALSE(canEncode(type)) << typeName(type);
     try {
         key(ColumnType::Text, std::monostate{});
         FAIL() << "encoded a text key";
