@@ -1,9 +1,19 @@
 // The kavro-jet command line: help, exit status, errors, CSV and schema text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
 #include "JetFixtures.h"
 #include "ToolRunner.h"
 #include "jet/Database.h"
+#include "jet/Writer.h"
 
 using tooltest::kavroJet;
 
@@ -133,4 +143,45 @@ TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
     auto one = kavroJet({"schema", jettest::fixture("V2000_testV2000.mdb"), "Table1"});
     EXPECT_TRUE(contains(one.out, "    [H] CURRENCY,\n    [I] BIT\n);\n")) << one.out;
     EXPECT_FALSE(contains(one.out, "Table2"));
+}
+
+// An export reads one committed state: a writer that commits while the
+// export is stalled on its output waits for it, so the rows never mix.
+TEST(KavroJet, ExportNeverShowsHalfATransaction) {
+    const std::string dir = ::testing::TempDir() + "kavro-export-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/t.mdb";
+    std::vector<jet::RowId> rows;
+    {
+        auto db = jet::Database::create(file);
+        jet::WriteTransaction tx(*db);
+        tx.createTable({"T", {{"ID", jet::ColumnType::Long}, {"V", jet::ColumnType::Long}}, {}});
+        for (int32_t i = 0; i < 20000; ++i) rows.push_back(tx.insertRow("T", {i, int32_t(0)}));
+        tx.commit();
+    }
+    // The export fills the pipe and stalls until the reader wakes a second later.
+    const std::string command =
+        std::string("'") + KAVRO_JET_EXE + "' export '" + file + "' T | (sleep 1; cat) > '" + dir + "/out.csv'";
+    std::thread exporter([&] { EXPECT_EQ(0, std::system(command.c_str())); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        auto db = jet::Database::open(file, {jet::OpenMode::ReadWrite, std::nullopt});
+        jet::WriteTransaction tx(*db);
+        for (int32_t i = 0; i < 20000; ++i) tx.updateRow("T", rows[size_t(i)], {i, int32_t(1)});
+        tx.commit();
+    }
+    exporter.join();
+    std::ifstream in(dir + "/out.csv");
+    std::string line;
+    std::getline(in, line);
+    std::set<std::string> values;
+    size_t count = 0;
+    while (std::getline(in, line)) {
+        ++count;
+        values.insert(line.substr(line.find(',') + 1));
+    }
+    EXPECT_EQ(20000u, count);
+    EXPECT_EQ(1u, values.size()) << "rows from before and after the commit";
+    std::filesystem::remove_all(dir);
 }

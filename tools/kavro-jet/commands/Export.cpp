@@ -58,6 +58,9 @@ int run(const Arguments& args, OutputBuffer& out) {
     auto db = jet::Database::open(file, {jet::OpenMode::ReadOnly, args.value("password")});
     // A scan reads each page once: a small cache keeps memory flat.
     db->file().setCacheCapacity(8);
+    // One committed state from the first row to the last: writers of other
+    // processes wait until the export is done.
+    jet::Database::ReadScope scope(*db);
     jet::TableCursor cursor = db->scan(table);
     if (format == "csv") exportCsv(cursor, out);
     else exportJsonLines(cursor, out);
