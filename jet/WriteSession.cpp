@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "jet/Bytes.h"
 #include "jet/Catalog.h"
@@ -268,12 +269,37 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
 
 std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, size_t real) {
     std::set<EntryBytes> entries;
+    std::optional<std::map<uint32_t, EntryBytes>> onDisk;
     TableCursor cursor = db_.scan(std::make_shared<const TableDef>(t.def));
     while (cursor.next()) {
         auto key = rowKey(t.def, t.def.realIndexes[real], cursor.values(), db_.header().sortOrder);
-        if (key) entries.insert(entries.end(), entryOf(*key, cursor.rowId()));
+        if (key) {
+            entries.insert(entryOf(*key, cursor.rowId()));
+            continue;
+        }
+        // A text key this engine cannot compute (Access keys more
+        // characters): the row keeps the entry the index holds for it.
+        if (!onDisk) onDisk = entriesOnDisk(t, real);
+        if (auto it = onDisk->find(cursor.rowId().pointer()); it != onDisk->end()) entries.insert(it->second);
     }
     return entries;
+}
+
+std::map<uint32_t, WriteSession::EntryBytes> WriteSession::entriesOnDisk(const TableState& t, size_t real) {
+    std::map<uint32_t, EntryBytes> byRow;
+    const Index* logical = nullptr;
+    for (const Index& x : t.def.indexes)
+        if (x.realIndex == real && !logical) logical = &x;
+    if (!logical || t.def.realIndexes[real].rootPage == 0) return byRow;
+    try {
+        IndexReader reader(file_, db_.layout(), t.def, *logical);
+        while (reader.next()) byRow[reader.entry().row.pointer()] = entryOf(reader.entry().key, reader.entry().row);
+    } catch (const JetError&) {
+        // A damaged tree has no entries worth keeping; the rows it cannot
+        // key go without one, as they would have before.
+        byRow.clear();
+    }
+    return byRow;
 }
 
 std::vector<uint8_t> WriteSession::definitionBytes(uint32_t tdefPage, const std::string& name,
@@ -332,11 +358,16 @@ void WriteSession::requireKeyable(const TableState& t, const char* operation) {
 
 std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, const std::vector<Value>& values, RowId row) {
     std::vector<EntryBytes> keys;
-    for (const RealIndex& r : t.def.realIndexes) {
-        auto key = rowKey(t.def, r, values, db_.header().sortOrder);
-        if (!key)
+    for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
+        auto key = rowKey(t.def, t.def.realIndexes[r], values, db_.header().sortOrder);
+        if (!key) {
+            std::string name;
+            for (const Index& x : t.def.indexes)
+                if (x.realIndex == r && name.empty()) name = x.name;
             throw JetError(JetErrc::Unsupported, db_.path(),
-                           "table '" + t.def.name + "': a text key holds characters this engine cannot index");
+                           "table '" + t.def.name + "': the key of index '" + name +
+                               "' holds characters this engine cannot index, so the row cannot be written or removed");
+        }
         keys.push_back(entryOf(*key, row));
     }
     return keys;

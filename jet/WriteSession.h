@@ -115,7 +115,11 @@ private:
     void freeLongValueRows(TableState& t, const std::vector<std::pair<uint16_t, RowId>>& rows);
 
     void flushTable(TableState& t);
+    // The entries of a real index computed from the table's rows; a row
+    // whose key this engine cannot compute keeps the entry the index on
+    // disk has for it (entriesOnDisk, by row pointer).
     std::set<EntryBytes> entriesFromRows(TableState& t, size_t real);
+    std::map<uint32_t, EntryBytes> entriesOnDisk(const TableState& t, size_t real);
     bool duplicateOnDisk(const TableState& t, size_t real, const EntryBytes& key, const EntryBytes* replacing);
     void writeIndex(TableState& t, size_t real);
     void writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages);
