@@ -653,6 +653,13 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
         if (t.def.columns[i].autonumber() && isNull(values[i])) values[i] = old[i];
     normalizeRow(t.def, values, db_.path());
+    // A number once given stays with its row, as in Access: the table's
+    // last autonumber only grows, so a changed one could later be given twice.
+    for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
+        if (t.def.columns[i].autonumber() && !(values[i] == old[i]))
+            throw JetError(JetErrc::Constraint, db_.path(),
+                           "table '" + t.def.name + "': the autonumber column '" + t.def.columns[i].name +
+                               "' cannot be changed");
     auto oldKeys = keysOf(t, old, row);
     auto newKeys = keysOf(t, values, row);
     checkUnique(t, newKeys, values, &oldKeys);

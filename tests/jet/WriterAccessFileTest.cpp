@@ -47,12 +47,16 @@ TEST(WriterOnAccessFiles, WritesKeepIndexEntriesOfKeysThisEngineCannotCompute) {
 
     // A row whose text key this engine cannot compute.
     std::optional<RowId> unkeyed;
+    Value unkeyedId;
     {
         auto def = db->table("Table");
         const RealIndex& real = def->realIndexOf(*def->findIndex("Unicode"));
         TableCursor cursor = db->scan("Table");
         while (cursor.next())
-            if (!unkeyed && !rowKey(*def, real, cursor.values(), db->header().sortOrder)) unkeyed = cursor.rowId();
+            if (!unkeyed && !rowKey(*def, real, cursor.values(), db->header().sortOrder)) {
+                unkeyed = cursor.rowId();
+                unkeyedId = cursor.value(0);
+            }
     }
     ASSERT_TRUE(unkeyed) << "the fixture no longer holds a key outside what this engine encodes";
 
@@ -69,7 +73,7 @@ TEST(WriterOnAccessFiles, WritesKeepIndexEntriesOfKeysThisEngineCannotCompute) {
         WriteTransaction tx(*db);
         try {
             if (remove) tx.deleteRow("Table", *unkeyed);
-            else tx.updateRow("Table", *unkeyed, {int32_t(77), std::string("x")});
+            else tx.updateRow("Table", *unkeyed, {unkeyedId, std::string("x")});
             ADD_FAILURE() << (remove ? "delete" : "update") << " of an unkeyable row was accepted";
         } catch (const JetError& e) {
             EXPECT_EQ(JetErrc::Unsupported, e.code());

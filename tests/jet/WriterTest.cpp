@@ -441,5 +441,34 @@ TEST_F(WriterTest, DroppedTablesGiveTheirLongValuePagesBack) {
     EXPECT_EQ("30\n", commandOutput("mdb-json '" + path_ + "' Kalan | wc -l"));
 }
 
+TEST_F(WriterTest, AnAutonumberStaysWithItsRow) {
+    auto db = Database::create(path_);
+    RowId first;
+    {
+        WriteTransaction tx(*db);
+        tx.createTable({"T", {{"ID", ColumnType::Long, 0, true}, {"V", ColumnType::Long}},
+                        {{"PrimaryKey", {{"ID", true}}, true, true}}});
+        first = tx.insertRow("T", {Value(), int32_t(1)});
+        tx.insertRow("T", {Value(), int32_t(2)});
+        tx.commit();
+    }
+    {
+        WriteTransaction tx(*db);
+        try {
+            tx.updateRow("T", first, {int32_t(3), int32_t(10)});
+            ADD_FAILURE() << "a changed autonumber was accepted";
+        } catch (const JetError& e) {
+            EXPECT_EQ(JetErrc::Constraint, e.code());
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("'ID'")) << e.what();
+        }
+        tx.updateRow("T", first, {int32_t(1), int32_t(11)});  // the same number
+        tx.updateRow("T", first, {Value(), int32_t(12)});     // null keeps it
+        tx.insertRow("T", {Value(), int32_t(3)});
+        tx.commit();
+    }
+    const std::vector<std::vector<Value>> want{{int32_t(1), int32_t(12)}, {int32_t(2), int32_t(2)}, {int32_t(3), int32_t(3)}};
+    EXPECT_EQ(want, allRows(*db, "T"));
+}
+
 }  // namespace
 }  // namespace jet
