@@ -271,8 +271,10 @@ std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, 
     std::set<EntryBytes> entries;
     std::optional<std::map<uint32_t, EntryBytes>> onDisk;
     TableCursor cursor = db_.scan(std::make_shared<const TableDef>(t.def));
+    const RealIndex& index = t.def.realIndexes[real];
     while (cursor.next()) {
-        auto key = rowKey(t.def, t.def.realIndexes[real], cursor.values(), db_.header().sortOrder);
+        if (index.ignoreNulls() && keyHasNull(t.def, index, cursor.values())) continue;
+        auto key = rowKey(t.def, index, cursor.values(), db_.header().sortOrder);
         if (key) {
             entries.insert(entryOf(*key, cursor.rowId()));
             continue;
@@ -359,7 +361,12 @@ void WriteSession::requireKeyable(const TableState& t, const char* operation) {
 std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, const std::vector<Value>& values, RowId row) {
     std::vector<EntryBytes> keys;
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
-        auto key = rowKey(t.def, t.def.realIndexes[r], values, db_.header().sortOrder);
+        const RealIndex& real = t.def.realIndexes[r];
+        if (real.ignoreNulls() && keyHasNull(t.def, real, values)) {
+            keys.emplace_back();  // an index that ignores nulls has no entry for the row
+            continue;
+        }
+        auto key = rowKey(t.def, real, values, db_.header().sortOrder);
         if (!key) {
             std::string name;
             for (const Index& x : t.def.indexes)
@@ -426,6 +433,7 @@ bool WriteSession::duplicateOnDisk(const TableState& t, size_t r, const EntryByt
 
 void WriteSession::addKeys(TableState& t, std::vector<EntryBytes> keys) {
     for (size_t r = 0; r < keys.size(); ++r) {
+        if (keys[r].empty()) continue;
         IndexState& ix = t.indexes[r];
         if (!ix.complete) {
             auto [it, fresh] = ix.pending.emplace(keys[r], true);
@@ -439,6 +447,7 @@ void WriteSession::addKeys(TableState& t, std::vector<EntryBytes> keys) {
 }
 void WriteSession::removeKeys(TableState& t, const std::vector<EntryBytes>& keys) {
     for (size_t r = 0; r < keys.size(); ++r) {
+        if (keys[r].empty()) continue;
         IndexState& ix = t.indexes[r];
         if (ix.complete) {
             ix.entries.erase(keys[r]);
@@ -633,7 +642,8 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values)
     reserveRoom(values);
     std::vector<uint8_t> bytes = encode(t, values);
     RowId id = placeRow(t, bytes, t.def.tdefPage, 0);
-    for (EntryBytes& k : keys) setEntryRow(k, id);
+    for (EntryBytes& k : keys)
+        if (!k.empty()) setEntryRow(k, id);
     addKeys(t, std::move(keys));
     ++t.def.rowCount;
     for (size_t i = 0; i < t.def.columns.size(); ++i)

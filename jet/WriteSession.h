@@ -89,6 +89,8 @@ private:
     // `except` list, as this transaction leaves them.
     std::set<uint32_t> longValuePagesOfOtherTables(uint32_t except);
     void requireKeyable(const TableState& t, const char* operation);
+    // Per real index, the row's entry; empty where the index holds none
+    // (a null key of an index that ignores nulls).
     std::vector<EntryBytes> keysOf(const TableState& t, const std::vector<Value>& values, RowId row);
     void checkUnique(const TableState& t, const std::vector<EntryBytes>& keys, const std::vector<Value>& values,
                      const std::vector<EntryBytes>* replacing);

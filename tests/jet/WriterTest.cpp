@@ -19,6 +19,8 @@
 #include "jet/JetError.h"
 #include "jet/Writer.h"
 #include "CommandOutput.h"
+#include "JetFixtures.h"
+#include "jet/Bytes.h"
 
 namespace jet {
 namespace {
@@ -468,6 +470,70 @@ TEST_F(WriterTest, AnAutonumberStaysWithItsRow) {
     }
     const std::vector<std::vector<Value>> want{{int32_t(1), int32_t(12)}, {int32_t(2), int32_t(2)}, {int32_t(3), int32_t(3)}};
     EXPECT_EQ(want, allRows(*db, "T"));
+    EXPECT_EQ("3\n", commandOutput("mdb-json '" + path_ + "' T | wc -l"));
+}
+
+// Where the real-index entries of a one-page Jet 4 definition start.
+size_t realIndexEntriesAt(const uint8_t* def) {
+    const size_t columns = get16(def + 45), reals = get32(def + 51);
+    size_t at = 63 + 12 * reals + 25 * columns;
+    for (size_t i = 0; i < columns; ++i) at += 2 + get16(def + at);
+    return at;
+}
+
+TEST_F(WriterTest, IndexesThatIgnoreNullsHoldNoEntryForANullKey) {
+    // Tables made here, then their index marked IgnoreNulls as Access marks it.
+    auto db = Database::create(path_);
+    const std::map<std::string, int> sizes{{"Small", 12}, {"Large", 1200}};  // laid out whole, patched
+    std::map<std::string, std::vector<RowId>> ids;
+    {
+        WriteTransaction tx(*db);
+        for (const auto& [name, rows] : sizes) {
+            tx.createTable({name, {{"ID", ColumnType::Long, 0, true}, {"V", ColumnType::Long}, {"W", ColumnType::Text, 10}},
+                            {{"VW", {{"V", true}, {"W", true}}, false, false}}});
+            for (int i = 0; i < rows; ++i)
+                ids[name].push_back(tx.insertRow(name, {Value(), int32_t(i), std::string("w") + std::to_string(i % 7)}));
+        }
+        tx.commit();
+    }
+    std::map<std::string, uint32_t> tdefPages;
+    for (const auto& [name, rows] : sizes) tdefPages[name] = db->catalog().findTable(name)->tdefPage();
+    db.reset();
+    {
+        std::vector<uint8_t> bytes = jettest::readFile(path_);
+        for (const auto& [name, page] : tdefPages) {
+            uint8_t* def = bytes.data() + size_t(page) * 4096;
+            uint8_t* entry = def + realIndexEntriesAt(def);
+            entry[42] |= 0x02;
+            entry[46] |= 0x02;
+        }
+        std::ofstream(path_, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    }
+    db = Database::open(path_, {OpenMode::ReadWrite, std::nullopt});
+    for (const auto& [name, rows] : sizes) {
+        ASSERT_TRUE(db->table(name)->realIndexes[0].ignoreNulls()) << name;
+        {
+            WriteTransaction tx(*db);
+            tx.insertRow(name, {Value(), Value(), std::string("a")});                     // null V
+            tx.insertRow(name, {Value(), int32_t(-1), Value()});                          // null W
+            tx.updateRow(name, ids[name][0], {Value(), Value(), std::string("b")});      // to a null key
+            tx.updateRow(name, ids[name][1], {Value(), int32_t(5), std::string("c")});   // keyed still
+            tx.deleteRow(name, ids[name][2]);
+            tx.commit();
+        }
+        {
+            WriteTransaction tx(*db);
+            tx.updateRow(name, ids[name][0], {Value(), int32_t(7), std::string("d")});   // from a null key
+            tx.commit();
+        }
+        auto def = db->table(name);
+        IndexReader reader(db->file(), db->layout(), *def, def->indexes[0]);
+        size_t entries = 0;
+        while (reader.next()) ++entries;
+        EXPECT_EQ(size_t(rows - 1), entries) << name;  // every row but the two with a null in the key
+        EXPECT_EQ(std::to_string(rows + 1) + "\n", commandOutput("mdb-json '" + path_ + "' " + name + " | wc -l"));
+    }
+    for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << p;
 }
 
 }  // namespace
