@@ -461,31 +461,34 @@ void WriteSession::removeKeys(TableState& t, const std::vector<EntryBytes>& keys
 std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column, std::span<const uint8_t> data) {
     std::vector<uint8_t> ref(kLongValueHeaderSize, 0);
     const size_t maxChunk = kMaxRowSize - 4;
+    // Each table has its own page for new values: Access frees a dropped
+    // table's long-value pages whole, so no page may hold two tables' values.
+    uint32_t& page = t.longValuePage;
     auto place = [&](const std::vector<uint8_t>& row) {
-        if (longValuePage_ == 0 || !fits(file_.mutablePage(longValuePage_), row.size())) {
+        if (page == 0 || !fits(file_.mutablePage(page), row.size())) {
             // A page of the column with room (values rewritten or deleted
             // leave theirs); pages found too full leave the list.
-            longValuePage_ = 0;
+            page = 0;
             std::set<uint32_t>& room = t.longValueRoom[column];
-            for (auto it = room.begin(); it != room.end() && !longValuePage_;) {
+            for (auto it = room.begin(); it != room.end() && !page;) {
                 Page p = file_.page(*it);
                 bool lval = p.is(PageType::Data) && p.u32(4) == kLongValueOwner && p.u16(12) < 255;
                 if (lval && p.u16(2) >= row.size() + 2) {
-                    longValuePage_ = *it;
+                    page = *it;
                 } else if (!lval || p.u16(2) < kRoomWorthListing) {
                     it = room.erase(it);
                 } else {
                     ++it;
                 }
             }
-            if (!longValuePage_) {
-                longValuePage_ = allocatePage();
-                initDataPage(file_.mutablePage(longValuePage_), kLongValueOwner);
+            if (!page) {
+                page = allocatePage();
+                initDataPage(file_.mutablePage(page), kLongValueOwner);
             }
         }
-        t.longValuePages[column].insert(longValuePage_);
-        uint16_t slot = appendRow(file_.mutablePage(longValuePage_), row, 0);
-        return RowId{longValuePage_, uint8_t(slot)};
+        t.longValuePages[column].insert(page);
+        uint16_t slot = appendRow(file_.mutablePage(page), row, 0);
+        return RowId{page, uint8_t(slot)};
     };
     if (data.size() <= maxChunk) {
         RowId at = place(std::vector<uint8_t>(data.begin(), data.end()));
@@ -1088,7 +1091,6 @@ void WriteSession::dropTable(std::string_view table) {
     for (const auto& [column, pages] : t.longValuePages) longValuePages.insert(pages.begin(), pages.end());
     if (!longValuePages.empty())
         for (uint32_t p : longValuePagesOfOtherTables(t.def.tdefPage)) longValuePages.erase(p);
-    if (longValuePages.count(longValuePage_)) longValuePage_ = 0;
     for (uint32_t p : longValuePages) releasePage(p);
     for (uint32_t p : t.tdefPages) releasePage(p);
     for (uint32_t p : t.pages) releasePage(p);

@@ -74,6 +74,7 @@ private:
         std::map<uint16_t, std::set<uint32_t>> longValueRoom;   // of those, pages with room (the free maps)
         std::vector<IndexState> indexes;       // per real index
         uint32_t insertPage = 0;               // last page that took a row
+        uint32_t longValuePage = 0;            // page that takes new long values; holds no other table's
         bool changed = false;
         bool dropped = false;
     };
@@ -134,7 +135,6 @@ private:
     PageFile& file_;
     std::map<uint32_t, TableState> tables_;  // by definition page
     uint32_t mapPage_ = 0;                   // page that takes new usage-map rows
-    uint32_t longValuePage_ = 0;             // page that takes new long-value rows
     bool structureChanged_ = false;
     std::set<uint32_t> freePages_;           // free pages below the end of the file
 };

@@ -21,6 +21,8 @@
 #include "CommandOutput.h"
 #include "JetFixtures.h"
 #include "jet/Bytes.h"
+#include "jet/TdefWriter.h"
+#include "jet/UsageMap.h"
 
 namespace jet {
 namespace {
@@ -534,6 +536,39 @@ TEST_F(WriterTest, IndexesThatIgnoreNullsHoldNoEntryForANullKey) {
         EXPECT_EQ(std::to_string(rows + 1) + "\n", commandOutput("mdb-json '" + path_ + "' " + name + " | wc -l"));
     }
     for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << p;
+}
+
+TEST_F(WriterTest, TablesWrittenTogetherShareNoLongValuePage) {
+    auto db = Database::create(path_);
+    const std::vector<std::string> tables{"Notlar", "Belgeler"};
+    {
+        WriteTransaction tx(*db);
+        for (const std::string& name : tables)
+            tx.createTable({name, {{"ID", ColumnType::Long, 0, true}, {"Body", ColumnType::Memo}, {"Blob", ColumnType::Ole}}, {}});
+        for (int i = 0; i < 40; ++i)
+            for (const std::string& name : tables) {
+                std::string text;
+                while (text.size() < 300 + size_t(i) * 37) text += std::to_string(i * 7919 + int(text.size())) + name;
+                tx.insertRow(name, {Value(), text, Bytes(text.begin(), text.end())});
+            }
+        tx.commit();
+    }
+    std::map<uint32_t, std::string> owners;
+    Database::ReadScope scope(*db);
+    for (const std::string& name : tables) {
+        auto def = db->table(name);
+        Page page = db->file().page(def->tdefPage);
+        ASSERT_EQ(0u, page.u32(4)) << "a one-page definition";
+        const std::vector<uint8_t> bytes(page.data(), page.data() + page.size());
+        size_t listed = 0;
+        for (const LongValueMaps& m : readLongValueMaps(bytes, *def))
+            for (uint32_t p : readUsageMap(db->file(), db->layout(), RowId::fromPointer(m.usedPages), name)) {
+                ++listed;
+                auto [it, fresh] = owners.emplace(p, name);
+                EXPECT_TRUE(fresh || it->second == name) << "page " << p << " holds values of " << it->second << " and " << name;
+            }
+        EXPECT_GT(listed, 2u) << name;
+    }
 }
 
 }  // namespace
