@@ -271,9 +271,10 @@ int begin(sqlite3_vtab* p) {
     });
 }
 
-int sync(sqlite3_vtab*) { return SQLITE_OK; }
-
-int commit(sqlite3_vtab* p) {
+// The engine commits here, not in xCommit: SQLite ignores what xCommit
+// returns, while an error from xSync rolls the statement back and is the
+// error sqlite3_step() returns.
+int sync(sqlite3_vtab* p) {
     JetVtab& vtab = vtabOf(p);
     return guarded(p, [&] {
         if (vtab.inTransaction) {
@@ -283,6 +284,8 @@ int commit(sqlite3_vtab* p) {
         return SQLITE_OK;
     });
 }
+
+int commit(sqlite3_vtab*) { return SQLITE_OK; }
 
 int rollback(sqlite3_vtab* p) {
     JetVtab& vtab = vtabOf(p);

@@ -7,7 +7,8 @@
 // JetSqliteValue (text with the JETTEXT collation). Reads are a forward scan
 // or, through JetIndexPlan, seeks by rowid and by index. Writes (xUpdate)
 // go to the source's writer, one engine transaction per SQLite transaction
-// (xBegin ... xCommit/xRollback); without a writer every write fails with
+// (xBegin ... xSync/xRollback; the engine commits in xSync so that a
+// failed commit fails the statement); without a writer every write fails with
 // the source's read-only message.
 //
 // The module keeps no state of its own: the source outlives every virtual

@@ -3,6 +3,9 @@
 // result read back by mdbtools; other sessions see committed changes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -82,6 +85,43 @@ TEST_F(Writes, AFailingStatementLeavesNothingBehind) {
     EXPECT_THROW(s->execute("INSERT INTO fr_SirketKarti (SirketID, SirketAdi) VALUES (1, 'duplicate key')"),
                  JetSqlError);
     EXPECT_EQ((Rows{"1|A"}), rowsOf(*s, "SELECT SirketID, SirketAdi FROM fr_SirketKarti"));
+}
+
+// Files this process writes may not grow past `bytes` while it lives (root
+// included, unlike a read-only folder): the journal's first write fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(Writes, AFailedCommitFailsTheStatement) {
+    s->execute("INSERT INTO fr_SirketKarti (SirketAdi) VALUES ('A')");
+    try {
+        FileSizeLimit limit(1024);
+        s->execute("UPDATE fr_SirketKarti SET SirketAdi = 'B'");
+        ADD_FAILURE() << "the UPDATE reported success although its commit failed";
+    } catch (const JetSqlError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find(path)) << e.what();
+    }
+    EXPECT_EQ((Rows{"A"}), rowsOf(*s, "SELECT SirketAdi FROM fr_SirketKarti"));
+    JetSqlSession fresh(path);
+    EXPECT_EQ((Rows{"A"}), rowsOf(fresh, "SELECT SirketAdi FROM fr_SirketKarti"));
+    EXPECT_EQ(1, s->execute("UPDATE fr_SirketKarti SET SirketAdi = 'C'")) << "the session writes again";
+    EXPECT_EQ((Rows{"C"}), rowsOf(fresh, "SELECT SirketAdi FROM fr_SirketKarti"));
 }
 
 TEST_F(Writes, CreateAndDropTableAreSeenByOtherSessions) {
