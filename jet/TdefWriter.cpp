@@ -112,6 +112,16 @@ std::vector<uint8_t> encodeTableDef(const TableDef& t, const std::vector<LongVal
     return out;
 }
 
+std::vector<uint8_t> keepUnmodelledBytes(const std::vector<uint8_t>& stored, const std::vector<uint8_t>& storedEncoded,
+                                         std::vector<uint8_t> encoded) {
+    const size_t n = encoded.size();
+    if (storedEncoded.size() != n || stored.size() < n || n < 12 || get32(stored.data() + 8) != n) return encoded;
+    std::vector<uint8_t> merged(stored.begin(), stored.begin() + long(n));
+    for (size_t i = 0; i < n; ++i)
+        if (encoded[i] != storedEncoded[i]) merged[i] = encoded[i];
+    return merged;
+}
+
 uint32_t tdefPagesNeeded(size_t size, uint32_t pageSize) {
     if (size <= pageSize) return 1;
     size_t rest = size - pageSize;

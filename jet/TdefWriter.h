@@ -24,6 +24,16 @@ struct LongValueMaps {
 
 std::vector<uint8_t> encodeTableDef(const TableDef& table, const std::vector<LongValueMaps>& longValueMaps);
 
+// A rewritten definition that keeps what the engine does not model:
+// `stored` is the definition as the table's pages held it when read and
+// `storedEncoded` the encoding of the table as it was read then; every byte
+// where `encoded` (the table now) equals `storedEncoded` comes from
+// `stored`, so only the fields that changed are written anew. When the
+// stored layout is not the one encodeTableDef gives (another length),
+// `encoded` is returned unchanged.
+std::vector<uint8_t> keepUnmodelledBytes(const std::vector<uint8_t>& stored, const std::vector<uint8_t>& storedEncoded,
+                                         std::vector<uint8_t> encoded);
+
 // Splits a definition over pages: the first page holds its head, each next
 // one an 8-byte continuation header and the rest. `pages` are the page
 // numbers to use (enough of them: tdefPagesNeeded).

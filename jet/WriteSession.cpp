@@ -226,7 +226,9 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     if (it != tables_.end()) return it->second;
     TableState t;
     t.def = TableDef::read(file_, db_.layout(), db_.codec(), tdefPage, name);
-    t.longValueMaps = readLongValueMaps(definitionBytes(tdefPage, name, t.tdefPages), t.def);
+    t.storedDefinition = definitionBytes(tdefPage, name, t.tdefPages);
+    t.longValueMaps = readLongValueMaps(t.storedDefinition, t.def);
+    t.encodedWhenRead = encodeTableDef(t.def, t.longValueMaps);
     for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.usedPages), "table '" + name + "'"))
         t.pages.insert(p);
     try {
@@ -843,11 +845,22 @@ void WriteSession::flushTable(TableState& t) {
             if (t.longValuePages[m.columnNumber].count(p) && file_.page(p).u16(2) >= kRoomWorthListing) room.insert(p);
         writeUsageMap(m.freePages, room);
     }
-    std::vector<uint8_t> def = encodeTableDef(t.def, t.longValueMaps);
+    // Bytes Access wrote that this engine does not model stay as they were.
+    std::vector<uint8_t> def =
+        keepUnmodelledBytes(t.storedDefinition, t.encodedWhenRead, encodeTableDef(t.def, t.longValueMaps));
     uint32_t need = tdefPagesNeeded(def.size(), file_.pageSize());
     while (t.tdefPages.size() < need) t.tdefPages.push_back(allocatePage());
     auto images = layoutTableDef(def, t.tdefPages, file_.pageSize());
-    for (size_t k = 0; k < images.size(); ++k) file_.mutablePage(t.tdefPages[k]) = images[k];
+    // A definition of the length it had keeps each page's free-space count
+    // as written (Access counts 8 bytes fewer than layoutTableDef).
+    const bool sameLength = t.storedDefinition.size() >= 12 && get32(t.storedDefinition.data() + 8) == def.size();
+    for (size_t k = 0; k < images.size(); ++k) {
+        if (sameLength) {
+            Page old = file_.page(t.tdefPages[k]);
+            if (old.is(PageType::TableDef)) std::copy_n(old.data() + 2, 2, images[k].begin() + 2);
+        }
+        file_.mutablePage(t.tdefPages[k]) = images[k];
+    }
 }
 
 void WriteSession::writeGlobalMap() {

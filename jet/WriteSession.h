@@ -67,6 +67,8 @@ private:
     struct TableState {
         TableDef def;
         std::vector<uint32_t> tdefPages;
+        std::vector<uint8_t> storedDefinition;   // the definition's bytes when read
+        std::vector<uint8_t> encodedWhenRead;    // encodeTableDef of the table when read
         std::vector<LongValueMaps> longValueMaps;
         std::set<uint32_t> pages;              // data pages
         std::set<uint32_t> room;               // of those, pages with room (the free map, and pages rows left)

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "jet/Bytes.h"
 #include "jet/Checker.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
@@ -121,6 +122,41 @@ TEST(WriterOnAccessFiles, CreateTableKeepsCatalogEntriesThisEngineCannotCompute)
     for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << p;
     EXPECT_TRUE(keys::test::mdbJsonRows(copy.path(), "Yeni").empty());
     EXPECT_TRUE(keys::test::mdbJsonRows(copy.path(), "Eski Tablo").empty());
+}
+
+TEST(WriterOnAccessFiles, ARewrittenDefinitionKeepsWhatAccessWrote) {
+    jettest::TempCopy copy("V2003_testUnicodeCompV2003.mdb");
+    auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+    const uint32_t tdefPage = db->catalog().findTable("Table")->tdefPage();
+    const size_t pageSize = db->file().pageSize();
+    auto definitionPage = [&] {
+        std::vector<uint8_t> file = jettest::readFile(copy.path());
+        return std::vector<uint8_t>(file.begin() + long(tdefPage * pageSize), file.begin() + long((tdefPage + 1) * pageSize));
+    };
+    const std::vector<uint8_t> before = definitionPage();
+    ASSERT_EQ(0u, get32(before.data() + 4)) << "a one-page definition";
+    {
+        WriteTransaction tx(*db);
+        tx.insertRow("Table", {Value(), std::string("abc")});
+        tx.commit();
+    }
+    const std::vector<uint8_t> after = definitionPage();
+
+    // What may change: row count and last autonumber, each real index's
+    // row count, usage map and first page.
+    std::vector<uint8_t> expected = before;
+    auto take = [&](size_t at, size_t length) { std::copy_n(after.begin() + long(at), length, expected.begin() + long(at)); };
+    take(16, 8);
+    const size_t columns = get16(before.data() + 45), reals = get32(before.data() + 51);
+    size_t at = 63;
+    for (size_t r = 0; r < reals; ++r, at += 12) take(at + 4, 4);
+    at += 25 * columns;
+    for (size_t c = 0; c < columns; ++c) at += 2 + get16(before.data() + at);
+    for (size_t r = 0; r < reals; ++r, at += 52) take(at + 34, 8);
+    for (size_t i = 0; i < pageSize; ++i)
+        EXPECT_EQ(int(expected[i]), int(after[i])) << "definition byte " << i;
+    EXPECT_NE(get32(before.data() + 16), get32(after.data() + 16)) << "the row count";
+    expectSound(*db, copy.path(), "Table", 9);
 }
 
 }  // namespace
