@@ -90,6 +90,33 @@ KeyValue wholeKey(double d, Use use, int64_t low, int64_t high, ColumnType type)
     }
 }
 
+// Currency: SQLite sees a stored amount of k units as the double k / 10000.0,
+// and d * 10000.0 carries rounding error (0.07 gives 700.0000000000001). The
+// key is therefore found on those doubles: for Equal the units whose double
+// is d, for Low the smallest units whose double is >= d, for High the largest
+// whose double is <= d. Bounds stay inclusive; SQLite checks every row again.
+KeyValue currencyKey(double d, Use use) {
+    constexpr double kLimit = static_cast<double>(INT64_MAX / 2);
+    const double units = d * 10000.0;
+    if (!(std::fabs(units) < kLimit)) return wholeKey(units, use, INT64_MIN / 2, INT64_MAX / 2, ColumnType::Currency);
+    auto shown = [](int64_t k) { return static_cast<double>(k) / 10000.0; };
+    int64_t k = std::llround(units);
+    if (use == Use::Equal) {
+        for (const int64_t c : {k, k - 1, k + 1})
+            if (shown(c) == d) return {Fit::Exact, jet::Currency{c}};
+        return {Fit::NoRows, {}};
+    }
+    // Far from zero one double spans many units; the walk ends within that span.
+    if (use == Use::Low) {
+        while (shown(k - 1) >= d) --k;
+        while (shown(k) < d) ++k;
+    } else {
+        while (shown(k + 1) <= d) ++k;
+        while (shown(k) > d) --k;
+    }
+    return {Fit::Exact, jet::Currency{k}, true};
+}
+
 KeyValue keyValue(const jet::Column& column, sqlite3_value* v, Use use) {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return {Fit::NoRows, {}};
@@ -111,7 +138,7 @@ KeyValue keyValue(const jet::Column& column, sqlite3_value* v, Use use) {
         case ColumnType::BigInt:
             return wholeKey(d, use, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2,
                             column.type());
-        case ColumnType::Currency: return wholeKey(d * 10000.0, use, INT64_MIN / 2, INT64_MAX / 2, column.type());
+        case ColumnType::Currency: return currencyKey(d, use);
         case ColumnType::Single: {
             const auto f = static_cast<float>(d);
             if (static_cast<double>(f) == d) return {Fit::Exact, f};

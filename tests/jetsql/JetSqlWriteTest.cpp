@@ -161,6 +161,23 @@ TEST_F(Writes, IndexSeeksFindRowsTheEngineWrote) {
     EXPECT_EQ((Rows{"1"}), rowsOf(*s, "SELECT Count(*) FROM fr_SirketKarti WHERE SirketID > 1 AND SirketID < 3"));
 }
 
+TEST_F(Writes, CurrencyIndexSeeksFindWhatAScanFinds) {
+    s->execute("CREATE TABLE Fiyat (ID COUNTER PRIMARY KEY, Tutar CURRENCY, CONSTRAINT TutarU UNIQUE (Tutar))");
+    const std::vector<std::string> amounts{"-0.07", "0.01", "0.07", "0.1", "0.29", "0.3", "0.57", "1.15", "2.675",
+                                           "19.99", "1234.56", "922337203685.47"};
+    for (const std::string& a : amounts) s->execute("INSERT INTO Fiyat (Tutar) VALUES (" + a + ")");
+    for (const std::string& a : amounts) {
+        for (const char* op : {"=", ">=", ">", "<=", "<"}) {
+            const std::string condition = std::string(" ") + op + " " + a + " ORDER BY ID";
+            const uint64_t seeks = s->statistics().indexSeeks;
+            const Rows seek = rowsOf(*s, "SELECT ID FROM Fiyat WHERE Tutar" + condition);
+            EXPECT_EQ(seeks + 1, s->statistics().indexSeeks) << condition;
+            EXPECT_EQ(rowsOf(*s, "SELECT ID FROM Fiyat WHERE Tutar + 0" + condition), seek) << "Tutar" << condition;
+        }
+    }
+    EXPECT_EQ((Rows{"3"}), rowsOf(*s, "SELECT ID FROM Fiyat WHERE Tutar = 0.07"));
+}
+
 TEST(JetSqlOpen, PasswordIsChecked) {
     const auto dir = std::filesystem::temp_directory_path() / ("kavro-jetsql-pw-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
