@@ -32,7 +32,7 @@ public:
     std::vector<Token> run() {
         std::vector<Token> tokens;
         while (true) {
-            skipBlanksAndComments();
+            skipBlanks();
             if (i_ >= sql_.size()) break;
             tokens.push_back(next());
         }
@@ -45,21 +45,12 @@ private:
 
     char peek(std::size_t ahead = 0) const { return i_ + ahead < sql_.size() ? sql_[i_ + ahead] : '\0'; }
 
-    void skipBlanksAndComments() {
+    // Access SQL has no comments: "a--5" is a minus minus 5.
+    void skipBlanks() {
         while (i_ < sql_.size()) {
             const char c = sql_[i_];
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
-                ++i_;
-            } else if (c == '-' && peek(1) == '-') {
-                while (i_ < sql_.size() && sql_[i_] != '\n') ++i_;
-            } else if (c == '/' && peek(1) == '*') {
-                const std::size_t start = i_;
-                const std::size_t end = sql_.find("*/", i_ + 2);
-                if (end == std::string_view::npos) fail("unterminated comment", start);
-                i_ = end + 2;
-            } else {
-                return;
-            }
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') return;
+            ++i_;
         }
     }
 

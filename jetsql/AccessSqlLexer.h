@@ -2,12 +2,13 @@
 //
 // Recognises words (with an optional VBA '$' suffix: Left$), [bracketed] and
 // `backquoted` names, strings in double or single quotes (the quote doubled
-// inside), numbers, #date# literals, operators and punctuation. Comments
-// (-- to the end of the line, /* ... */) are skipped. Every token carries the
-// byte offset where it starts, so errors can name the position.
+// inside), numbers, #date# literals, operators and punctuation. Access SQL
+// has no comments: "--" is two minus signs and "/*" a division sign and a
+// star. Every token carries the byte offset where it starts, so errors can
+// name the position.
 //
 // Invariant: the last token is always End; no token is produced from inside
-// a string, a name or a comment.
+// a string or a name.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +38,7 @@ struct Token {
     bool isSymbol(std::string_view symbol) const { return kind == TokenKind::Symbol && text == symbol; }
 };
 
-// Throws AccessSqlError for an unterminated string, name, comment or date,
+// Throws AccessSqlError for an unterminated string, name or date,
 // and for a character that has no place in Access SQL.
 std::vector<Token> tokenizeAccessSql(std::string_view sql);
 

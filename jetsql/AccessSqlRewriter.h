@@ -32,7 +32,9 @@
 // cannot translate faithfully: two statements, TOP n PERCENT, TOP in a
 // UNION, SELECT ... INTO, UPDATE or DELETE over a join, TRANSFORM/PIVOT,
 // PARAMETERS, Eqv/Imp, unknown functions and wrong argument counts.
-// A ';' may end the statement; only blanks and comments may follow it.
+// A ';' may end the statement; only blanks may follow it. Access SQL has no
+// comments, and the output never puts two '-' side by side (SQLite would
+// read a comment): unary minus is written "(- x)".
 #pragma once
 
 #include <string>

@@ -22,9 +22,13 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         {"SELECT a FROM t WHERE Silindi=False and Varsayilan=True",
          R"(SELECT "a" FROM "t" WHERE (("Silindi" = 0) AND ("Varsayilan" = -1)))"},
         {"SELECT a FROM t WHERE a <> 'x'", R"(SELECT "a" FROM "t" WHERE ("a" <> 'x' COLLATE JETTEXT))"},
-        // words inside strings, names and comments are left alone
-        {"SELECT 'True & False', [True] FROM t -- True\n/* & Mod */",
-         R"(SELECT 'True & False', "True" FROM "t")"},
+        // words inside strings and names are left alone
+        {"SELECT 'True & False', [True], '-- x /* y */' FROM t",
+         R"(SELECT 'True & False', "True", '-- x /* y */' FROM "t")"},
+        // Access SQL has no comments: -- is minus minus, never written as two '-' for SQLite
+        {"UPDATE Hesap SET Silindi = True, Bakiye = Bakiye--5 WHERE HesapID = 3",
+         R"(UPDATE "Hesap" SET "Silindi" = -1, "Bakiye" = ("Bakiye" - (- 5)) WHERE ("HesapID" = 3))"},
+        {"SELECT 5--3 AS x, - -a, -(-b)", R"(SELECT (5 - (- 3)) AS "x", (- (- "a")), (- ((- "b"))))"},
         // TOP and DISTINCTROW
         {"SELECT TOP 5 a FROM t ORDER BY a DESC", R"(SELECT "a" FROM "t" ORDER BY "a" COLLATE JETTEXT DESC LIMIT 5)"},
         {"SELECT DISTINCTROW a FROM t", R"(SELECT "a" FROM "t")"},
@@ -68,7 +72,7 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         {"DELETE * FROM t WHERE a = 1", R"(DELETE FROM "t" WHERE ("a" = 1))"},
         {"DELETE t.* FROM t", R"(DELETE FROM "t")"},
         {"DELETE FROM t;", R"(DELETE FROM "t")"},
-        {"SELECT a FROM t; -- done\n", R"(SELECT "a" FROM "t")"},
+        {"SELECT a FROM t; \n", R"(SELECT "a" FROM "t")"},
         {"SELECT a, Count(*) FROM t GROUP BY a HAVING Count(*) > 1 ORDER BY 2, a",
          R"(SELECT "a", count(*) FROM "t" GROUP BY "a" COLLATE JETTEXT HAVING (count(*) > 1) ORDER BY 2, "a" COLLATE JETTEXT)"},
         {"SELECT a FROM t WHERE Exists (SELECT * FROM u WHERE u.a = t.a)",
@@ -153,7 +157,8 @@ TEST(AccessSqlRewriter, ClassifiesStatements) {
         {"CREATE TABLE t (a LONG)", StatementKind::CreateTable},
         {"Drop Table t", StatementKind::DropTable},
         {"CREATE INDEX i ON t (a)", StatementKind::Other},
-        {"/* note */ -- x\nSELECT 1", StatementKind::Select},
+        {" \n SELECT 1", StatementKind::Select},
+        {"/* note */ SELECT 1", StatementKind::Other},
         {"'unterminated", StatementKind::Other},
         {"", StatementKind::Other},
     };

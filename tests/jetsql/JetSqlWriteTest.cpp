@@ -178,6 +178,13 @@ TEST_F(Writes, CurrencyIndexSeeksFindWhatAScanFinds) {
     EXPECT_EQ((Rows{"3"}), rowsOf(*s, "SELECT ID FROM Fiyat WHERE Tutar = 0.07"));
 }
 
+TEST_F(Writes, DoubleMinusIsTwoMinusSigns) {
+    s->execute("CREATE TABLE Kisi (ID COUNTER PRIMARY KEY, Puan LONG)");
+    for (const char* puan : {"10", "10", "5"}) s->execute(std::string("INSERT INTO Kisi (Puan) VALUES (") + puan + ")");
+    EXPECT_EQ(1, s->execute("UPDATE Kisi SET Puan = Puan--5 WHERE ID = 3"));
+    EXPECT_EQ((Rows{"1|10", "2|10", "3|10"}), rowsOf(*s, "SELECT ID, Puan FROM Kisi ORDER BY ID"));
+}
+
 TEST(JetSqlOpen, PasswordIsChecked) {
     const auto dir = std::filesystem::temp_directory_path() / ("kavro-jetsql-pw-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
