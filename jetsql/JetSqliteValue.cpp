@@ -115,6 +115,11 @@ std::string sqliteDeclaration(const jet::Column& column) {
     return "";
 }
 
+double sqliteDoubleOf(const jet::Decimal& value) {
+    const double d = static_cast<double>(value.magnitude) / std::pow(10.0, value.scale);
+    return value.negative ? -d : d;
+}
+
 void resultJetValue(sqlite3_context* ctx, const jet::Value& value) {
     std::visit(
         [ctx](const auto& v) {
@@ -135,8 +140,7 @@ void resultJetValue(sqlite3_context* ctx, const jet::Value& value) {
                 const std::string text = jet::formatGuid(v);
                 sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             } else if constexpr (std::is_same_v<T, jet::Decimal>) {
-                double d = static_cast<double>(v.magnitude) / std::pow(10.0, v.scale);
-                sqlite3_result_double(ctx, v.negative ? -d : d);
+                sqlite3_result_double(ctx, sqliteDoubleOf(v));
             } else if constexpr (std::is_same_v<T, jet::ExtDateTime>) {
                 const std::string text = jet::formatExtDateTime(v);
                 sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);

@@ -33,6 +33,12 @@ std::string sqliteDeclaration(const jet::Column& column);
 
 void resultJetValue(sqlite3_context* ctx, const jet::Value& value);
 
+// The REAL a Numeric (Decimal) value goes to SQLite as: the nearest double,
+// so digits past 15-17 are lost on the way. An UPDATE hands every column
+// back; a Numeric column whose incoming value is exactly this double of its
+// stored value keeps the stored value (see JetVirtualTable).
+double sqliteDoubleOf(const jet::Decimal& value);
+
 // A value read back from SQLite as a value of `column` (for output in the
 // engine's own spelling); the SQLite storage class decides when no column
 // is known (INTEGER -> int64_t, REAL -> double, TEXT -> text, BLOB -> bytes).

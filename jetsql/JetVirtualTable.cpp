@@ -218,12 +218,36 @@ jet::RowId rowIdOf(sqlite3_value* v, const jet::TableDef& def) {
     return jet::RowId::fromPointer(static_cast<uint32_t>(id));
 }
 
-std::vector<jet::Value> rowValues(const jet::TableDef& def, int argc, sqlite3_value** argv) {
+// SQLite hands an UPDATE every column of the row, Numeric ones as the double
+// they were shown as (digits past 15-17 lost). A Numeric column whose
+// incoming value is that very double keeps its stored exact value, so a
+// column the statement does not set stays as it was, digit for digit.
+bool keepsStoredDecimal(const jet::Column& column, sqlite3_value* incoming, const jet::Value& stored) {
+    const auto* decimal = std::get_if<jet::Decimal>(&stored);
+    if (!decimal || column.type() != jet::ColumnType::Numeric) return false;
+    const int type = sqlite3_value_type(incoming);
+    return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) && sqlite3_value_double(incoming) == sqliteDoubleOf(*decimal);
+}
+
+// The stored row an UPDATE replaces, when the table has Numeric columns.
+std::optional<std::vector<jet::Value>> storedRowForUpdate(jet::Database& db, const std::shared_ptr<const jet::TableDef>& def,
+                                                          jet::RowId row) {
+    bool hasNumeric = false;
+    for (const jet::Column& c : def->columns) hasNumeric = hasNumeric || c.type() == jet::ColumnType::Numeric;
+    std::vector<jet::Value> stored;
+    if (!hasNumeric || !JetRowReader(db, def).read(row, stored) || stored.size() != def->columns.size()) return std::nullopt;
+    return stored;
+}
+
+std::vector<jet::Value> rowValues(const jet::TableDef& def, int argc, sqlite3_value** argv,
+                                  const std::optional<std::vector<jet::Value>>& stored = std::nullopt) {
     std::vector<jet::Value> values;
     values.reserve(def.columns.size());
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const int arg = static_cast<int>(i) + 2;
-        values.push_back(arg < argc ? valueForColumn(argv[arg], def.columns[i]) : jet::Value{});
+        if (arg >= argc) values.emplace_back();
+        else if (stored && keepsStoredDecimal(def.columns[i], argv[arg], (*stored)[i])) values.push_back((*stored)[i]);
+        else values.push_back(valueForColumn(argv[arg], def.columns[i]));
     }
     return values;
 }
@@ -255,7 +279,8 @@ int update(sqlite3_vtab* p, int argc, sqlite3_value** argv, sqlite3_int64* newRo
             setError(p, "table '" + def->name + "': a row's rowid cannot be changed");
             return SQLITE_ERROR;
         }
-        writer->updateRow(*def, rowIdOf(argv[0], *def), rowValues(*def, argc, argv));
+        const jet::RowId row = rowIdOf(argv[0], *def);
+        writer->updateRow(*def, row, rowValues(*def, argc, argv, storedRowForUpdate(vtab.source->database(), def, row)));
         return SQLITE_OK;
     });
 }

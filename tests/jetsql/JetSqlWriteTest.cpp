@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "jet/Database.h"
+#include "jet/Writer.h"
 #include "jetsql/JetSqlSession.h"
 #include "SessionRows.h"
 #include "CommandOutput.h"
@@ -183,6 +184,39 @@ TEST_F(Writes, DoubleMinusIsTwoMinusSigns) {
     for (const char* puan : {"10", "10", "5"}) s->execute(std::string("INSERT INTO Kisi (Puan) VALUES (") + puan + ")");
     EXPECT_EQ(1, s->execute("UPDATE Kisi SET Puan = Puan--5 WHERE ID = 3"));
     EXPECT_EQ((Rows{"1|10", "2|10", "3|10"}), rowsOf(*s, "SELECT ID, Puan FROM Kisi ORDER BY ID"));
+}
+
+TEST_F(Writes, UpdateKeepsNumericColumnsItDoesNotSet) {
+    jet::Decimal exact;
+    exact.magnitude = static_cast<unsigned __int128>(1234567890123456789ULL) * 10000 + 1234;
+    exact.precision = 28;
+    exact.scale = 4;
+    {
+        s.reset();
+        jet::OpenOptions writable;
+        writable.mode = jet::OpenMode::ReadWrite;
+        auto db = jet::Database::open(path, writable);
+        jet::WriteTransaction tx(*db);
+        jet::TableSpec spec;
+        spec.name = "T";
+        jet::ColumnSpec n{"N", jet::ColumnType::Numeric};
+        n.precision = 28;
+        n.scale = 4;
+        spec.columns = {{"ID", jet::ColumnType::Long, 0, true}, n, {"Other", jet::ColumnType::Long}};
+        tx.createTable(spec);
+        tx.insertRow("T", {jet::Value{}, exact, int32_t(1)});
+        tx.commit();
+        s = std::make_unique<JetSqlSession>(path);
+    }
+    EXPECT_EQ(1, s->execute("UPDATE T SET Other = 2"));
+    EXPECT_EQ(1, s->execute("UPDATE T SET N = N, Other = Other + 1"));
+    auto db = jet::Database::open(path);
+    auto rows = db->scan("T");
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ("1234567890123456789.1234", jet::formatDecimal(std::get<jet::Decimal>(rows.value(1))));
+    EXPECT_EQ(jet::Value(int32_t(3)), rows.value(2));
+    s->execute("UPDATE T SET N = 2.5");
+    EXPECT_EQ((Rows{"2.5"}), rowsOf(*s, "SELECT N FROM T"));
 }
 
 TEST(JetSqlOpen, PasswordIsChecked) {
