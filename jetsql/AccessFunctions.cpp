@@ -49,6 +49,24 @@ bool numericArgs(sqlite3_context* ctx, sqlite3_value** argv, int n, double* out,
     return true;
 }
 
+// a + b: two texts join (Null if either is Null); otherwise a sum of
+// numbers, a text that holds a number counting as that number. Two whole
+// numbers stay whole while the sum fits 64 bits.
+void plusFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int a = sqlite3_value_type(argv[0]);
+    const int b = sqlite3_value_type(argv[1]);
+    if (a == SQLITE_NULL || b == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (a == SQLITE_TEXT && b == SQLITE_TEXT) return value::resultText(ctx, value::text(argv[0]) + value::text(argv[1]));
+    if (a == SQLITE_INTEGER && b == SQLITE_INTEGER) {
+        std::int64_t sum = 0;
+        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
+            return sqlite3_result_int64(ctx, sum);
+    }
+    double v[2];
+    if (!numericArgs(ctx, argv, 2, v, "+")) return;
+    sqlite3_result_double(ctx, v[0] + v[1]);
+}
+
 void divideFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     double v[2];
     if (!numericArgs(ctx, argv, 2, v, "/")) return;
@@ -179,6 +197,7 @@ void FunctionRegistry::aggregate(const char* name, int nArgs, ScalarFunction ste
 void registerAccessFunctions(sqlite3* db, JetSortOrder order) {
     FunctionRegistry r(db, order);
     r.scalar("jet_concat", -1, concatFn);
+    r.scalar("jet_plus", 2, plusFn);
     r.scalar("jet_div", 2, divideFn);
     r.scalar("jet_intdiv", 2, intDivFn);
     r.scalar("jet_mod", 2, modFn);

@@ -446,9 +446,9 @@ private:
     std::string additive() {
         std::string left = modulo();
         while (cur().isSymbol("+") || cur().isSymbol("-")) {
-            const std::string op = cur().text;
+            const bool plus = cur().isSymbol("+");
             advance();
-            left = "(" + left + " " + op + " " + modulo() + ")";
+            left = plus ? call(kPlusFunction, {left, modulo()}) : "(" + left + " - " + modulo() + ")";
         }
         return left;
     }

@@ -17,6 +17,9 @@
 //   DISTINCTROW            -> dropped (rows of one table are distinct anyway)
 //   a & b                  -> jet_concat(a, b): Null counts as empty text and
 //                             the result is Null only when every part is Null
+//   a + b                  -> jet_plus(a, b): two texts join (Null if either
+//                             is Null), otherwise numbers add, a text that
+//                             holds a number counting as that number
 //   a / b, a \ b, a Mod b,
 //   a ^ b, a Xor b         -> registered functions with Access's rules
 //   IIf, Nz, Switch, Choose-> CASE / COALESCE (only the chosen branch runs)

@@ -48,6 +48,22 @@ TEST(AccessFunctions, OperatorsFollowAccess) {
     });
 }
 
+TEST(AccessFunctions, PlusJoinsTextsAndAddsNumbers) {
+    SqliteDb db;
+    expectAll(db, {
+        {"'Ali' + ' ' + 'Kaya'", "Ali Kaya"}, {"'5' + '3'", "53"},       {"'a' + Null", "NULL"},
+        {"Null + 'a'", "NULL"},               {"2 + 3", "5"},            {"1.5 + 2", "3.5"},
+        {"'5' + 3", "8.0"},                   {"2 + ' 1.5 '", "3.5"},    {"-1 - -2 + 1", "2"},
+        {"9223372036854775807 + 1", "9.22337203685478e+18"},           {"True + 1", "0"},
+    });
+    try {
+        eval(db, "'abc' + 1");
+        ADD_FAILURE() << "no error";
+    } catch (const SqliteError& e) {
+        EXPECT_NE(std::string(e.what()).find("'abc' is not a number"), std::string::npos) << e.what();
+    }
+}
+
 TEST(AccessFunctions, ConditionalsEvaluateOnlyTheChosenBranch) {
     SqliteDb db;
     expectAll(db, {

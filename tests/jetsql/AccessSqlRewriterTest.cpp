@@ -36,7 +36,7 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         {"SELECT a FROM t WHERE b IN (SELECT TOP 2 b FROM u ORDER BY 1)",
          R"(SELECT "a" FROM "t" WHERE ("b" COLLATE JETTEXT IN (SELECT "b" FROM "u" ORDER BY 1 LIMIT 2)))"},
         // operators keep Access precedence
-        {"SELECT a + 1 & b", R"(SELECT jet_concat(("a" + 1), "b"))"},
+        {"SELECT a + 1 & b", R"(SELECT jet_concat(jet_plus("a", 1), "b"))"},
         {"SELECT a & b & c", R"(SELECT jet_concat("a", "b", "c"))"},
         {"SELECT a Mod b * c", R"(SELECT jet_mod("a", ("b" * "c")))"},
         {"SELECT a \\ b / c", R"(SELECT jet_intdiv("a", jet_div("b", "c")))"},
@@ -46,7 +46,7 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         {"SELECT a FROM t WHERE b Is Not Null And c Is Null",
          R"(SELECT "a" FROM "t" WHERE (("b" IS NOT NULL) AND ("c" IS NULL)))"},
         {"SELECT a FROM t WHERE b Not Between 1 And 2+3",
-         R"(SELECT "a" FROM "t" WHERE ("b" COLLATE JETTEXT NOT BETWEEN 1 AND (2 + 3)))"},
+         R"(SELECT "a" FROM "t" WHERE ("b" COLLATE JETTEXT NOT BETWEEN 1 AND jet_plus(2, 3)))"},
         {"SELECT a FROM t WHERE b Not In ('x', \"y\") And c Not Like 'A*'",
          R"(SELECT "a" FROM "t" WHERE (("b" COLLATE JETTEXT NOT IN ('x', 'y')) AND ("c" NOT LIKE 'A*')))"},
         // dates become Jet serial numbers

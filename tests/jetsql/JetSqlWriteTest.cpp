@@ -186,6 +186,17 @@ TEST_F(Writes, DoubleMinusIsTwoMinusSigns) {
     EXPECT_EQ((Rows{"1|10", "2|10", "3|10"}), rowsOf(*s, "SELECT ID, Puan FROM Kisi ORDER BY ID"));
 }
 
+TEST_F(Writes, PlusJoinsTextColumnsAndIndexSeeksStay) {
+    s->execute("CREATE TABLE Kisi (ID COUNTER PRIMARY KEY, Adi TEXT(20), Soyadi TEXT(20), Puan LONG)");
+    s->execute("INSERT INTO Kisi (Adi, Soyadi, Puan) VALUES ('Ali', 'Kaya', 10)");
+    s->execute("INSERT INTO Kisi (Adi, Puan) VALUES ('Veli', 5)");
+    EXPECT_EQ((Rows{"Ali Kaya|11", "NULL|6"}), rowsOf(*s, "SELECT Adi + ' ' + Soyadi, Puan + 1 FROM Kisi ORDER BY ID"));
+    const uint64_t seeks = s->statistics().indexSeeks;
+    EXPECT_EQ((Rows{"Veli"}), rowsOf(*s, "SELECT Adi FROM Kisi WHERE ID > 1"));
+    EXPECT_EQ((Rows{"Veli"}), rowsOf(*s, "SELECT Adi FROM Kisi WHERE ID = 1 + 1"));
+    EXPECT_EQ(seeks + 2, s->statistics().indexSeeks);
+}
+
 TEST_F(Writes, UpdateKeepsNumericColumnsItDoesNotSet) {
     jet::Decimal exact;
     exact.magnitude = static_cast<unsigned __int128>(1234567890123456789ULL) * 10000 + 1234;
