@@ -897,7 +897,9 @@ void WriteSession::commit() {
         if (file_.pageCount() > 1 && (!tables_.empty() || structureChanged_)) writeGlobalMap();
         journal::Pager& pager = *db_.pager_;
         for (const auto& [n, img] : file_.shadowPages()) pager.writePage(n, *img);
-        pager.commit();
+        // The file's stamp is taken before the locks go, so a commit of
+        // another process right after this one is noticed by the next read.
+        pager.commit([this] { db_.noteOwnCommit(); });
     } catch (const journal::JournalError& e) {
         rollback();
         rethrowJournal(e);
@@ -909,7 +911,6 @@ void WriteSession::commit() {
     db_.session_ = nullptr;
     db_.forgetDefinitions();
     db_.reloadCatalog();
-    db_.noteOwnCommit();
 }
 
 namespace {

@@ -221,9 +221,10 @@ void Pager::restoreOriginals(const std::vector<std::pair<uint32_t, const std::ve
     file_.sync();
 }
 
-void Pager::commit() {
+void Pager::commit(const std::function<void()>& whileLocked) {
     requireTransaction("commit");
     if (changed_.empty()) {
+        if (whileLocked) whileLocked();
         endTransaction();
         return;
     }
@@ -293,6 +294,8 @@ void Pager::commit() {
 
     // 3. The journal goes; from here on the commit stands.
     finishJournal();
+    if (whileLocked) whileLocked();
+    endTransaction();
 }
 
 void Pager::finishJournal() {
@@ -320,7 +323,6 @@ void Pager::finishJournal() {
         throw JournalError(e.code(), path(),
                            "the commit was written but may not survive a power loss: " + e.detail());
     }
-    endTransaction();
 }
 
 }  // namespace jet::journal

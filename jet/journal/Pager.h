@@ -34,6 +34,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -100,7 +101,9 @@ public:
     // Buffers a new page at the end; returns its number.
     uint32_t appendPage(std::span<const uint8_t> image);
     size_t changedPageCount() const noexcept { return changed_.size(); }
-    void commit();
+    // `whileLocked` runs once the commit stands, before the locks go: what it
+    // reads of the file (its size and times, say) no other writer has touched.
+    void commit(const std::function<void()>& whileLocked = {});
     void rollback() noexcept;
 
 private:

@@ -87,6 +87,27 @@ TEST_F(PagerTest, CommitIsInvisibleToReadersUntilDone) {
     EXPECT_EQ(reader.readPage(0), page('A'));
 }
 
+// What runs at the end of a commit sees the new pages while every other
+// pager is still locked out; it runs once, and also for an empty commit.
+TEST_F(PagerTest, TheCommitHookRunsWhileTheCommitHoldsTheLock) {
+    Pager writer(db, options());
+    Pager other(db, options());
+    int runs = 0;
+    writer.begin();
+    writer.writePage(1, page('x'));
+    writer.commit([&] {
+        ++runs;
+        EXPECT_EQ(slurp(db).substr(kPage, 1), "x");
+        EXPECT_EQ(codeOf([&] { other.beginRead(); }), JournalErrc::Locked);
+    });
+    EXPECT_EQ(runs, 1);
+    other.beginRead();
+    other.endRead();
+    writer.begin();
+    writer.commit([&] { ++runs; });
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(PagerTest, RollbackAndDestructionDropChanges) {
     {
         Pager pager(db, options());
