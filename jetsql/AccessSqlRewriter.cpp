@@ -5,6 +5,7 @@
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/JetDate.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -83,9 +84,26 @@ std::string realLiteral(double value) {
     return text;
 }
 
+// Truth values. SQLite's comparisons, And, Or and Not give 1 for true;
+// Access gives -1 (True). The rewriter marks the text of such an expression
+// with kTruth at its start while it builds the statement: where the truth
+// value is used as a value (an operand, a select item, an assigned or
+// inserted value, a function argument) it becomes (- x); where it is a
+// condition (Where, Having, On, When, the test of IIf) it stays as it is,
+// so conditions on indexed columns keep the form the index planning reads.
+// The marks are removed from the finished statement.
+constexpr char kTruth = '\x01';
+
+bool isTruth(const std::string& sql) { return !sql.empty() && sql.front() == kTruth; }
+std::string truth(const std::string& sql) { return kTruth + sql; }
+std::string asValue(const std::string& sql) { return isTruth(sql) ? "(- " + sql.substr(1) + ")" : sql; }
+
 class Rewriter {
 public:
-    explicit Rewriter(std::string_view sql) : sql_(sql), tokens_(tokenizeAccessSql(sql)) {}
+    explicit Rewriter(std::string_view sql) : sql_(sql), tokens_(tokenizeAccessSql(sql)) {
+        if (sql.find(kTruth) != std::string_view::npos)
+            throw AccessSqlError("the control character U+0001 cannot stand in a statement", sql.find(kTruth), sql);
+    }
 
     std::string run() {
         std::vector<std::string> items = sequence(false);
@@ -94,7 +112,9 @@ public:
             if (cur().kind != TokenKind::End)
                 fail("only one statement may be run at a time; text follows ';'", cur());
         }
-        return joinItems(items);
+        std::string out = joinItems(items);
+        out.erase(std::remove(out.begin(), out.end(), kTruth), out.end());
+        return out;
     }
 
 private:
@@ -161,6 +181,10 @@ private:
             }
             if (!atClauseWord()) {
                 std::string e = expression();
+                // After a clause word, an item is a condition (Where, Having,
+                // On) or a value; a bare group of expressions is left to its user.
+                if (!lastWord.empty() && lastWord != "WHERE" && lastWord != "HAVING" && lastWord != "ON")
+                    e = asValue(e);
                 // Text sorts and groups as Jet compares it; a column number stays a number.
                 if (sortingItems && e.find_first_not_of("0123456789") != std::string::npos) e += collate();
                 emit(e);
@@ -328,7 +352,7 @@ private:
                 column = nameToken();
             }
             expectSymbol("=");
-            parts.push_back(column + " = " + expression());
+            parts.push_back(column + " = " + asValue(expression()));
             if (!cur().isSymbol(",")) break;
             advance();
         }
@@ -349,7 +373,7 @@ private:
         std::string left = orLevel();
         while (cur().is("XOR")) {
             advance();
-            left = call(kXorFunction, {left, orLevel()});
+            left = call(kXorFunction, {asValue(left), asValue(orLevel())});
         }
         return left;
     }
@@ -358,7 +382,7 @@ private:
         std::string left = andLevel();
         while (cur().is("OR")) {
             advance();
-            left = "(" + left + " OR " + andLevel() + ")";
+            left = truth("(" + left + " OR " + andLevel() + ")");
         }
         return left;
     }
@@ -367,7 +391,7 @@ private:
         std::string left = notLevel();
         while (cur().is("AND")) {
             advance();
-            left = "(" + left + " AND " + notLevel() + ")";
+            left = truth("(" + left + " AND " + notLevel() + ")");
         }
         return left;
     }
@@ -375,7 +399,7 @@ private:
     std::string notLevel() {
         if (cur().is("NOT")) {
             advance();
-            return "(NOT " + notLevel() + ")";
+            return truth("(NOT " + notLevel() + ")");
         }
         return comparison();
     }
@@ -389,10 +413,11 @@ private:
             for (std::string_view op : kCompare) {
                 if (t.isSymbol(op)) {
                     advance();
-                    const std::string right = concatenation();
+                    left = asValue(left);
+                    const std::string right = asValue(concatenation());
                     // A number on the right makes the comparison numeric; no collation is needed.
                     const bool number = right.find_first_not_of("0123456789.-") == std::string::npos;
-                    left = "(" + left + " " + std::string(op) + " " + right + (number ? "" : collate()) + ")";
+                    left = truth("(" + left + " " + std::string(op) + " " + right + (number ? "" : collate()) + ")");
                     compared = true;
                     break;
                 }
@@ -404,19 +429,20 @@ private:
                 if (negated) advance();
                 if (!cur().is("NULL")) fail("expected Null after Is", cur());
                 advance();
-                left = "(" + left + (negated ? " IS NOT NULL)" : " IS NULL)");
+                left = truth("(" + asValue(left) + (negated ? " IS NOT NULL)" : " IS NULL)"));
                 continue;
             }
             const bool negated = t.is("NOT") && (peek().is("BETWEEN") || peek().is("IN") || peek().is("LIKE"));
             if (negated) advance();
             const std::string notWord = negated ? " NOT" : "";
+            if (cur().is("BETWEEN") || cur().is("IN") || cur().is("LIKE")) left = asValue(left);
             if (cur().is("BETWEEN")) {
                 advance();
-                std::string low = concatenation();
+                std::string low = asValue(concatenation());
                 if (!cur().is("AND")) fail("expected And in Between ... And ...", cur());
                 advance();
-                std::string high = concatenation();
-                left = "(" + left + collate() + notWord + " BETWEEN " + low + " AND " + high + ")";
+                std::string high = asValue(concatenation());
+                left = truth("(" + left + collate() + notWord + " BETWEEN " + low + " AND " + high + ")");
             } else if (cur().is("IN")) {
                 advance();
                 if (!cur().isSymbol("(")) fail("expected '(' after In", cur());
@@ -424,10 +450,11 @@ private:
                 std::vector<std::string> items = sequence(true);
                 if (items.size() == 1 && items[0].empty()) fail("empty In list", cur());
                 expectSymbol(")");
-                left = "(" + left + collate() + notWord + " IN (" + joinItems(items) + "))";
+                for (std::string& item : items) item = asValue(item);
+                left = truth("(" + left + collate() + notWord + " IN (" + joinItems(items) + "))");
             } else if (cur().is("LIKE")) {
                 advance();
-                left = "(" + left + notWord + " LIKE " + concatenation() + ")";
+                left = truth("(" + left + notWord + " LIKE " + asValue(concatenation()) + ")");
             } else {
                 return left;
             }
@@ -440,7 +467,9 @@ private:
             advance();
             parts.push_back(additive());
         }
-        return parts.size() == 1 ? parts[0] : call(kConcatFunction, parts);
+        if (parts.size() == 1) return parts[0];
+        for (std::string& part : parts) part = asValue(part);
+        return call(kConcatFunction, parts);
     }
 
     std::string additive() {
@@ -448,7 +477,8 @@ private:
         while (cur().isSymbol("+") || cur().isSymbol("-")) {
             const bool plus = cur().isSymbol("+");
             advance();
-            left = plus ? call(kPlusFunction, {left, modulo()}) : "(" + left + " - " + modulo() + ")";
+            const std::string right = asValue(modulo());
+            left = plus ? call(kPlusFunction, {asValue(left), right}) : "(" + asValue(left) + " - " + right + ")";
         }
         return left;
     }
@@ -457,7 +487,7 @@ private:
         std::string left = integerDivision();
         while (cur().is("MOD")) {
             advance();
-            left = call(kModFunction, {left, integerDivision()});
+            left = call(kModFunction, {asValue(left), asValue(integerDivision())});
         }
         return left;
     }
@@ -466,7 +496,7 @@ private:
         std::string left = multiplicative();
         while (cur().isSymbol("\\")) {
             advance();
-            left = call(kIntDivFunction, {left, multiplicative()});
+            left = call(kIntDivFunction, {asValue(left), asValue(multiplicative())});
         }
         return left;
     }
@@ -476,8 +506,8 @@ private:
         while (cur().isSymbol("*") || cur().isSymbol("/")) {
             const bool times = cur().isSymbol("*");
             advance();
-            std::string right = unary();
-            left = times ? "(" + left + " * " + right + ")" : call(kDivideFunction, {left, right});
+            const std::string right = asValue(unary());
+            left = times ? "(" + asValue(left) + " * " + right + ")" : call(kDivideFunction, {asValue(left), right});
         }
         return left;
     }
@@ -485,7 +515,7 @@ private:
     std::string unary() {
         if (cur().isSymbol("-")) {
             advance();
-            return "(- " + unary() + ")";
+            return "(- " + asValue(unary()) + ")";
         }
         if (cur().isSymbol("+")) {
             advance();
@@ -499,7 +529,7 @@ private:
         while (cur().isSymbol("^")) {
             advance();
             std::string right = (cur().isSymbol("-") || cur().isSymbol("+")) ? unary() : primary();
-            left = call(kPowerFunction, {left, right});
+            left = call(kPowerFunction, {asValue(left), asValue(right)});
         }
         return left;
     }
@@ -537,6 +567,9 @@ private:
             std::vector<std::string> items = sequence(true);
             if (items.size() == 1 && items[0].empty()) fail("empty parentheses", cur());
             expectSymbol(")");
+            // One expression in brackets keeps its kind; a list holds values.
+            if (items.size() == 1 && isTruth(items[0])) return truth("(" + items[0].substr(1) + ")");
+            for (std::string& item : items) item = asValue(item);
             return "(" + joinItems(items) + ")";
         }
         if (t.isSymbol("*") || t.isSymbol("?")) {
@@ -561,12 +594,12 @@ private:
         }
         if (t.is("NOT")) {
             advance();
-            return "(NOT " + notLevel() + ")";
+            return truth("(NOT " + notLevel() + ")");
         }
         if (t.is("EXISTS")) {
             advance();
             if (!cur().isSymbol("(")) fail("expected '(' after Exists", cur());
-            return "EXISTS " + symbolPrimary(cur());
+            return truth("EXISTS " + symbolPrimary(cur()));
         }
         if (t.is("CASE")) return caseExpression();
         if (peek().isSymbol("(") && findAccessFunction(t.text)) return functionCall();
@@ -597,18 +630,20 @@ private:
     std::string caseExpression() {
         std::string out = "(CASE";
         advance();
-        if (!cur().is("WHEN")) out += " " + expression();
+        const bool simple = !cur().is("WHEN");  // CASE x WHEN value ...: the Whens are values
+        if (simple) out += " " + asValue(expression());
         if (!cur().is("WHEN")) fail("expected WHEN in CASE", cur());
         while (cur().is("WHEN")) {
             advance();
-            out += " WHEN " + expression();
+            const std::string when = expression();
+            out += " WHEN " + (simple ? asValue(when) : when);
             if (!cur().is("THEN")) fail("expected THEN in CASE", cur());
             advance();
-            out += " THEN " + expression();
+            out += " THEN " + asValue(expression());
         }
         if (cur().is("ELSE")) {
             advance();
-            out += " ELSE " + expression();
+            out += " ELSE " + asValue(expression());
         }
         if (!cur().is("END")) fail("expected END to close CASE", cur());
         advance();
@@ -637,25 +672,29 @@ private:
             fail(std::string(info->accessName) + " takes " + expected + " argument(s), not " + std::to_string(n),
                  nameTok);
         }
-        if (info->kind != FunctionKind::Rewritten) return call(info->sqliteName, args);
+        if (info->kind != FunctionKind::Rewritten) {
+            for (std::string& a : args) a = asValue(a);
+            return call(info->sqliteName, args);
+        }
         return rewrittenCall(*info, args, nameTok);
     }
 
     std::string rewrittenCall(const AccessFunctionInfo& info, const std::vector<std::string>& args,
                               const Token& at) {
         if (info.accessName == "IIf")
-            return "(CASE WHEN " + args[0] + " THEN " + args[1] + " ELSE " + args[2] + " END)";
+            return "(CASE WHEN " + args[0] + " THEN " + asValue(args[1]) + " ELSE " + asValue(args[2]) + " END)";
         if (info.accessName == "Nz")
-            return call("COALESCE", {args[0], args.size() > 1 ? args[1] : std::string("''")});
+            return call("COALESCE", {asValue(args[0]), args.size() > 1 ? asValue(args[1]) : std::string("''")});
         if (info.accessName == "Switch") {
             if (args.size() % 2 != 0) fail("Switch takes pairs of condition and value", at);
             std::string out = "(CASE";
-            for (std::size_t i = 0; i < args.size(); i += 2) out += " WHEN " + args[i] + " THEN " + args[i + 1];
+            for (std::size_t i = 0; i < args.size(); i += 2)
+                out += " WHEN " + args[i] + " THEN " + asValue(args[i + 1]);
             return out + " END)";
         }
         // Choose(index, v1, v2, ...): Null when index is out of range.
-        std::string out = "(CASE " + call("jet_round", {args[0]});
-        for (std::size_t i = 1; i < args.size(); ++i) out += " WHEN " + std::to_string(i) + " THEN " + args[i];
+        std::string out = "(CASE " + call("jet_round", {asValue(args[0])});
+        for (std::size_t i = 1; i < args.size(); ++i) out += " WHEN " + std::to_string(i) + " THEN " + asValue(args[i]);
         return out + " END)";
     }
 

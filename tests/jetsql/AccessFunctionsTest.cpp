@@ -42,9 +42,12 @@ TEST(AccessFunctions, OperatorsFollowAccess) {
         {"6.5 Mod 4", "2"},        {"2 ^ 10", "1024"},        {"-2 ^ 2", "-4"},
         {"'a' & Null & 1.5", "a1.5"}, {"Null & Null", "NULL"}, {"1 + 2 & 3", "33"},
         {"Null + 1", "NULL"},      {"True Xor False", "-1"},  {"(1=1) Xor (2=2)", "0"},
-        {"'abc' = 'ABC'", "1"},    {"'ISTANBUL' = 'istanbul'", "0"}, {"'İSTANBUL' = 'istanbul'", "1"},
-        {"'a' < 'B'", "1"},        {"'ç' < 'd'", "1"},        {"'abc' Like 'A?C'", "1"},
-        {"'x' In ('A', 'X')", "1"}, {"'b' Between 'A' And 'C'", "1"}, {"UCase('a') = 'a'", "1"},
+        {"'abc' = 'ABC'", "-1"},   {"'ISTANBUL' = 'istanbul'", "0"}, {"'İSTANBUL' = 'istanbul'", "-1"},
+        {"'a' < 'B'", "-1"},       {"'ç' < 'd'", "-1"},       {"'abc' Like 'A?C'", "-1"},
+        {"'x' In ('A', 'X')", "-1"}, {"'b' Between 'A' And 'C'", "-1"}, {"UCase('a') = 'a'", "-1"},
+        // Truth values are Access's: True is -1, also inside other expressions.
+        {"(1 < 2) = True", "-1"},  {"(1 < 2) + 1", "0"},      {"IIf(2 > 1, 2 > 1, 0)", "-1"},
+        {"Not (1 > 2)", "-1"},     {"(1 = 1) And (2 = 2)", "-1"}, {"Abs(3 > 2)", "1"},
     });
 }
 
@@ -132,9 +135,9 @@ TEST(AccessFunctions, DateFunctionsWorkOnSerialDates) {
         {"Format(DateSerial(2024, 14, 1), 'yyyy-mm-dd')", "2025-02-01"},
         {"Format(DateSerial(2024, 3, 0), 'yyyy-mm-dd')", "2024-02-29"},
         {"DateSerial(24, 1, 1)", "45292.0"},
-        {"CDate('05.03.2024') = #3/5/2024#", "1"},
-        {"#2024-03-05 14.07.09# = DateAdd('s', 50829, #2024-03-05#)", "1"},
-        {"Date() = Int(Now())", "1"}, {"Time() < 1", "1"},
+        {"CDate('05.03.2024') = #3/5/2024#", "-1"},
+        {"#2024-03-05 14.07.09# = DateAdd('s', 50829, #2024-03-05#)", "-1"},
+        {"Date() = Int(Now())", "-1"}, {"Time() < 1", "-1"},
     });
 }
 
