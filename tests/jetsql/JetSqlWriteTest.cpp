@@ -208,13 +208,13 @@ TEST_F(Writes, UpdateKeepsNumericColumnsItDoesNotSet) {
         writable.mode = jet::OpenMode::ReadWrite;
         auto db = jet::Database::open(path, writable);
         jet::WriteTransaction tx(*db);
-        jet::TableSpec spec;
-        spec.name = "T";
+        jet::TableSpec definition;
+        definition.name = "T";
         jet::ColumnSpec n{"N", jet::ColumnType::Numeric};
         n.precision = 28;
         n.scale = 4;
-        spec.columns = {{"ID", jet::ColumnType::Long, 0, true}, n, {"Other", jet::ColumnType::Long}};
-        tx.createTable(spec);
+        definition.columns = {{"ID", jet::ColumnType::Long, 0, true}, n, {"Other", jet::ColumnType::Long}};
+        tx.createTable(definition);
         tx.insertRow("T", {jet::Value{}, exact, int32_t(1)});
         tx.commit();
         s = std::make_unique<JetSqlSession>(path);
