@@ -7,12 +7,12 @@
 #include <QShowEvent>
 
 #include "app/MainCtrlU.h"
-#include "app/state/SharedState.h"
-#include "app/widgets/DataSource.h"
-#include "app/widgets/GradientHeader.h"
+#include "state/SharedState.h"
+#include "widgets/DataSource.h"
+#include "widgets/GradientHeader.h"
 #include "platform/data/TADOQuery.h"
-#include "platform/ui/PasswordEdit.h"
-#include "platform/ui/ScreenCentre.h"
+#include "widgets/PasswordEdit.h"
+#include "widgets/ScreenCentre.h"
 
 TfrmLogin* frmLogin = nullptr;
 

@@ -24,7 +24,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/config/PanelConfig.h"
+#include "config/PanelConfig.h"
 
 class QGroupBox;
 class QLabel;

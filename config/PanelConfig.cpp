@@ -1,4 +1,4 @@
-#include "app/config/PanelConfig.h"
+#include "config/PanelConfig.h"
 
 #include <fcntl.h>
 #include <sodium.h>

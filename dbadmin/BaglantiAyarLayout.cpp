@@ -23,8 +23,9 @@
 
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/ui/GeneralError.h"
-#include "platform/ui/PasswordEdit.h"
-#include "dbadmin/RadioGroup.h"
+#include "widgets/GradientHeader.h"
+#include "widgets/PasswordEdit.h"
+#include "widgets/RadioGroup.h"
 #include "dbadmin/SettingsGridModel.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOConnection.h"

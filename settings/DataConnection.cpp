@@ -1,6 +1,6 @@
 #include "settings/DataConnection.h"
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/TADOConnection.h"
 #include "settings/SettingsConnection.h"
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsLoad.h"
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/TADOQuery.h"
 #include "sqlhelpers/FonkDBU.h"
 

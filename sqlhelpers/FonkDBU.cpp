@@ -1,6 +1,6 @@
 #include "sqlhelpers/FonkDBU.h"
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
 #include "sqlhelpers/AmountInWords.h"

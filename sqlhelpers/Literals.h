@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "app/state/SharedState.h"
+#include "state/DatabaseKind.h"
 
 // A date: '2024-03-05' for DbtMSSql and DbtMySQL, #2024-03-05# for DbtAccess.
 QString sqlDateLiteral(const QDateTime& dateTime, TDBTipi kind);

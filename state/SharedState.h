@@ -10,9 +10,7 @@
 
 #include <QString>
 
-// The database kind that drives the data connection and the SQL literals.
-// Nothing assigns my_DBType, so it stays DbtAccess for the whole run.
-enum TDBTipi { DbtAccess = 0, DbtMSSql = 1, DbtMySQL = 2 };
+#include "state/DatabaseKind.h"
 
 // Connection information of the run.
 struct tSQLConnInfo {
@@ -61,7 +59,7 @@ struct tUserInfo {
 
 extern tAktifDizin my_aktifDizin;
 extern tSQLConnInfo myConnInfo;
-extern TDBTipi my_DBType;
+extern TDBTipi my_DBType;  // nothing assigns it: DbtAccess for the whole run
 extern tUserInfo my_userInfo;
 extern QString SQLTabloAdi;       // company/period prefix in force
 extern QString SQLTabloAdi_Main;  // main prefix in force

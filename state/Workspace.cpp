@@ -1,9 +1,9 @@
-#include "app/state/Workspace.h"
+#include "state/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/os/Executable.h"
 #include "platform/os/LibrarySearch.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/GradientHeader.h"
+#include "widgets/GradientHeader.h"
 
 #include <QLinearGradient>
 #include <QPainter>

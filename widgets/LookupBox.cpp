@@ -1,4 +1,4 @@
-#include "app/widgets/LookupBox.h"
+#include "widgets/LookupBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

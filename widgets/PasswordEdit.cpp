@@ -1,4 +1,4 @@
-#include "platform/ui/PasswordEdit.h"
+#include "widgets/PasswordEdit.h"
 
 #include <QLineEdit>
 #include <QProxyStyle>

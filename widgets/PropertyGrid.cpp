@@ -1,4 +1,4 @@
-#include "app/widgets/PropertyGrid.h"
+#include "widgets/PropertyGrid.h"
 
 #include <QHeaderView>
 #include <QTreeWidgetItem>

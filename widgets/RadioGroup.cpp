@@ -1,4 +1,4 @@
-#include "dbadmin/RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

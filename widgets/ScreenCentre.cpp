@@ -1,4 +1,4 @@
-#include "platform/ui/ScreenCentre.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QGuiApplication>
 #include <QScreen>

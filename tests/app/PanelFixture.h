@@ -18,8 +18,8 @@
 
 #include "app/LoginCtrlPanelU.h"
 #include "app/MainCtrlU.h"
-#include "app/config/PanelConfig.h"
-#include "app/state/SharedState.h"
+#include "config/PanelConfig.h"
+#include "state/SharedState.h"
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/ui/RecordingUi.h"
 #include "sqlhelpers/FonkDBU.h"

@@ -14,9 +14,9 @@
 #include <QSystemTrayIcon>
 
 #include "PanelFixture.h"
-#include "app/widgets/GradientHeader.h"
-#include "app/widgets/LookupBox.h"
-#include "app/widgets/PropertyGrid.h"
+#include "widgets/GradientHeader.h"
+#include "widgets/LookupBox.h"
+#include "widgets/PropertyGrid.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "tests/platform/support/TestProvider.h"

@@ -4,8 +4,8 @@
 #include <QProcess>
 
 #include "PanelFixture.h"
-#include "app/widgets/LookupBox.h"
-#include "app/widgets/PropertyGrid.h"
+#include "widgets/LookupBox.h"
+#include "widgets/PropertyGrid.h"
 #include "jetsql/JetProvider.h"
 #include "platform/data/TADOQuery.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 // The demo administrator's password: the one the template gives.
 QString templatePassword() {
-  const std::string path = std::string(KAVRO_SOURCE_DIR) + "/app/config/kavro-panel.conf.template";
+  const std::string path = std::string(KAVRO_SOURCE_DIR) + "/config/kavro-panel.conf.template";
   QFile file(QString::fromStdString(path));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   const auto values = kavro::config::parseKeyValues(file.readAll().toStdString(), path);

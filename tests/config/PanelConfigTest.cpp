@@ -5,13 +5,13 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "app/config/PanelConfig.h"
+#include "config/PanelConfig.h"
 
 namespace {
 
 using namespace kavro::config;
 
-const std::string kTemplate = std::string(KAVRO_SOURCE_DIR) + "/app/config/kavro-panel.conf.template";
+const std::string kTemplate = std::string(KAVRO_SOURCE_DIR) + "/config/kavro-panel.conf.template";
 
 void writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "dbadmin/BaglantiAyarU.h"
 #include "mssql/SqlServerProvider.h"
 #include "platform/ui/RecordingUi.h"

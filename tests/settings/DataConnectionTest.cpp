@@ -3,7 +3,7 @@
 // succeeded, and always the Jet file whatever kind the settings name.
 #include <gtest/gtest.h>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
-#include "app/config/PanelConfig.h"
-#include "app/state/SharedState.h"
+#include "config/PanelConfig.h"
+#include "state/SharedState.h"
 #include "jetsql/JetProvider.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOCommand.h"

@@ -5,7 +5,7 @@
 
 #include <QRegularExpression>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"

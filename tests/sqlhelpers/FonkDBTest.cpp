@@ -4,7 +4,7 @@
 
 #include "QStringPrinter.h"
 #include "TestLocale.h"
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "sqlhelpers/FonkDBError.h"
 #include "sqlhelpers/FonkDBU.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QStringPrinter.h"
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOConnection.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/state/SharedState.h"
-#include "app/state/Workspace.h"
+#include "state/SharedState.h"
+#include "state/Workspace.h"
 #include "platform/os/Executable.h"
 #include "platform/os/LibrarySearch.h"
 

@@ -16,7 +16,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/config/PanelConfig.h"
+#include "config/PanelConfig.h"
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/WorkspaceFiles.h"
