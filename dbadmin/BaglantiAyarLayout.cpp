@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,13 +65,15 @@ QComboBox* editableList(const QString& name, QWidget* parent) {
   return combo;
 }
 
-QLabel* headerBand(const QString& text, QWidget* parent) {
-  auto* band = new QLabel(text, parent);
-  band->setObjectName("lblSqlBaslik");
+// The band over the SQL Server page. Its caption stands half the width of a
+// bold "x" further in than the login dialog's, where this window has always
+// shown it.
+GradientHeader* headerBand(const QString& text, QWidget* parent) {
+  auto* band = named(new GradientHeader(text, QColor(0x1d, 0x4e, 0x89), QColor(0x8f, 0xb3, 0xde), parent), "lblSqlBaslik");
   band->setMinimumHeight(26);
-  band->setStyleSheet(
-      "QLabel { color: white; font-weight: bold; padding-left: 8px;"
-      " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1d4e89, stop:1 #8fb3de); }");
+  QFont bold = band->font();
+  bold.setBold(true);
+  band->setContentsMargins(QFontMetrics(bold).horizontalAdvance(u'x') / 2, 0, 0, 0);
   return band;
 }
 

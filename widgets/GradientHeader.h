@@ -1,5 +1,7 @@
 // A header strip across the top of a window: a caption in white on a
-// horizontal gradient between two colours.
+// horizontal gradient between two colours. The gradient fills the whole
+// strip; the caption starts 8 pixels inside the contents rectangle, so
+// contents margins move it further in.
 #pragma once
 
 #include <QColor>
