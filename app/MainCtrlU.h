@@ -63,10 +63,10 @@ class TfrmMainKontrol : public QMainWindow {
 
   // Components, named as the window names them.
   QPushButton* btnmnu_dbislemler;
-  QGroupBox* cxGroupBox1;
-  QLabel* cxLabel4;
+  QGroupBox* cxGroupBox1;  // "İşlem Yapılacak Şirket"
+  QLabel* cxLabel4;  // "Şirket :"
   LookupBox* cb_SirketSec;
-  QLabel* cxLabel5;
+  QLabel* cxLabel5;  // "Dönem  :"
   LookupBox* cb_DonemSec;
   QPushButton* btnSirketSecimUygula;
   PropertyGrid* cxVerticalGrid1;
@@ -88,7 +88,7 @@ class TfrmMainKontrol : public QMainWindow {
   TDataSource* dsDonemList;
   QSystemTrayIcon* TrayIcon1;
   QMenu* popmnu_tray;
-  QAction* ProgramKapat1;
+  QAction* ProgramKapat1;  // "Programı Kapat"
 
   // How the program ends (QCoreApplication::exit by default). Tests replace it.
   std::function<void(int exitCode)> endProgram;

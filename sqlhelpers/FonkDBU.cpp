@@ -82,5 +82,5 @@ QString TFonkDB::fnk_IslemKoduTXT(const TADOQuery& xAdo) const {
 
 QString TFonkDB::fnk_TutarYaziIle(long double tutar, const QString& TLTxt, const QString& KurusTxt,
                                   int iDonusTuru) const {
-  return amountInWords(tutar, TLTxt, KurusTxt, iDonusTuru);
+  return amountInWords(tutar, TLTxt, KurusTxt, tutarDonusTuruOf(iDonusTuru));
 }
