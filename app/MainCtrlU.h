@@ -32,8 +32,10 @@ class QMenu;
 class QAction;
 class QPushButton;
 class LookupBox;
+namespace kavro::widgets {
 class PropertyGrid;
 class PropertyRow;
+}  // namespace kavro::widgets
 class TADOConnection;
 class TADOQuery;
 class TDataSource;
@@ -50,8 +52,10 @@ class TSkinController : public QObject {
   QString SkinName;
 };
 
+namespace kavro::app {
 // Exit code of a start whose settings load or data connection failed.
 inline constexpr int kStartFailedExitCode = 1;
+}  // namespace kavro::app
 
 class TfrmMainKontrol : public QMainWindow {
   Q_OBJECT
@@ -69,10 +73,10 @@ class TfrmMainKontrol : public QMainWindow {
   QLabel* cxLabel5;  // "Dönem  :"
   LookupBox* cb_DonemSec;
   QPushButton* btnSirketSecimUygula;
-  PropertyGrid* cxVerticalGrid1;
-  PropertyRow* insp_TableAdi;
-  PropertyRow* insp_TableAdiMain;
-  PropertyRow* insp_baglantiTuru;
+  kavro::widgets::PropertyGrid* cxVerticalGrid1;
+  kavro::widgets::PropertyRow* insp_TableAdi;
+  kavro::widgets::PropertyRow* insp_TableAdiMain;
+  kavro::widgets::PropertyRow* insp_baglantiTuru;
   QPushButton* btnLoad_DevExp_Skin;
   QPushButton* btnBaglantiAyarYukle;
   QPushButton* btnAcSirket;

@@ -33,6 +33,9 @@
 #include "platform/data/TADOQuery.h"
 #include "settings/SettingsLoad.h"
 
+using kavro::widgets::GradientHeader;
+using kavro::widgets::RadioGroup;
+
 namespace {
 
 template <typename T>
@@ -89,8 +92,8 @@ void TfrmBaglantiAyar::buildComponents() {
   ADOCommand1 = named(new TADOCommand(this), "ADOCommand1");
   adoBaglantiAyar = named(new TADOQuery(this), "adoBaglantiAyar");
   adoBaglantiAyar->SQL().SetText("Select * from BaglantiAyar");
-  declareSettingsFields(*adoBaglantiAyar);
-  DSBaglantiAyar = named(new SettingsGridModel(this), "DSBaglantiAyar");
+  kavro::settings::declareSettingsFields(*adoBaglantiAyar);
+  DSBaglantiAyar = named(new kavro::dbadmin::SettingsGridModel(this), "DSBaglantiAyar");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +177,7 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
   CBInternetSQLAcik = named(new QCheckBox(QStringLiteral("İnternet Veri Tabanınına Bağlan"), user), "CBInternetSQLAcik");
   EdtUserID = edit("EdtUserID", "sa", user);
   EdtPassword = edit("EdtPassword", QString(), user);
-  kavro::ui::showPasswordAsStars(EdtPassword);
+  kavro::widgets::showPasswordAsStars(EdtPassword);
   u->addRow(rbTrustedConnection);
   u->addRow(rbLoginInfo);
   u->addRow(CBInternetSQLAcik);

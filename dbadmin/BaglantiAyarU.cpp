@@ -42,7 +42,7 @@ void TfrmBaglantiAyar::setDiscovery(std::vector<std::string> targets, int timeou
 void TfrmBaglantiAyar::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  kavro::ui::centreOnScreen(this);
+  kavro::widgets::centreOnScreen(this);
   kavro::ui::runHandler([this] { FormShow(); });
 }
 

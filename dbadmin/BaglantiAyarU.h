@@ -43,8 +43,12 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class RadioGroup;
+namespace kavro::dbadmin {
 class SettingsGridModel;
+}  // namespace kavro::dbadmin
+namespace kavro::widgets {
+class RadioGroup;
+}  // namespace kavro::widgets
 class TADOCommand;
 class TADOConnection;
 class TADOQuery;
@@ -72,7 +76,7 @@ class TfrmBaglantiAyar : public QDialog {
   QWidget* cxTabSheet2;  // " VERİ KONTROLÜ "
 
   // "Ayar Yapılandır".
-  RadioGroup* rdDB_Tipi;
+  kavro::widgets::RadioGroup* rdDB_Tipi;
   QLineEdit* edtBa_TabloOnEki;
   QPushButton* cxButton1;  // "BAĞLANTI AYARLARINI KAYDET"
   QPushButton* btnBaglantiAyarYukle;
@@ -114,7 +118,7 @@ class TfrmBaglantiAyar : public QDialog {
   TADOConnection* ADOConnection1;  // the SQL Server connection test
   TADOCommand* ADOCommand1;  // statements on SQL Server
   TADOQuery* adoBaglantiAyar;
-  SettingsGridModel* DSBaglantiAyar;
+  kavro::dbadmin::SettingsGridModel* DSBaglantiAyar;
 
   // Operations of the window. Each raises what it does not handle itself.
   void FormShow();

@@ -4,6 +4,8 @@
 #include "platform/data/TADOConnection.h"
 #include "settings/SettingsConnection.h"
 
+namespace kavro::settings {
+
 void openDataConnection(TADOConnection& Bagla_MyConnect) {
   QString composed;
   if (my_DBType == DbtAccess) {
@@ -14,3 +16,5 @@ void openDataConnection(TADOConnection& Bagla_MyConnect) {
   Bagla_MyConnect.Open();
   myConnInfo.ConnString = composed;
 }
+
+}  // namespace kavro::settings

@@ -6,6 +6,8 @@
 #include "sqlhelpers/FonkDBError.h"
 #include "sqlhelpers/Hundredths.h"
 
+namespace kavro::sqlhelpers {
+
 namespace {
 
 // Indexed by the digit; index 0 is never written.
@@ -113,3 +115,5 @@ QString amountInWords(long double tutar, QStringView TLTxt, QStringView KurusTxt
   }
   return out;
 }
+
+}  // namespace kavro::sqlhelpers

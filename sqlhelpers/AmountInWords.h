@@ -17,7 +17,9 @@
 #include <QStringView>
 #include <cstdint>
 
-// What fnk_TutarYaziIle returns.
+namespace kavro::sqlhelpers {
+
+// What fnk_TutarYaziIle returns; the values are the integers its callers pass.
 enum TutarDonusTuru { TutarLiraVeKurus = 0, TutarSadeceLira = 1, TutarSadeceKurus = 2 };
 
 // The return kind of an integer 0, 1 or 2; any other value raises
@@ -38,3 +40,5 @@ QString liraWords(std::uint64_t lira);
 
 // The words of a kuruş count below 100 ("" for 0).
 QString kurusWords(unsigned kurus);
+
+}  // namespace kavro::sqlhelpers

@@ -11,6 +11,8 @@
 #include "sqlhelpers/QueryHelpers.h"
 #include "sqlhelpers/RegionalFormat.h"
 
+using namespace kavro::sqlhelpers;
+
 TFonkDB* FonkDB = nullptr;
 
 namespace {

@@ -7,7 +7,7 @@ tUserInfo my_userInfo;
 QString SQLTabloAdi;
 QString SQLTabloAdi_Main;
 
-void resetSharedState() {
+void kavro::state::resetSharedState() {
   my_aktifDizin = tAktifDizin{};
   myConnInfo = tSQLConnInfo{};
   my_DBType = DbtAccess;

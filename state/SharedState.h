@@ -64,6 +64,8 @@ extern tUserInfo my_userInfo;
 extern QString SQLTabloAdi;       // company/period prefix in force
 extern QString SQLTabloAdi_Main;  // main prefix in force
 
+namespace kavro::state {
 // Puts every instance back to its initial value (all text empty, Booleans
 // false, DbtAccess). The program never needs it; tests start each case with it.
 void resetSharedState();
+}  // namespace kavro::state

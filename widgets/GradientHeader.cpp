@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace kavro::widgets {
+
 GradientHeader::GradientHeader(const QString& caption, QColor from, QColor to, QWidget* parent)
     : QWidget(parent), caption_(caption), from_(from), to_(to) {}
 
@@ -18,3 +20,5 @@ void GradientHeader::paintEvent(QPaintEvent*) {
   painter.setFont(bold);
   painter.drawText(contentsRect().adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, caption_);
 }
+
+}  // namespace kavro::widgets

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace kavro::widgets {
+
 class GradientHeader : public QWidget {
   Q_OBJECT
  public:
@@ -24,3 +26,5 @@ class GradientHeader : public QWidget {
   QColor from_;
   QColor to_;
 };
+
+}  // namespace kavro::widgets

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 
-namespace kavro::ui {
+namespace kavro::widgets {
 namespace {
 
 class StarPasswordStyle : public QProxyStyle {
@@ -24,4 +24,4 @@ void showPasswordAsStars(QLineEdit* edit) {
   edit->setStyle(style);
 }
 
-}  // namespace kavro::ui
+}  // namespace kavro::widgets

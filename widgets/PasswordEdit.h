@@ -4,10 +4,10 @@
 
 class QLineEdit;
 
-namespace kavro::ui {
+namespace kavro::widgets {
 
 // Sets password echo on `edit` with "*" as the mask character; the style
 // that does it belongs to the edit and goes with it.
 void showPasswordAsStars(QLineEdit* edit);
 
-}  // namespace kavro::ui
+}  // namespace kavro::widgets

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QTreeWidgetItem>
 
+namespace kavro::widgets {
+
 PropertyRow::PropertyRow(const QString& name, QTreeWidgetItem* item, QObject* parent)
     : QObject(parent), item_(item) {
   setObjectName(name);
@@ -37,3 +39,5 @@ PropertyRow* PropertyGrid::addRow(const QString& name, const QString& caption, c
   if (category_) category_->setExpanded(true);
   return new PropertyRow(name, item, this);
 }
+
+}  // namespace kavro::widgets

@@ -9,6 +9,8 @@
 
 class QTreeWidgetItem;
 
+namespace kavro::widgets {
+
 // One row of a PropertyGrid: a caption and one text value.
 class PropertyRow : public QObject {
   Q_OBJECT
@@ -39,3 +41,5 @@ class PropertyGrid : public QTreeWidget {
  private:
   QTreeWidgetItem* category_ = nullptr;
 };
+
+}  // namespace kavro::widgets

@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace kavro::widgets {
+
 RadioGroup::RadioGroup(const QString& name, const QString& title, QWidget* parent)
     : QGroupBox(title, parent), group_(new QButtonGroup(this)) {
   setObjectName(name);
@@ -47,3 +49,5 @@ QString RadioGroup::value() const {
   const int index = itemIndex();
   return index < 0 ? QString() : values_.at(index);
 }
+
+}  // namespace kavro::widgets

@@ -13,6 +13,8 @@
 class QButtonGroup;
 class QRadioButton;
 
+namespace kavro::widgets {
+
 class RadioGroup : public QGroupBox {
   Q_OBJECT
  public:
@@ -35,3 +37,5 @@ class RadioGroup : public QGroupBox {
   QList<QString> values_;
   int last_ = -1;
 };
+
+}  // namespace kavro::widgets

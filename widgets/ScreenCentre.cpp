@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace kavro::ui {
+namespace kavro::widgets {
 
 void centreOnScreen(QWidget* window) {
   const QScreen* display = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -12,4 +12,4 @@ void centreOnScreen(QWidget* window) {
   window->move(display->availableGeometry().center() - window->rect().center());
 }
 
-}  // namespace kavro::ui
+}  // namespace kavro::widgets

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-namespace kavro::ui {
+namespace kavro::widgets {
 
 void centreOnScreen(QWidget* window);
 
-}  // namespace kavro::ui
+}  // namespace kavro::widgets

@@ -9,6 +9,8 @@
 #include "sqlhelpers/AmountInWords.h"
 #include "sqlhelpers/Dialect.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 std::vector<long double> sampleAmounts() {

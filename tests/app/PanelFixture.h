@@ -32,7 +32,7 @@ inline const char* kAdminPassword = "Gizli-123";
 class PanelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetSharedState();
+    kavro::state::resetSharedState();
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path() + "/kurulum/";
     QDir().mkpath(root + "app-data/Skin");

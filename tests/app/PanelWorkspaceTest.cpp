@@ -128,11 +128,11 @@ TEST_F(PanelWorkspaceTest, MissingDataFileOrWrongPasswordAtStartEndsAfterOneMess
     PanelFixture::TearDown();
     ui.messages.clear();
     endedWith.reset();
-    resetSharedState();
+    kavro::state::resetSharedState();
     c.breakIt();
     createPanel();
     frmMainKontrol->show();
-    EXPECT_EQ(endedWith, kStartFailedExitCode);
+    EXPECT_EQ(endedWith, kavro::app::kStartFailedExitCode);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.first().contains("kavroData.fdb")) << ui.messages.first().toStdString();
     EXPECT_FALSE(ui.messages.first().contains(QString::fromStdString(config.dataFilePassword)));

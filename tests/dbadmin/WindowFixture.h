@@ -49,7 +49,7 @@ class WindowFixture : public ::testing::Test {
   }
 
   void SetUp() override {
-    resetSharedState();
+    kavro::state::resetSharedState();
     ASSERT_TRUE(tmp.isValid());
     my_aktifDizin.dir_Root = tmp.path() + "/";
     window = std::make_unique<TfrmBaglantiAyar>();

@@ -36,7 +36,7 @@ void JetWorkspace::TearDownTestSuite() { workspace_.reset(); }
 
 void JetWorkspace::SetUp() {
   ASSERT_TRUE(workspace_ && tmp.isValid());
-  resetSharedState();
+  kavro::state::resetSharedState();
   dirVeri_ = tmp.path() + "/Veri/";
   copyDataFolderTo(dirVeri_);
   my_aktifDizin.dir_veri = dirVeri_;

@@ -15,6 +15,8 @@
 #include "tests/settings/JetWorkspace.h"
 #include "tests/sqlhelpers/QStringPrinter.h"
 
+using namespace kavro::settings;
+
 namespace settingstest {
 namespace {
 

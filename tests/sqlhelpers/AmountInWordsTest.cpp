@@ -10,6 +10,8 @@
 #include "sqlhelpers/AmountInWords.h"
 #include "sqlhelpers/FonkDBError.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 struct Words {

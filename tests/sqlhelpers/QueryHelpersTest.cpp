@@ -19,7 +19,7 @@ using kavro::ui::Cursor;
 class QueryHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetSharedState();
+    kavro::state::resetSharedState();
     myConnInfo.Db_Type = "Access";
     db().addTable("Sirket", {col("SirketID", ftAutoInc, 0, true), col("SirketAdi", ftWideString, 50),
                              col("Silindi", ftBoolean)});

@@ -56,6 +56,6 @@ TEST(SharedStateTest, ResetRestoresTheInitialValues) {
   my_DBType = DbtMySQL;
   my_userInfo.isLogin = true;
   SQLTabloAdi = "fr_1_1_";
-  resetSharedState();
+  kavro::state::resetSharedState();
   expectInitial(copyState());
 }

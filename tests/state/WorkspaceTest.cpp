@@ -20,7 +20,7 @@ QStringList entriesOf(const QString& dir) {
 class WorkspaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetSharedState();
+    kavro::state::resetSharedState();
     kavro::os::clearLibraryFolders();
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path() + "/install/bin/";

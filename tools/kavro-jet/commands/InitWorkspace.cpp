@@ -21,7 +21,7 @@
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/WorkspaceFiles.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -180,4 +180,4 @@ const RegisterCommand registration({
 });
 
 }  // namespace
-}  // namespace kavrojet
+}  // namespace kavro::jettool
