@@ -23,13 +23,6 @@ namespace {
 // busy file from failing reads.
 constexpr std::chrono::milliseconds kLockTimeout{30000};
 
-[[noreturn]] void rethrow(const journal::JournalError& e) {
-    JetErrc code = e.code() == journal::JournalErrc::ReadOnly ? JetErrc::ReadOnly
-                   : e.code() == journal::JournalErrc::Locked ? JetErrc::Busy
-                                                               : JetErrc::Io;
-    throw JetError(code, e.file(), e.detail());
-}
-
 }  // namespace
 
 Database::~Database() {
@@ -67,7 +60,7 @@ std::unique_ptr<Database> Database::openFile(const std::string& path, const Open
     try {
         db->pager_ = std::make_unique<journal::Pager>(path, po);
     } catch (const journal::JournalError& e) {
-        rethrow(e);
+        rethrowAsJetError(e);
     }
     ReadScope scope(*db);
     if (readCatalog) db->catalog_ = Catalog::read(*db->file_, *db->layout_, *db->codec_);
@@ -104,7 +97,7 @@ Database::ReadScope::ReadScope(Database& db) : db_(db) {
         db_.pager_->beginRead();
     } catch (const journal::JournalError& e) {
         --db_.readDepth_;
-        rethrow(e);
+        rethrowAsJetError(e);
     }
     try {
         db_.refreshIfChanged();
@@ -184,7 +177,7 @@ std::unique_ptr<Database> Database::create(const std::string& path, const Create
         pager.writePage(1, global);
         pager.commit();
     } catch (const journal::JournalError& e) {
-        rethrow(e);
+        rethrowAsJetError(e);
     }
     try {
         auto db = openFile(path, {OpenMode::ReadWrite, options.password}, false);

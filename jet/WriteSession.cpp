@@ -123,17 +123,6 @@ std::string entryOf(const std::vector<uint8_t>& key, RowId r) {
     return e;
 }
 
-[[noreturn]] void rethrowJournal(const journal::JournalError& e) {
-    JetErrc code = JetErrc::Io;
-    switch (e.code()) {
-        case journal::JournalErrc::FileTooLarge: code = JetErrc::FileFull; break;
-        case journal::JournalErrc::ReadOnly: code = JetErrc::ReadOnly; break;
-        case journal::JournalErrc::Locked: code = JetErrc::Busy; break;
-        default: break;
-    }
-    throw JetError(code, e.file(), e.detail());
-}
-
 }  // namespace
 
 WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
@@ -145,7 +134,7 @@ WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
     try {
         db.pager_->begin();
     } catch (const journal::JournalError& e) {
-        rethrowJournal(e);
+        rethrowAsJetError(e);
     }
     db.refreshIfChanged();
     db.session_ = this;
@@ -902,7 +891,7 @@ void WriteSession::commit() {
         pager.commit([this] { db_.noteOwnCommit(); });
     } catch (const journal::JournalError& e) {
         rollback();
-        rethrowJournal(e);
+        rethrowAsJetError(e);
     } catch (...) {
         rollback();
         throw;
