@@ -36,12 +36,12 @@ void setEntryRow(std::string& entry, RowId r) {
     p[3] = char(r.row);
 }
 
+// Jet 4 data pages, the only ones written: the row count (u16), the first
+// slot, and the most rows a page's slots may number.
+constexpr uint32_t kRowCountAt = 12;
 constexpr uint32_t kHeaderSize = 14;          // data page header up to the first slot
-constexpr uint16_t kDeletedFlag = 0x8000;
-constexpr uint16_t kMovedFlag = 0x4000;
-constexpr uint16_t kOffsetMask = 0x1FFF;
+constexpr uint16_t kMaxRowsPerPage = 255;
 constexpr uint32_t kTablesContainer = 0x0F000001;
-constexpr uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
 constexpr size_t kMaxRowSize = 4096 - kHeaderSize - 2;
 // Tables with at least this many rows when first written have their indexes
 // patched rather than laid out whole at each commit.
@@ -53,13 +53,13 @@ constexpr uint16_t kRoomWorthListing = 64;
 // bytes, row count, then the row slots; rows grow down from the page end.
 void initDataPage(std::vector<uint8_t>& p, uint32_t owner) {
     std::fill(p.begin(), p.end(), 0);
-    p[0] = 0x01;
+    p[0] = uint8_t(PageType::Data);
     p[1] = 0x01;
-    put16(&p[2], uint16_t(p.size() - kHeaderSize));
-    put32(&p[4], owner);
+    put16(&p[kDataFreeSpace], uint16_t(p.size() - kHeaderSize));
+    put32(&p[kDataOwner], owner);
 }
-uint16_t freeSpace(const std::vector<uint8_t>& p) { return get16(&p[2]); }
-uint16_t rowCountOf(const std::vector<uint8_t>& p) { return get16(&p[12]); }
+uint16_t freeSpace(const std::vector<uint8_t>& p) { return get16(&p[kDataFreeSpace]); }
+uint16_t rowCountOf(const std::vector<uint8_t>& p) { return get16(&p[kRowCountAt]); }
 
 // Appends a row with its slot; the caller checked it fits.
 uint16_t appendRow(std::vector<uint8_t>& p, const std::vector<uint8_t>& row, uint16_t flags) {
@@ -68,11 +68,11 @@ uint16_t appendRow(std::vector<uint8_t>& p, const std::vector<uint8_t>& row, uin
     uint32_t start = rowsStart - uint32_t(row.size());
     std::memcpy(&p[start], row.data(), row.size());
     put16(&p[kHeaderSize + 2u * n], uint16_t(start | flags));
-    put16(&p[12], uint16_t(n + 1));
-    put16(&p[2], uint16_t(freeSpace(p) - row.size() - 2));
+    put16(&p[kRowCountAt], uint16_t(n + 1));
+    put16(&p[kDataFreeSpace], uint16_t(freeSpace(p) - row.size() - 2));
     return n;
 }
-bool fits(const std::vector<uint8_t>& p, size_t rowSize) { return freeSpace(p) >= rowSize + 2 && rowCountOf(p) < 255; }
+bool fits(const std::vector<uint8_t>& p, size_t rowSize) { return freeSpace(p) >= rowSize + 2 && rowCountOf(p) < kMaxRowsPerPage; }
 
 // A slot and its bytes. Jet marks the moved-away part of a row deleted, as
 // it marks a deleted row; only the row pointing at it tells them apart. So
@@ -88,9 +88,9 @@ std::vector<SlotImage> slotsOf(const std::vector<uint8_t>& p) {
     uint32_t end = uint32_t(p.size());
     for (uint16_t i = 0; i < n; ++i) {
         uint16_t raw = get16(&p[kHeaderSize + 2u * i]);
-        uint32_t start = raw & kOffsetMask;
+        uint32_t start = raw & kSlotOffsetMask;
         SlotImage s;
-        s.flags = raw & (kDeletedFlag | kMovedFlag);
+        s.flags = raw & (kSlotDeleted | kSlotMoved);
         if (start <= end) s.bytes.assign(p.begin() + start, p.begin() + end);
         if (start <= end) end = start;
         out.push_back(std::move(s));
@@ -102,7 +102,7 @@ bool repack(std::vector<uint8_t>& p, const std::vector<SlotImage>& slots) {
     size_t need = kHeaderSize + 2 * slots.size();
     for (const SlotImage& s : slots) need += s.bytes.size();
     if (need > p.size()) return false;
-    uint32_t owner = get32(&p[4]);
+    uint32_t owner = get32(&p[kDataOwner]);
     initDataPage(p, owner);
     uint32_t end = uint32_t(p.size());
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -110,8 +110,8 @@ bool repack(std::vector<uint8_t>& p, const std::vector<SlotImage>& slots) {
         if (!slots[i].bytes.empty()) std::memcpy(p.data() + end, slots[i].bytes.data(), slots[i].bytes.size());
         put16(&p[kHeaderSize + 2 * i], uint16_t(end | slots[i].flags));
     }
-    put16(&p[12], uint16_t(slots.size()));
-    put16(&p[2], uint16_t(end - kHeaderSize - 2 * slots.size()));
+    put16(&p[kRowCountAt], uint16_t(slots.size()));
+    put16(&p[kDataFreeSpace], uint16_t(end - kHeaderSize - 2 * slots.size()));
     return true;
 }
 
@@ -301,10 +301,10 @@ std::vector<uint8_t> WriteSession::definitionBytes(uint32_t tdefPage, const std:
     for (uint32_t p = tdefPage; p != 0;) {
         pages.push_back(p);
         Page pg = file_.page(p);
-        size_t from = pages.size() == 1 ? 0 : 8;
+        size_t from = pages.size() == 1 ? 0 : kTdefContinuationHeader;
         bytes.insert(bytes.end(), pg.data() + from, pg.data() + pg.size());
-        p = pg.u32(4);
-        if (pages.size() > 64) throwCorrupt(db_.path(), "the definition of table '" + name + "' does not end");
+        p = pg.u32(kTdefNextPage);
+        if (pages.size() > kMaxTdefPages) throwCorrupt(db_.path(), "the definition of table '" + name + "' does not end");
     }
     return bytes;
 }
@@ -463,10 +463,10 @@ std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column
             std::set<uint32_t>& room = t.longValueRoom[column];
             for (auto it = room.begin(); it != room.end() && !page;) {
                 Page p = file_.page(*it);
-                bool lval = p.is(PageType::Data) && p.u32(4) == kLongValueOwner && p.u16(12) < 255;
-                if (lval && p.u16(2) >= row.size() + 2) {
+                bool lval = p.is(PageType::Data) && p.u32(kDataOwner) == kLongValueOwner && p.u16(kRowCountAt) < kMaxRowsPerPage;
+                if (lval && p.u16(kDataFreeSpace) >= row.size() + 2) {
                     page = *it;
-                } else if (!lval || p.u16(2) < kRoomWorthListing) {
+                } else if (!lval || p.u16(kDataFreeSpace) < kRoomWorthListing) {
                     it = room.erase(it);
                 } else {
                     ++it;
@@ -483,7 +483,7 @@ std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column
     };
     if (data.size() <= maxChunk) {
         RowId at = place(std::vector<uint8_t>(data.begin(), data.end()));
-        put32(ref.data(), uint32_t(data.size()) | 0x40000000u);
+        put32(ref.data(), uint32_t(data.size()) | kLongValueSingleRow);
         put32(ref.data() + 4, at.pointer());
         return ref;
     }
@@ -516,8 +516,8 @@ std::vector<std::pair<uint16_t, RowId>> WriteSession::longValueRows(TableState& 
         if (isNull || field.size() < kLongValueHeaderSize) continue;
         const uint32_t lengthAndFlags = get32(field.data());
         const uint32_t pointer = get32(field.data() + 4);
-        if (lengthAndFlags & 0x80000000u) continue;  // the bytes are in the row itself
-        if (lengthAndFlags & 0x40000000u) {
+        if (lengthAndFlags & kLongValueInline) continue;  // the bytes are in the row itself
+        if (lengthAndFlags & kLongValueSingleRow) {
             rows.emplace_back(c.number, RowId::fromPointer(pointer));
             continue;
         }
@@ -540,18 +540,18 @@ void WriteSession::freeLongValueRows(TableState& t, const std::vector<std::pair<
         t.longValueRoom[column].insert(r.page);
     }
     for (const auto& [page, slots] : byPage) {
-        if (!file_.page(page).is(PageType::Data) || file_.page(page).u32(4) != kLongValueOwner) continue;
+        if (!file_.page(page).is(PageType::Data) || file_.page(page).u32(kDataOwner) != kLongValueOwner) continue;
         std::vector<uint8_t>& p = file_.mutablePage(page);
         auto images = slotsOf(p);
         for (uint8_t s : slots) {
             if (s >= images.size()) continue;
             images[s].bytes.clear();
-            images[s].flags = kDeletedFlag;
+            images[s].flags = kSlotDeleted;
         }
         // A long-value page whose every row is gone starts afresh, so a
         // whole-page piece of a chain fits it again.
         bool empty = std::all_of(images.begin(), images.end(),
-                                 [](const SlotImage& i) { return (i.flags & kDeletedFlag) && i.bytes.empty(); });
+                                 [](const SlotImage& i) { return (i.flags & kSlotDeleted) && i.bytes.empty(); });
         if (empty) initDataPage(p, kLongValueOwner);
         else repack(p, images);
     }
@@ -576,14 +576,14 @@ RowId WriteSession::placeRow(TableState& t, const std::vector<uint8_t>& bytes, u
         // of the last few; pages found too full leave the list.
         for (auto it = t.room.begin(); it != t.room.end() && !page;) {
             Page p = file_.page(*it);
-            bool usable = p.is(PageType::Data) && p.u32(4) == owner && p.u16(12) < 255;
-            if (usable && p.u16(2) >= bytes.size() + 2) page = *it;
-            else if (!usable || p.u16(2) < kRoomWorthListing) it = t.room.erase(it);
+            bool usable = p.is(PageType::Data) && p.u32(kDataOwner) == owner && p.u16(kRowCountAt) < kMaxRowsPerPage;
+            if (usable && p.u16(kDataFreeSpace) >= bytes.size() + 2) page = *it;
+            else if (!usable || p.u16(kDataFreeSpace) < kRoomWorthListing) it = t.room.erase(it);
             else ++it;
         }
         for (auto it = t.pages.rbegin(); it != t.pages.rend() && !page; ++it) {
             Page p = file_.page(*it);
-            if (p.is(PageType::Data) && p.u32(4) == owner && p.u16(2) >= bytes.size() + 2 && p.u16(12) < 255) page = *it;
+            if (p.is(PageType::Data) && p.u32(kDataOwner) == owner && p.u16(kDataFreeSpace) >= bytes.size() + 2 && p.u16(kRowCountAt) < kMaxRowsPerPage) page = *it;
             if (t.pages.size() > 8 && std::distance(t.pages.rbegin(), it) > 8) break;
         }
         if (!page) {
@@ -678,10 +678,10 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
         slots[row.row].bytes = bytes;
         if (!repack(home, slots)) {
             // Too big for its page: the row moves, its slot keeps a pointer.
-            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag);
+            RowId target = placeRow(t, bytes, t.def.tdefPage, kSlotDeleted);
             std::vector<uint8_t>& again = file_.mutablePage(row.page);
             auto s2 = slotsOf(again);
-            s2[row.row].flags = kMovedFlag;
+            s2[row.row].flags = kSlotMoved;
             s2[row.row].bytes.assign(4, 0);
             put32(s2[row.row].bytes.data(), target.pointer());
             repack(again, s2);
@@ -692,9 +692,9 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
         ts[storedAt.row].bytes = bytes;
         if (!repack(there, ts)) {
             ts[storedAt.row].bytes.clear();
-            ts[storedAt.row].flags = kDeletedFlag;
+            ts[storedAt.row].flags = kSlotDeleted;
             repack(there, ts);
-            RowId target = placeRow(t, bytes, t.def.tdefPage, kDeletedFlag);
+            RowId target = placeRow(t, bytes, t.def.tdefPage, kSlotDeleted);
             std::vector<uint8_t>& again = file_.mutablePage(row.page);
             auto s2 = slotsOf(again);
             put32(s2[row.row].bytes.data(), target.pointer());
@@ -718,7 +718,7 @@ void WriteSession::deleteRow(std::string_view table, RowId row) {
         std::vector<uint8_t>& p = file_.mutablePage(at.page);
         auto slots = slotsOf(p);
         slots[at.row].bytes.clear();
-        slots[at.row].flags = kDeletedFlag;
+        slots[at.row].flags = kSlotDeleted;
         repack(p, slots);
     };
     if (!(storedAt == row)) clear(storedAt);
@@ -747,19 +747,19 @@ void WriteSession::addToUsageMap(uint32_t rowPointer, uint32_t page, const std::
     RowRef ref = locateRow(file_, db_.layout(), at, "a usage map");
     if (ref.bytes.size() == kUsageMapRowSize) {
         const uint32_t offset = ref.slot.start;
-        if (ref.bytes.u8(0) == 0x00) {
+        if (ref.bytes.u8(0) == kUsageMapInline) {
             uint32_t start = ref.bytes.u32(1);
-            if (page >= start && page - start < (kUsageMapRowSize - 5) * 8) {
-                file_.mutablePage(at.page)[offset + 5 + (page - start) / 8] |= uint8_t(1u << ((page - start) % 8));
+            if (page >= start && page - start < (kUsageMapRowSize - kUsageMapInlineBitmap) * 8) {
+                file_.mutablePage(at.page)[offset + kUsageMapInlineBitmap + (page - start) / 8] |= uint8_t(1u << ((page - start) % 8));
                 return;
             }
-        } else if (ref.bytes.u8(0) == 0x01) {
-            const uint32_t perPage = (file_.pageSize() - 4) * 8;
+        } else if (ref.bytes.u8(0) == kUsageMapPageList) {
+            const uint32_t perPage = (file_.pageSize() - kUsageMapPageHeader) * 8;
             const uint32_t k = page / perPage;
             uint32_t mapPage = k < (kUsageMapRowSize - 1) / 4 ? ref.bytes.u32(1 + 4 * k) : 0;
             if (mapPage != 0 && file_.page(mapPage).is(PageType::UsageMap)) {
                 const uint32_t bit = page - k * perPage;
-                file_.mutablePage(mapPage)[4 + bit / 8] |= uint8_t(1u << (bit % 8));
+                file_.mutablePage(mapPage)[kUsageMapPageHeader + bit / 8] |= uint8_t(1u << (bit % 8));
                 return;
             }
         }
@@ -825,13 +825,13 @@ void WriteSession::flushTable(TableState& t) {
     writeUsageMap(t.def.usedPages, t.pages);
     std::set<uint32_t> withRoom;
     for (uint32_t p : t.pages)
-        if (file_.page(p).u16(2) >= kRoomWorthListing) withRoom.insert(p);
+        if (file_.page(p).u16(kDataFreeSpace) >= kRoomWorthListing) withRoom.insert(p);
     writeUsageMap(t.def.freePages, withRoom);
     for (const LongValueMaps& m : t.longValueMaps) {
         writeUsageMap(m.usedPages, t.longValuePages[m.columnNumber]);
         std::set<uint32_t> room;
         for (uint32_t p : t.longValueRoom[m.columnNumber])
-            if (t.longValuePages[m.columnNumber].count(p) && file_.page(p).u16(2) >= kRoomWorthListing) room.insert(p);
+            if (t.longValuePages[m.columnNumber].count(p) && file_.page(p).u16(kDataFreeSpace) >= kRoomWorthListing) room.insert(p);
         writeUsageMap(m.freePages, room);
     }
     // Bytes Access wrote that this engine does not model stay as they were.
@@ -859,16 +859,16 @@ void WriteSession::writeGlobalMap() {
     RowRef ref = locateRow(file_, db_.layout(), RowId{1, 0}, "the global usage map");
     if (ref.bytes.size() != kUsageMapRowSize) return;
     std::vector<uint8_t> oldRow(ref.bytes.data(), ref.bytes.data() + ref.bytes.size());
-    const uint32_t span = uint32_t(kUsageMapRowSize - 5) * 8;
+    const uint32_t span = uint32_t(kUsageMapRowSize - kUsageMapInlineBitmap) * 8;
     const uint32_t end = file_.pageCount();
-    uint32_t start = ref.bytes.u8(0) == 0 ? ref.bytes.u32(1) : 0;
+    uint32_t start = ref.bytes.u8(0) == kUsageMapInline ? ref.bytes.u32(1) : 0;
     if (!freePages_.empty() && (*freePages_.begin() < start || *freePages_.rbegin() >= start + span))
         start = *freePages_.begin() & ~7u;
     std::vector<uint8_t> row(kUsageMapRowSize, 0);
     if (freePages_.empty() || *freePages_.rbegin() < start + span) {
         put32(&row[1], start);
-        for (uint32_t p : freePages_) row[5 + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
-        for (uint32_t p = std::max(start, end); p < start + span; ++p) row[5 + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+        for (uint32_t p : freePages_) row[kUsageMapInlineBitmap + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+        for (uint32_t p = std::max(start, end); p < start + span; ++p) row[kUsageMapInlineBitmap + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
     } else {
         EncodedUsageMap m = encodeUsageMap(freePages_, oldRow, file_.pageSize(), [&] { return appendPage(); });
         for (auto& [n, img] : m.bitmapPages) file_.mutablePage(n) = img;
@@ -1063,14 +1063,14 @@ void WriteSession::createTable(const TableSpec& definition) {
         throw JetError(JetErrc::Unsupported, db_.path(),
                        "cannot create table '" + definition.name + "': the catalog's name index cannot hold that name "
                        "(ASCII letters, digits and _ under the General sort order)");
-    uint32_t page = buildTable(definition, 0x4E, 0);
+    uint32_t page = buildTable(definition, kUserTable, 0);
     insertCatalogRow(int32_t(page), int32_t(kTablesContainer), definition.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
     db_.reloadCatalog();
 }
 
 void WriteSession::dropTable(std::string_view table) {
     TableState& t = state(table);
-    if (t.def.tableType != 0x4E)
+    if (t.def.tableType != kUserTable)
         throw JetError(JetErrc::Constraint, db_.path(), "'" + t.def.name + "' is a system table and cannot be dropped");
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "remove a table from");
@@ -1133,7 +1133,7 @@ void WriteSession::bootstrapSystemTables(double created) {
                              {"szRelationship", {{"szRelationship", true}}, false, false}}};
     for (uint32_t p = 2; p <= 5; ++p) file_.mutablePage(p);
     uint32_t page = 2;
-    for (const TableSpec* definition : {&objects, &aces, &queries, &relationships}) buildTable(*definition, 0x53, page++);
+    for (const TableSpec* definition : {&objects, &aces, &queries, &relationships}) buildTable(*definition, kSystemTable, page++);
     db_.reloadCatalog();
 
     const Bytes engine{0x06, 0xEA}, admins{0x07, 0xE8}, users{0x06, 0xED}, creator{0x06, 0xE8};
