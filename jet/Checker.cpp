@@ -9,7 +9,7 @@
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 #include "jet/TdefWriter.h"
 #include "jet/UsageMap.h"
 

@@ -12,7 +12,7 @@
 #include "jet/DataPageWriter.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 #include "jet/TdefWriter.h"
 #include "jet/UsageMap.h"
 #include "jet/UsageMapWriter.h"

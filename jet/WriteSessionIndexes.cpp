@@ -10,7 +10,7 @@
 #include "jet/IndexReader.h"
 #include "jet/IndexTree.h"
 #include "jet/JetError.h"
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 
 namespace jet {
 

@@ -8,10 +8,9 @@
 #include "jet/Catalog.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/RowKeys.h"
 #include "jet/TdefWriter.h"
 #include "jet/TextCodec.h"
-#include "jet/TextKey.h"
+#include "jet/keys/TextKey.h"
 #include "jet/UsageMapWriter.h"
 
 namespace jet {

@@ -1,6 +1,6 @@
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 
-#include "jet/TextKey.h"
+#include "jet/keys/TextKey.h"
 #include "jet/keys/IndexKey.h"
 
 namespace jet {

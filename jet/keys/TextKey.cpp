@@ -1,4 +1,4 @@
-#include "jet/TextKey.h"
+#include "jet/keys/TextKey.h"
 
 #include <array>
 

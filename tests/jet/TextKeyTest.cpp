@@ -6,7 +6,7 @@
 
 #include "jet/Checker.h"
 #include "jet/Database.h"
-#include "jet/TextKey.h"
+#include "jet/keys/TextKey.h"
 #include "jet/Writer.h"
 
 using namespace jet;
