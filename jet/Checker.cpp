@@ -178,13 +178,13 @@ private:
         // Key bytes are compared only where this engine computes Jet 4 keys;
         // elsewhere the index must still list every row once.
         const bool keyed = def.columns.size() > 0 && !layout_.jet3 && db_.version() == JetVersion::Jet4 &&
-                           unkeyableColumn(def, real, db_.header().sortOrder).empty();
+                           keys::unkeyableColumn(def, real, db_.header().sortOrder).empty();
         std::vector<std::vector<uint8_t>> expected;
         bool allKeyed = keyed;
         for (const auto& [id, values] : rows) {
-            if (real.ignoreNulls() && keyHasNull(def, real, values)) continue;
+            if (real.ignoreNulls() && keys::keyHasNull(def, real, values)) continue;
             std::optional<std::vector<uint8_t>> key;
-            if (keyed) key = rowKey(def, real, values, db_.header().sortOrder);
+            if (keyed) key = keys::rowKey(def, real, values, db_.header().sortOrder);
             if (!key) allKeyed = false;
             expected.push_back(entryBytes(key.value_or(std::vector<uint8_t>{}), id));
         }
@@ -214,7 +214,7 @@ private:
         if (allKeyed && def.isUnique(index)) {
             std::map<std::vector<uint8_t>, size_t> keys;
             for (const auto& [id, values] : rows)
-                if (!keyHasNull(def, real, values)) ++keys[*rowKey(def, real, values, db_.header().sortOrder)];
+                if (!jet::keys::keyHasNull(def, real, values)) ++keys[*jet::keys::rowKey(def, real, values, db_.header().sortOrder)];
             size_t duplicates = 0;
             for (const auto& [key, count] : keys)
                 if (count > 1 && duplicates++ < kMaxListed) problem(name + " is unique but holds a key " + std::to_string(count) + " times");

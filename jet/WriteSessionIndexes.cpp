@@ -20,8 +20,8 @@ std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, 
     TableCursor cursor = db_.scan(std::make_shared<const TableDef>(t.def));
     const RealIndex& index = t.def.realIndexes[real];
     while (cursor.next()) {
-        if (index.ignoreNulls() && keyHasNull(t.def, index, cursor.values())) continue;
-        auto key = rowKey(t.def, index, cursor.values(), db_.header().sortOrder);
+        if (index.ignoreNulls() && keys::keyHasNull(t.def, index, cursor.values())) continue;
+        auto key = keys::rowKey(t.def, index, cursor.values(), db_.header().sortOrder);
         if (key) {
             entries.insert(entryOf(*key, cursor.rowId()));
             continue;
@@ -53,7 +53,7 @@ std::map<uint32_t, WriteSession::EntryBytes> WriteSession::entriesOnDisk(const T
 
 void WriteSession::requireKeyable(const TableState& t, const char* operation) {
     for (const RealIndex& r : t.def.realIndexes) {
-        std::string bad = unkeyableColumn(t.def, r, db_.header().sortOrder);
+        std::string bad = keys::unkeyableColumn(t.def, r, db_.header().sortOrder);
         if (!bad.empty())
             throw JetError(JetErrc::Unsupported, db_.path(),
                            std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" +
@@ -65,11 +65,11 @@ std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, 
     std::vector<EntryBytes> keys;
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
         const RealIndex& real = t.def.realIndexes[r];
-        if (real.ignoreNulls() && keyHasNull(t.def, real, values)) {
+        if (real.ignoreNulls() && keys::keyHasNull(t.def, real, values)) {
             keys.emplace_back();  // an index that ignores nulls has no entry for the row
             continue;
         }
-        auto key = rowKey(t.def, real, values, db_.header().sortOrder);
+        auto key = keys::rowKey(t.def, real, values, db_.header().sortOrder);
         if (!key) {
             std::string name;
             for (const Index& x : t.def.indexes)
@@ -90,7 +90,7 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
         bool unique = real.unique();
         for (const Index& x : t.def.indexes)
             if (x.realIndex == r && x.kind == IndexKind::PrimaryKey) unique = true;
-        if (!unique || keyHasNull(t.def, real, values)) continue;
+        if (!unique || keys::keyHasNull(t.def, real, values)) continue;
         const EntryBytes& k = keys[r];
         const std::string_view prefix(k.data(), k.size() - 4);
         const IndexState& ix = t.indexes[r];

@@ -174,7 +174,7 @@ void WriteSession::createTable(const TableSpec& definition) {
     reservePages(16);
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "add a table to");
-    if (!canEncodeText(definition.name, db_.header().sortOrder))
+    if (!keys::canEncodeText(definition.name, db_.header().sortOrder))
         throw JetError(JetErrc::Unsupported, db_.path(),
                        "cannot create table '" + definition.name + "': the catalog's name index cannot hold that name "
                        "(ASCII letters, digits and _ under the General sort order)");

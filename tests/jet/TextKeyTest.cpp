@@ -10,6 +10,7 @@
 #include "jet/Writer.h"
 
 using namespace jet;
+using namespace jet::keys;
 
 namespace {
 
