@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "jet/Bytes.h"
+#include "jet/Clock.h"
 #include "jet/JetError.h"
 #include "jet/Rc4.h"
 #include "jet/RowDecoder.h"
 #include "jet/UsageMap.h"
 #include "jet/WriteSession.h"
+#include "jet/keys/TextKey.h"
 #include "jet/journal/JournalError.h"
 #include "jet/journal/Pager.h"
 
@@ -132,14 +134,13 @@ std::optional<std::vector<Value>> Database::readRow(std::string_view tableName, 
 }
 
 std::unique_ptr<Database> Database::create(const std::string& path, const CreateOptions& options) {
-    if (options.sortOrder != 0x0409)
+    if (options.sortOrder != keys::kGeneralSortOrder)
         throw JetError(JetErrc::Unsupported, path,
                        "only the General sort order (0x0409) can be created: the catalog's name index needs the "
                        "sort order's text keys, and those of locale " + std::to_string(options.sortOrder) +
                            " are not known to this engine");
     const uint32_t pageSize = 4096;
-    const double created = 25569.0 + double(std::chrono::duration_cast<std::chrono::seconds>(
-                                                 std::chrono::system_clock::now().time_since_epoch()).count()) / 86400.0;
+    const double created = nowAsJetDate();
     std::vector<uint8_t> header(pageSize, 0);
     static const char kMagic[] = "Standard Jet DB";
     header[1] = 0x01;

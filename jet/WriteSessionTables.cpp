@@ -2,10 +2,10 @@
 // the system tables of a new file.
 #include "jet/WriteSession.h"
 
-#include <chrono>
 #include <optional>
 
 #include "jet/Catalog.h"
+#include "jet/Clock.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/TdefWriter.h"
@@ -29,11 +29,6 @@ bool isSupportedType(ColumnType t) {
         default:
             return false;
     }
-}
-
-double nowAsJetDate() {
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return 25569.0 + double(secs) / 86400.0;
 }
 
 }  // namespace
