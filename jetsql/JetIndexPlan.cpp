@@ -260,7 +260,7 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
             if (kv.fit != Fit::Exact) return {};
             values.push_back(std::move(kv.value));
         }
-        auto key = jet::encodeIndexKey(table, real, values);
+        auto key = jet::keys::encodeIndexKey(table, real, values);
         if (!key) return {};
         return reader.find(*key);
     }
@@ -278,7 +278,7 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
         KeyValue kv = keyValue(columnAt(0), v, isLow ? Use::Low : Use::High);
         if (kv.fit == Fit::NoRows) return {};
         if (kv.fit == Fit::Unbounded) continue;
-        (isLow ? low : high) = jet::encodeIndexKey(table, first, {kv.value});
+        (isLow ? low : high) = jet::keys::encodeIndexKey(table, first, {kv.value});
         (isLow ? lowExclusive : highExclusive) = !kv.rounded && (isLow ? plan.lowExclusive : plan.highExclusive);
     }
     auto prefixEquals = [](const std::vector<uint8_t>& key, const std::vector<uint8_t>& bound) {

@@ -6,10 +6,11 @@
 
 #include "jet/Checker.h"
 #include "jet/Database.h"
-#include "jet/TextKey.h"
+#include "jet/keys/TextKey.h"
 #include "jet/Writer.h"
 
 using namespace jet;
+using namespace jet::keys;
 
 namespace {
 

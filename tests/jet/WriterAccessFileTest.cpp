@@ -12,7 +12,7 @@
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 #include "jet/Writer.h"
 #include "JetFixtures.h"
 #include "keys/MdbJsonRows.h"
@@ -54,7 +54,7 @@ TEST(WriterOnAccessFiles, WritesKeepIndexEntriesOfKeysThisEngineCannotCompute) {
         const RealIndex& real = def->realIndexOf(*def->findIndex("Unicode"));
         TableCursor cursor = db->scan("Table");
         while (cursor.next())
-            if (!unkeyed && !rowKey(*def, real, cursor.values(), db->header().sortOrder)) {
+            if (!unkeyed && !keys::rowKey(*def, real, cursor.values(), db->header().sortOrder)) {
                 unkeyed = cursor.rowId();
                 unkeyedId = cursor.value(0);
             }

@@ -1,5 +1,5 @@
 // RowKeys: the index key of a row's values, for every key kind the engine
-// keeps: the number, date and Boolean kinds through jet::keys, and text under
+// keeps: the number, date and Boolean kinds through IndexKey, and text under
 // the General sort order through TextKey.
 //
 // indexKeyable() says whether a real index can be kept at all (its column
@@ -15,7 +15,7 @@
 #include "jet/TableDef.h"
 #include "jet/Value.h"
 
-namespace jet {
+namespace jet::keys {
 
 // Empty when every column of `index` has an encodable type; else the name of
 // the first column that has not.
@@ -37,4 +37,4 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
 // True when some key column of the row is null (a unique index admits many).
 bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
 
-}  // namespace jet
+}  // namespace jet::keys

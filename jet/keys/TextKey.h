@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace jet {
+namespace jet::keys {
 
 constexpr uint16_t kGeneralSortOrder = 0x0409;
 
@@ -27,4 +27,4 @@ bool appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascend
 // The key part of a null text value.
 void appendNullTextKey(std::vector<uint8_t>& out, bool ascending);
 
-}  // namespace jet
+}  // namespace jet::keys

@@ -1,9 +1,9 @@
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 
-#include "jet/TextKey.h"
+#include "jet/keys/TextKey.h"
 #include "jet/keys/IndexKey.h"
 
-namespace jet {
+namespace jet::keys {
 
 namespace {
 
@@ -13,7 +13,7 @@ size_t positionOf(const TableDef& table, uint16_t number) {
     return table.columns.size();
 }
 
-keys::KeyValue keyValueOf(const Value& v) {
+KeyValue keyValueOf(const Value& v) {
     if (auto* p = std::get_if<bool>(&v)) return *p;
     if (auto* p = std::get_if<uint8_t>(&v)) return int64_t(*p);
     if (auto* p = std::get_if<int16_t>(&v)) return int64_t(*p);
@@ -34,7 +34,7 @@ std::string unkeyableColumn(const TableDef& table, const RealIndex& index, uint1
         const Column* c = table.columnByNumber(ic.columnNumber);
         if (!c) return "#" + std::to_string(ic.columnNumber);
         if (c->type() == ColumnType::Text && sortOrder == kGeneralSortOrder) continue;
-        if (!keys::canEncode(c->typeByte)) return c->name;
+        if (!canEncode(c->typeByte)) return c->name;
     }
     return {};
 }
@@ -57,7 +57,7 @@ std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealInde
             }
             continue;
         }
-        keys::appendColumnKey(key, {c.typeByte, ic.ascending}, keyValueOf(v));
+        appendColumnKey(key, {c.typeByte, ic.ascending}, keyValueOf(v));
     }
     return key;
 }
@@ -96,8 +96,8 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
         }
         if (!kindFits) return std::nullopt;
         try {
-            keys::appendColumnKey(key, {type, index.columns[i].ascending}, keyValueOf(v));
-        } catch (const keys::KeyError&) {
+            appendColumnKey(key, {type, index.columns[i].ascending}, keyValueOf(v));
+        } catch (const KeyError&) {
             return std::nullopt;
         }
     }
@@ -113,4 +113,4 @@ bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector
     return false;
 }
 
-}  // namespace jet
+}  // namespace jet::keys

@@ -1,8 +1,8 @@
-#include "jet/TextKey.h"
+#include "jet/keys/TextKey.h"
 
 #include <array>
 
-namespace jet {
+namespace jet::keys {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascend
 
 void appendNullTextKey(std::vector<uint8_t>& out, bool ascending) { out.push_back(ascending ? 0x00 : 0xFF); }
 
-}  // namespace jet
+}  // namespace jet::keys
