@@ -1,7 +1,9 @@
 #include "widgets/LookupBox.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "platform/ui/GeneralError.h"
 #include "platform/data/TADOQuery.h"
@@ -74,6 +76,12 @@ void LookupBox::choose(const QString& entry) {
 
 void LookupBox::showPopup() {
   refreshEntries();
+  // The list opens at least as wide as its widest entry (the box itself may
+  // be narrower), with room for the scroll bar when the entries scroll.
+  QAbstractItemView* list = view();
+  int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+  if (count() > maxVisibleItems()) width += list->verticalScrollBar()->sizeHint().width();
+  list->setMinimumWidth(width);
   QComboBox::showPopup();
 }
 

@@ -20,6 +20,8 @@
 // - OnKeyPress(key) runs for every key before the box handles it; the
 //   handler may swallow the key by setting it to 0 (as Enter is swallowed to
 //   move the focus on).
+// - The drop-down list opens wide enough to show every entry whole, however
+//   narrow the box.
 #pragma once
 
 #include <QComboBox>

@@ -1,6 +1,8 @@
 // The control panel over real workspaces made by `kavro-jet init-workspace`:
 // the Jet provider, the settings file and the data file under their
 // passwords, as the program runs them.
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QProcess>
 
 #include "PanelFixture.h"
@@ -80,6 +82,24 @@ TEST_F(PanelWorkspaceTest, DemoWorkspaceStartsWithTheDefaultCompanyAndItsLastPer
   w.btnSirketSecimUygula->click();
   EXPECT_EQ(SQLTabloAdi, "fr_2_6_");
   EXPECT_EQ(w.insp_TableAdi->value(), "fr_1_4_");
+}
+
+TEST_F(PanelWorkspaceTest, CompanyAndPeriodListsOpenWideEnoughForEveryName) {
+  createPanel();
+  showAsAdministrator();
+  for (LookupBox* box : {frmMainKontrol->cb_SirketSec, frmMainKontrol->cb_DonemSec}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const QFontMetrics metrics(list->font());
+    ASSERT_GT(box->count(), 0);
+    for (int i = 0; i < box->count(); ++i) {
+      EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(box->itemText(i)))
+          << box->itemText(i).toStdString();
+    }
+    box->hidePopup();
+  }
 }
 
 TEST_F(PanelWorkspaceTest, SavedSettingsRowDecidesPrefixesAndKind) {
