@@ -8,14 +8,17 @@ namespace kavrojet {
 
 namespace {
 
+// The header follows the first row (or the end): a statement that fails
+// on its first row prints nothing.
 void printCsv(jetsql::JetQuery& q, OutputBuffer& out) {
     std::string& text = out.text();
+    bool more = q.next();
     for (int i = 0; i < q.columnCount(); ++i) {
         if (i) text += ',';
         appendCsvField(q.column(i).name, text);
     }
     text += "\r\n";
-    while (q.next()) {
+    for (; more; more = q.next()) {
         for (int i = 0; i < q.columnCount(); ++i) {
             if (i) text += ',';
             appendCsv(q.value(i), text);
@@ -57,8 +60,13 @@ int run(const Arguments& args, OutputBuffer& out) {
         return 0;
     }
     auto query = session.query(statement);
-    if (format == "csv") printCsv(*query, out);
-    else printJsonLines(*query, out);
+    try {
+        if (format == "csv") printCsv(*query, out);
+        else printJsonLines(*query, out);
+    } catch (...) {
+        out.text().clear();  // rows not yet written stay unwritten: the error is the answer
+        throw;
+    }
     return 0;
 }
 
