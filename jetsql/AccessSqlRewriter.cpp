@@ -875,6 +875,8 @@ private:
 }  // namespace
 
 StatementKind classifyAccessSql(std::string_view sql) {
+    // A text over the limit is not read at all; the rewriter refuses it.
+    if (jet::utf8::length(sql) > kMaxStatementCharacters) return StatementKind::Other;
     std::vector<Token> tokens;
     try {
         tokens = tokenizeAccessSql(sql);

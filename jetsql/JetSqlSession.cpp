@@ -189,6 +189,8 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
     if (!readOnly_ && JetWriteTransaction::available()) writer_ = std::make_unique<Writer>(*this, *db_);
     registerJetModule(sql_.handle(), *this);
     sqlite3_set_authorizer(sql_.handle(), &JetSqlSession::authorize, this);
+    stepBudget_ = options.stepBudget;
+    if (stepBudget_ > 0) sqlite3_progress_handler(sql_.handle(), 1000, &JetSqlSession::countSteps, this);
 }
 
 JetSqlSession::~JetSqlSession() {
@@ -221,6 +223,13 @@ void JetSqlSession::refuseSystemTable(const std::string& name) const {
     if (isSystemTable(name))
         throw std::runtime_error("table '" + name + "' is a system table: SQL may read it but only the Jet engine changes it");
 }
+
+int JetSqlSession::countSteps(void* self) {
+    auto& session = *static_cast<JetSqlSession*>(self);
+    return ++session.stepsTaken_ * 1000 > session.stepBudget_ ? 1 : 0;
+}
+
+void JetSqlSession::startStatement() { stepsTaken_ = 0; }
 
 int JetSqlSession::refuse(std::string reason) {
     if (authorizationRefusal_.empty()) authorizationRefusal_ = std::move(reason);
@@ -284,6 +293,9 @@ void JetSqlSession::failStatement(std::string_view accessSql, const std::excepti
         else if (isSqliteDepthError(message))
             message = "the statement nests function calls or operators deeper than the SQL engine can parse "
                       "(about 30 nested function calls)";
+        else if ((sqlite->code() & 0xff) == SQLITE_INTERRUPT && stepBudget_ > 0 && stepsTaken_ * 1000 > stepBudget_)
+            message = "the statement ran more than its budget of " + std::to_string(stepBudget_) +
+                      " steps and was stopped";
         else if ((sqlite->code() & 0xff) == SQLITE_TOOBIG)
             message = "a value would be longer than the " + std::to_string(kMaxValueBytes) +
                       " bytes one value may hold";
@@ -382,6 +394,7 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
         fail(e.what());
     }
     const std::string& rewritten = statementSql.sql;
+    startStatement();
     auto scope = std::make_unique<JetReadScope>(*db_);
     try {
         forgetStaleTables();
@@ -515,6 +528,7 @@ int64_t JetSqlSession::execute(std::string_view accessSql) {
         return 0;
     }
     const std::string rewritten = translate(accessSql);
+    startStatement();
     const bool writes = kind == StatementKind::Insert || kind == StatementKind::Update || kind == StatementKind::Delete;
     try {
         // The writer lock first, then reads under it: the transaction is the statement's read scope.

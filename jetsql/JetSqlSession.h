@@ -56,6 +56,9 @@ public:
 struct JetSqlOpenOptions {
     std::optional<std::string> password;  // UTF-8
     bool readOnly = false;
+    // When not 0, a statement that runs more than this many SQLite steps
+    // (counted in thousands) is stopped and fails, saying so.
+    uint64_t stepBudget = 0;
 };
 
 // Where a result column comes from: a column of a Jet table, or an
@@ -169,6 +172,8 @@ private:
     static int authorize(void* self, int action, const char* first, const char* second, const char* schema,
                          const char* view);
     int refuse(std::string reason);
+    static int countSteps(void* self);
+    void startStatement();
     bool isSystemTable(const std::string& name) const;
     void refuseSystemTable(const std::string& name) const;
     // A failure while `accessSql` ran, worded for its author. Throws JetSqlError.
@@ -189,6 +194,8 @@ private:
     };
     std::map<std::string, MadeTable> made_;
     int openQueries_ = 0;
+    uint64_t stepBudget_ = 0;
+    uint64_t stepsTaken_ = 0;         // in thousands, since the statement started
     bool authorizing_ = false;        // a caller's statement is being prepared
     std::string authorizationRefusal_;  // why the authorizer refused it
     SqliteDb sql_;

@@ -107,6 +107,22 @@ TEST_F(Hostile, SystemTablesStayReadOnlyToRowWrites) {
     EXPECT_EQ(before, jettest::readFile(path));
 }
 
+TEST_F(Hostile, AStepBudgetStopsARunawayJoin) {
+    JetSqlOpenOptions options;
+    options.readOnly = true;
+    options.stepBudget = 1'000'000;
+    JetSqlSession limited(path, options);
+    std::string join = "SELECT Count(*) FROM MSysObjects";
+    for (int i = 1; i < 7; ++i) join += ", MSysObjects AS t" + std::to_string(i);
+    try {
+        rowsOf(limited, join);
+        ADD_FAILURE() << "the join ran to its end";
+    } catch (const JetSqlError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("more than its budget of 1000000 steps")) << e.what();
+    }
+    EXPECT_EQ((Rows{"1"}), rowsOf(limited, "SELECT Count(*) FROM items"));
+}
+
 TEST_F(Hostile, LongChainsAliasesAndDatesWorkAsWritten) {
     struct Case {
         std::string statement;

@@ -1,6 +1,6 @@
 // libFuzzer target: the input is one Access SQL statement, run through a
 // JetSqlSession against a small file the engine made (two tables, a few
-// rows), fresh for every input. A JetSqlError is the expected answer to a
+// rows), as it was made for every input. A JetSqlError is the expected answer to a
 // bad statement; a crash, a sanitizer report, a hang, another exception or
 // a failed statement that changed the file is a finding.
 #include <unistd.h>
@@ -63,29 +63,53 @@ Workspace& workspace() {
     return w;
 }
 
+// Runs the statement to its end (at most 10 000 rows); false when it failed.
+bool run(jetsql::JetSqlSession& session, const std::string& statement) {
+    try {
+        auto query = session.query(statement);
+        for (int rows = 0; rows < 10000 && query->next(); ++rows) {
+            for (int i = 0; i < query->columnCount(); ++i) (void)query->value(i);
+        }
+        return true;
+    } catch (const jetsql::JetSqlError&) {
+        return false;
+    } catch (const jet::JetError&) {
+        return false;
+    }
+}
+
+// A join of many tables can ask for more rows than any run can give: the
+// budget stops it, as the control panel's own callers may.
+jetsql::JetSqlOpenOptions options(bool readOnly) {
+    jetsql::JetSqlOpenOptions o;
+    o.readOnly = readOnly;
+    o.stepBudget = 5'000'000;
+    return o;
+}
+
 }  // namespace
 
+// A SELECT runs on one read-only session kept for all inputs; any other
+// statement on a fresh session, after which the file must be as it was if
+// the statement failed, and is put back as it was if it succeeded.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Workspace& w = workspace();
-    writeAll(w.path, w.pristine);
     const std::string statement(reinterpret_cast<const char*>(data), size);
-    bool failed = false;
-    {
-        jetsql::JetSqlSession session(w.path);
-        try {
-            auto query = session.query(statement);
-            for (int rows = 0; rows < 10000 && query->next(); ++rows) {
-                for (int i = 0; i < query->columnCount(); ++i) (void)query->value(i);
-            }
-        } catch (const jetsql::JetSqlError&) {
-            failed = true;
-        } catch (const jet::JetError&) {
-            failed = true;
-        }
+    if (jetsql::classifyAccessSql(statement) == jetsql::StatementKind::Select) {
+        static jetsql::JetSqlSession reader(w.path, options(true));
+        run(reader, statement);
+        return 0;
     }
-    if (failed && readAll(w.path) != w.pristine) {
+    bool ran = false;
+    {
+        jetsql::JetSqlSession session(w.path, options(false));
+        ran = run(session, statement);
+    }
+    if (readAll(w.path) == w.pristine) return 0;
+    if (!ran) {
         std::fprintf(stderr, "a failed statement changed the file\n");
         std::abort();
     }
+    writeAll(w.path, w.pristine);
     return 0;
 }
