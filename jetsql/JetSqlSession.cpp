@@ -76,10 +76,14 @@ const std::set<std::string>& callableFunctions() {
     return names;
 }
 
-// SQLite's own words for a statement nested beyond what its parser holds.
-bool isSqliteDepthError(const std::string& message) {
-    return message.find("parser stack overflow") != std::string::npos ||
-           message.find("Expression tree is too large") != std::string::npos;
+// SQLite's own words for a statement nested beyond what it can parse or
+// plan, said in terms of the statement; empty for any other message.
+std::string depthErrorOf(const std::string& message) {
+    if (message.find("parser stack overflow") != std::string::npos)
+        return "the statement nests function calls deeper than the SQL engine can parse (about 30 levels)";
+    if (message.find("Expression tree is too large") != std::string::npos)
+        return "an expression of the statement chains or nests more than 1000 operators, the SQL engine's limit";
+    return {};
 }
 
 }  // namespace
@@ -290,9 +294,8 @@ void JetSqlSession::failStatement(std::string_view accessSql, const std::excepti
             message = authorizationRefusal_;
         else if ((sqlite->code() & 0xff) == SQLITE_AUTH)
             message = "the statement reaches beyond the database's tables and the Access functions";
-        else if (isSqliteDepthError(message))
-            message = "the statement nests function calls or operators deeper than the SQL engine can parse "
-                      "(about 30 nested function calls)";
+        else if (const std::string depth = depthErrorOf(message); !depth.empty())
+            message = depth;
         else if ((sqlite->code() & 0xff) == SQLITE_INTERRUPT && stepBudget_ > 0 && stepsTaken_ * 1000 > stepBudget_)
             message = "the statement ran more than its budget of " + std::to_string(stepBudget_) +
                       " steps and was stopped";

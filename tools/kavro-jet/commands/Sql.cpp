@@ -79,7 +79,10 @@ const RegisterCommand registration({
     "The statement is Access SQL: [names], \"text\" or 'text', #dates#, True/False,\n"
     "TOP n, &, Access LIKE wildcards and functions (IIf, Nz, Left, DateAdd, ...);\n"
     "CREATE TABLE and DROP TABLE in Access DDL. Text compares without regard to case.\n"
-    "The statement is one transaction: when it fails, the file is left unchanged.",
+    "The statement is one transaction: when it fails, the file is left unchanged.\n"
+    "System tables (MSys*) can be read, not changed. A statement holds at most\n"
+    "64 000 characters and 50 levels of nesting; one value at most 64 MiB.\n"
+    "A statement that starts with '-' is still the statement; \"--\" ends the options.",
     {{"format", true, "FORMAT", "csv or jsonl (SELECT only)"}, passwordOption()},
     run,
 });
