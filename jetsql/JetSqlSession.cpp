@@ -76,6 +76,26 @@ const std::set<std::string>& callableFunctions() {
     return names;
 }
 
+// Where the name that an error of SQLite ends with ("no such column: t.x")
+// stands in the statement as written; npos when it is not found there.
+std::size_t offsetOfNamedPart(std::string_view accessSql, const std::string& message) {
+    const std::size_t colon = message.rfind(": ");
+    if (colon == std::string::npos) return std::string::npos;
+    std::string name = message.substr(colon + 2);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
+    if (name.empty()) return std::string::npos;
+    std::vector<Token> tokens;
+    try {
+        tokens = tokenizeAccessSql(accessSql);
+    } catch (const AccessSqlError&) {
+        return std::string::npos;
+    }
+    for (const Token& t : tokens)
+        if ((t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) && equalsIgnoreCase(t.text, name))
+            return t.offset;
+    return std::string::npos;
+}
+
 // SQLite's own words for a statement nested beyond what it can parse or
 // plan, said in terms of the statement; empty for any other message.
 std::string depthErrorOf(const std::string& message) {
@@ -302,6 +322,8 @@ void JetSqlSession::failStatement(std::string_view accessSql, const std::excepti
         else if ((sqlite->code() & 0xff) == SQLITE_TOOBIG)
             message = "a value would be longer than the " + std::to_string(kMaxValueBytes) +
                       " bytes one value may hold";
+        else if (const std::size_t at = offsetOfNamedPart(accessSql, message); at != std::string::npos)
+            message = AccessSqlError(message, at, accessSql).what();
     } else if (dynamic_cast<const JetSqlError*>(&e)) {
         throw JetSqlError(message);
     }

@@ -83,7 +83,7 @@ TEST_F(Hostile, StatementsFailWithTheirReasonAndChangeNothing) {
         {"SELECT sqlite_version()", "unknown function 'sqlite_version'"},
         {"SELECT Len(String(2000000000, 'x'))", "String: the result would take 2000000000 bytes"},
         {"SELECT Len(Space(2000000000))", "Space: the result would take"},
-        {"SELECT nowhere FROM items", "no such column: nowhere in: SELECT nowhere FROM items"},
+        {"SELECT nowhere FROM items", "no such column: nowhere (at position 8) in: SELECT nowhere FROM items"},
     };
     const std::vector<uint8_t> before = jettest::readFile(path);
     for (const Refusal& c : cases) {
