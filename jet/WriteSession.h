@@ -93,7 +93,13 @@ private:
     void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);
-    // The definition of a table as its page chain holds it, and those pages.
+    // Throws Corrupt, changing nothing, unless every page the table's maps
+    // list is a page of the kind the map says and, for data pages, names the
+    // table as its owner.
+    void requireOwnPages(TableState& t, uint32_t tdefPage, const std::string& name);
+    // The definition of a table as its page chain holds it, and those pages;
+    // throws Corrupt when a link leaves the file, loops, or leads to a page
+    // that is not a definition page or starts another table's definition.
     std::vector<uint8_t> definitionBytes(uint32_t tdefPage, const std::string& name, std::vector<uint32_t>& pages);
     // The long-value pages the maps of every table but the one defined at
     // `except` list, as this transaction leaves them.
