@@ -4,9 +4,9 @@
 // Tables, Databases and Relationships containers, the MSysDb object and one
 // table row for each of MSysObjects (whose definition is page 2), MSysACEs,
 // MSysQueries and MSysRelationships. A table row must name a page that holds
-// a table definition, and every definition page in use must belong to the
-// definition of a table the catalog names. A catalog that lacks any of this
-// has lost rows, and with them tables the file still holds.
+// a table definition, and a definition in use that no row names is a table
+// the catalog has lost when data pages with rows still name it. A catalog
+// that lacks any of this has lost rows, and with them tables the file holds.
 #pragma once
 
 #include <cstdint>

@@ -146,7 +146,6 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
         } catch (const JetError&) {
         }
     }
-    requireOwnPages(t, tdefPage, name);
     if (!t.pages.empty()) t.insertPage = *t.pages.rbegin();
     t.indexes.resize(t.def.realIndexes.size());
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r)
@@ -167,37 +166,45 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
             for (size_t r = 0; r < t.def.realIndexes.size(); ++r) t.indexes[r].entries = entriesFromRows(t, r);
         }
     }
+    requireOwnPages(t, name);
     return tables_.emplace(tdefPage, std::move(t)).first->second;
 }
 
-void WriteSession::requireOwnPages(TableState& t, uint32_t tdefPage, const std::string& name) {
+void WriteSession::requireOwnPages(TableState& t, const std::string& name) {
     // Pages the maps list are written in place; one that is not what the map
     // says (another table's, or not a data page at all) is refused before
-    // the first change, so the write cannot spread the damage.
+    // the first change, so the write cannot spread the damage. Data pages
+    // are checked where a row is placed or read for a change (requireDataPageOf);
+    // here the page rows go to next, and the pages an index written out
+    // whole takes over.
     auto refuse = [&](uint32_t p, const std::string& what) {
-        throwCorrupt(db_.path(), "the usage map of table '" + name + "' lists page " + std::to_string(p) + ", which is not " +
+        throwCorrupt(db_.path(), "the usage maps of table '" + name + "' list page " + std::to_string(p) + ", which is not " +
                                      what + "; the table is not written until the file is repaired");
     };
-    for (uint32_t p : t.pages) {
-        if (p < 2 || p >= file_.pageCount()) refuse(p, "in the file");
-        Page page = file_.page(p);
-        if (!page.is(PageType::Data) || page.u32(kDataOwner) != tdefPage) refuse(p, "a data page of the table");
-    }
-    for (const auto& [column, pages] : t.longValuePages)
-        for (uint32_t p : pages) {
-            if (p < 2 || p >= file_.pageCount()) refuse(p, "in the file");
-            Page page = file_.page(p);
-            if (!page.is(PageType::Data) || page.u32(kDataOwner) != kLongValueOwner) refuse(p, "a long-value page");
-        }
-    for (const IndexState& ix : t.indexes)
+    auto isInFile = [&](uint32_t p) { return p >= 2 && p < file_.pageCount(); };
+    if (!t.pages.empty()) requireDataPageOf(t, *t.pages.rbegin());
+    const std::set<uint32_t> own(t.tdefPages.begin(), t.tdefPages.end());
+    for (uint32_t p : own)
+        if (t.pages.count(p)) refuse(p, "a page apart from the table's definition");
+    for (const IndexState& ix : t.indexes) {
+        if (!ix.complete) continue;
         for (uint32_t p : ix.oldPages) {
-            if (p < 2 || p >= file_.pageCount()) refuse(p, "in the file");
+            if (!isInFile(p)) refuse(p, "in the file");
             Page page = file_.page(p);
             if (!page.is(PageType::IndexNode) && !page.is(PageType::IndexLeaf)) refuse(p, "an index page");
         }
-    const std::set<uint32_t> own(t.tdefPages.begin(), t.tdefPages.end());
-    for (uint32_t p : t.pages)
-        if (own.count(p)) refuse(p, "a page apart from the table's definition");
+    }
+}
+
+void WriteSession::requireDataPageOf(const TableState& t, uint32_t page) {
+    const bool inFile = page >= 2 && page < file_.pageCount();
+    if (inFile) {
+        Page p = file_.page(page);
+        if (p.is(PageType::Data) && p.u32(kDataOwner) == t.def.tdefPage) return;
+    }
+    throwCorrupt(db_.path(), "the usage map of table '" + t.def.name + "' lists page " + std::to_string(page) +
+                                 (inFile ? ", which is not a data page of the table" : ", outside the file") +
+                                 "; the table is not written until the file is repaired");
 }
 
 std::vector<uint8_t> WriteSession::definitionBytes(uint32_t tdefPage, const std::string& name,
