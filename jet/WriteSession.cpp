@@ -52,6 +52,11 @@ WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
     } catch (const JetError&) {
         freePages_.clear();
     }
+    // A damaged map may call a table's definition free; reusing it would
+    // overwrite the table, so those pages are never taken.
+    for (const CatalogEntry& e : db.catalog().entries())
+        if (e.isTable()) freePages_.erase(e.tdefPage());
+    freePages_.erase(Catalog::kCatalogPage);
 }
 
 WriteSession::~WriteSession() { rollback(); }

@@ -172,3 +172,24 @@ TEST(DamagedFileWrites, AFaultAtEveryStepLeavesTheFileByteIdentical) {
                                                                  << " changed the file";
     }
 }
+
+TEST(DamagedFileWrites, AGlobalMapThatCallsTheCatalogFreeDoesNotHandItOut) {
+    TempCopy copy(kFixture);
+    const size_t row = kPage + (get16(&copy.bytes()[kPage + 14]) & kSlotOffsetMask);
+    ASSERT_EQ(0, copy.bytes()[row]) << "the fixture's global map is not inline";
+    const uint32_t start = get32(&copy.bytes()[row + 1]);
+    ASSERT_LE(start, 2u);
+    copy.bytes()[row + 5 + (2 - start) / 8] |= uint8_t(1u << ((2 - start) % 8));
+    copy.write();
+    {
+        auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+        WriteTransaction tx(*db);
+        tx.createTable({"Added", {{"ID", ColumnType::Long}}, {}});
+        tx.commit();
+    }
+    auto db = Database::open(copy.path());
+    EXPECT_NE(nullptr, db->table("Added"));
+    EXPECT_EQ(4u, db->table("Table1")->rowCount);
+    const CheckReport report = checkDatabase(*db);
+    EXPECT_TRUE(report.ok()) << joined(report.problems);
+}
