@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "jet/CatalogCheck.h"
 #include "jet/DataPage.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
@@ -44,10 +45,16 @@ public:
         claim(1, "the global usage map");
         for (const CatalogEntry& e : db_.catalog().entries())
             if (e.isTable()) tablePages_[e.tdefPage()] = e.name;
+        for (std::string& text : missingCatalogRows(db_.catalog())) problem(std::move(text));
         std::set<uint32_t> seen;
         for (const CatalogEntry& e : db_.catalog().entries()) {
             if (!e.isTable() || !seen.insert(e.tdefPage()).second) continue;
             ++report_.tables;
+            if (std::string unsound = unsoundDefinitionPage(file_, e); !unsound.empty()) {
+                problem(std::move(unsound));
+                continue;
+            }
+            definitionPages_.insert(e.tdefPage());
             try {
                 checkTable(e);
             } catch (const JetError& error) {
@@ -58,6 +65,7 @@ public:
         try {
             checkGlobalMap();
             checkPages();
+            checkUnnamedDefinitions();
         } catch (const JetError& error) {
             problem(error.detail());
         }
@@ -91,6 +99,7 @@ private:
             Page page = file_.page(p);
             if (!page.is(PageType::TableDef)) problem("the definition of " + name + " continues on " + pageText(p) + ", which is not a definition page");
             claim(p, "the definition of " + name);
+            definitionPages_.insert(p);
             size_t from = chained == 1 ? 0 : 8;
             bytes.insert(bytes.end(), page.data() + from, page.data() + page.size());
         }
@@ -242,6 +251,7 @@ private:
             if (unreadable_.count(owner)) continue;
             auto table = tablePages_.find(owner);
             if (table == tablePages_.end()) {
+                if (data && hasLiveRows(page)) ++rowsOfNoTable_[owner];
                 ++leftovers[data ? "data pages of no table" : "index pages of no table"];
                 continue;
             }
@@ -254,6 +264,21 @@ private:
         }
         for (const auto& [what, count] : leftovers)
             note(std::to_string(count) + " " + what + " (unused space: left by dropped tables, deletes or rebuilt indexes)");
+    }
+
+    // A definition no catalog row names is a table the catalog lost when
+    // data pages with rows still name it; otherwise it is left from a table
+    // Access deleted.
+    void checkUnnamedDefinitions() {
+        size_t leftover = 0;
+        for (uint32_t p : unnamedDefinitions(file_, definitionPages_, free_)) {
+            if (rowsOfNoTable_.count(p))
+                problem(pageText(p) + " holds a table definition that no catalog (MSysObjects) row names, and " +
+                        std::to_string(rowsOfNoTable_[p]) + " data pages with rows name it as their table");
+            else
+                ++leftover;
+        }
+        if (leftover) note(std::to_string(leftover) + " table definition pages no catalog row names, without rows (left by deleted tables)");
     }
 
     bool hasLiveRows(const Page& page) {
@@ -285,6 +310,8 @@ private:
     std::map<uint32_t, std::set<uint32_t>> indexPages_;     // by definition page
     std::set<uint32_t> unreadable_;                          // tables whose check stopped early
     std::set<uint32_t> free_;                                // pages the global map marks free
+    std::set<uint32_t> definitionPages_;                     // pages of the definitions the catalog names
+    std::map<uint32_t, size_t> rowsOfNoTable_;               // owner -> data pages with rows, of no named table
 };
 
 }  // namespace

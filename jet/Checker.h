@@ -13,8 +13,12 @@
 //   - every index holds exactly one entry per row (its row pointer, and in
 //     Jet 4 files its key bytes as this engine computes them where it knows
 //     the key kind), in strictly ascending order, and unique indexes hold
-//     no key twice.
-// Things that are harmless but worth knowing (pages left by dropped tables)
+//     no key twice;
+//   - the catalog holds its fixed rows (the containers and the system
+//     tables), each table row names a definition page, and no definition
+//     whose table still has rows lacks a catalog row.
+// Things that are harmless but worth knowing (pages left by dropped tables,
+// definitions Access left of deleted tables)
 // are notes, not problems. A structure too damaged to read is one problem
 // for its table, and the check goes on with the next table.
 #pragma once

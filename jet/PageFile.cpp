@@ -94,6 +94,7 @@ Page PageFile::page(uint32_t n) {
 namespace jet {
 
 std::vector<uint8_t>& PageFile::mutablePage(uint32_t n) {
+    if (writeProbe_) writeProbe_(n);
     auto sh = shadow_.find(n);
     if (sh != shadow_.end()) {
         if (sh->second.use_count() > 1) sh->second = std::make_shared<std::vector<uint8_t>>(*sh->second);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -72,6 +73,9 @@ public:
     // copying it first when a reader still holds the current bytes, so a
     // Page handed out earlier never changes under its holder.
     std::vector<uint8_t>& mutablePage(uint32_t n);
+    // A seam for fault injection in tests: called with the page number before
+    // every mutablePage(); what it throws reaches the writer as a failed step.
+    void setPageWriteProbe(std::function<void(uint32_t)> probe) { writeProbe_ = std::move(probe); }
     const std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>>& shadowPages() const { return shadow_; }
     // Ends the transaction's view: committed keeps the images as cached file
     // pages (the file now holds them); otherwise they are dropped.
@@ -96,6 +100,7 @@ private:
     std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>> shadow_;
     uint32_t shadowEnd_ = 0;  // pages counted with the shadow ones
     std::list<uint32_t> lru_;  // most recently used first
+    std::function<void(uint32_t)> writeProbe_;
 };
 
 }  // namespace jet

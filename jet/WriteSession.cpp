@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "jet/Bytes.h"
 #include "jet/Catalog.h"
 #include "jet/Database.h"
+#include "jet/DataPage.h"
 #include "jet/DataPageWriter.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
@@ -50,6 +52,11 @@ WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
     } catch (const JetError&) {
         freePages_.clear();
     }
+    // A damaged map may call a table's definition free; reusing it would
+    // overwrite the table, so those pages are never taken.
+    for (const CatalogEntry& e : db.catalog().entries())
+        if (e.isTable()) freePages_.erase(e.tdefPage());
+    freePages_.erase(Catalog::kCatalogPage);
 }
 
 WriteSession::~WriteSession() { rollback(); }
@@ -164,15 +171,70 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
             for (size_t r = 0; r < t.def.realIndexes.size(); ++r) t.indexes[r].entries = entriesFromRows(t, r);
         }
     }
+    requireOwnPages(t, name);
     return tables_.emplace(tdefPage, std::move(t)).first->second;
+}
+
+void WriteSession::requireOwnPages(TableState& t, const std::string& name) {
+    // Pages the maps list are written in place; one that is not what the map
+    // says (another table's, or not a data page at all) is refused before
+    // the first change, so the write cannot spread the damage. Data pages
+    // are checked where a row is placed or read for a change (requireDataPageOf);
+    // here the page rows go to next, and the pages an index written out
+    // whole takes over.
+    auto refuse = [&](uint32_t p, const std::string& what) {
+        throwCorrupt(db_.path(), "the usage maps of table '" + name + "' list page " + std::to_string(p) + ", which is not " +
+                                     what + "; the table is not written until the file is repaired");
+    };
+    auto isInFile = [&](uint32_t p) { return p >= 2 && p < file_.pageCount(); };
+    if (!t.pages.empty()) requireDataPageOf(t, *t.pages.rbegin());
+    const std::set<uint32_t> own(t.tdefPages.begin(), t.tdefPages.end());
+    for (uint32_t p : own)
+        if (t.pages.count(p)) refuse(p, "a page apart from the table's definition");
+    for (const IndexState& ix : t.indexes) {
+        if (!ix.complete) continue;
+        for (uint32_t p : ix.oldPages) {
+            if (!isInFile(p)) refuse(p, "in the file");
+            Page page = file_.page(p);
+            if (!page.is(PageType::IndexNode) && !page.is(PageType::IndexLeaf)) refuse(p, "an index page");
+        }
+    }
+}
+
+void WriteSession::requireDataPageOf(const TableState& t, uint32_t page) {
+    const bool inFile = page >= 2 && page < file_.pageCount();
+    if (inFile) {
+        Page p = file_.page(page);
+        if (p.is(PageType::Data) && p.u32(kDataOwner) == t.def.tdefPage) return;
+    }
+    throwCorrupt(db_.path(), "the usage map of table '" + t.def.name + "' lists page " + std::to_string(page) +
+                                 (inFile ? ", which is not a data page of the table" : ", outside the file") +
+                                 "; the table is not written until the file is repaired");
 }
 
 std::vector<uint8_t> WriteSession::definitionBytes(uint32_t tdefPage, const std::string& name,
                                                    std::vector<uint32_t>& pages) {
+    // The chain is checked before anything is written over it: a
+    // continuation must be a definition page of the file, met once, and not
+    // the start of another table's definition (a damaged link would have the
+    // commit write this table's definition over that one).
+    std::set<uint32_t> otherDefinitions;
+    for (const CatalogEntry& e : db_.catalog().entries())
+        if (e.isTable() && e.tdefPage() != tdefPage) otherDefinitions.insert(e.tdefPage());
+    if (tdefPage != Catalog::kCatalogPage) otherDefinitions.insert(Catalog::kCatalogPage);
     std::vector<uint8_t> bytes;
     for (uint32_t p = tdefPage; p != 0;) {
+        const std::string at = "the definition of table '" + name + "' ";
+        if (p < 2 || p >= file_.pageCount())
+            throwCorrupt(db_.path(), at + "continues on page " + std::to_string(p) + ", outside the file");
+        if (std::find(pages.begin(), pages.end(), p) != pages.end())
+            throwCorrupt(db_.path(), at + "returns to page " + std::to_string(p) + " (its page links form a loop)");
+        if (!pages.empty() && otherDefinitions.count(p))
+            throwCorrupt(db_.path(), at + "continues on page " + std::to_string(p) + ", the start of another table's definition");
         pages.push_back(p);
         Page pg = file_.page(p);
+        if (!pg.is(PageType::TableDef))
+            throwCorrupt(db_.path(), at + "continues on page " + std::to_string(p) + ", which is not a definition page");
         size_t from = pages.size() == 1 ? 0 : kTdefContinuationHeader;
         bytes.insert(bytes.end(), pg.data() + from, pg.data() + pg.size());
         p = pg.u32(kTdefNextPage);
@@ -303,6 +365,14 @@ void WriteSession::commit() {
         for (auto& [page, t] : tables_)
             if (t.changed && !t.dropped) flushTable(t);
         if (file_.pageCount() > 1 && (!tables_.empty() || structureChanged_)) writeGlobalMap();
+        // What is about to be committed must still open: the catalog reads
+        // back from the new pages, or nothing is written.
+        try {
+            Catalog::read(file_, db_.layout(), db_.codec());
+        } catch (const JetError& e) {
+            throw JetError(JetErrc::Corrupt, db_.path(),
+                           "the write was refused: it would leave the catalog unreadable (" + e.detail() + ")");
+        }
         journal::Pager& pager = *db_.pager_;
         for (const auto& [n, img] : file_.shadowPages()) pager.writePage(n, *img);
         // The file's stamp is taken before the locks go, so a commit of

@@ -93,7 +93,15 @@ private:
     void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);
-    // The definition of a table as its page chain holds it, and those pages.
+    // Throws Corrupt, changing nothing, unless the pages a write of the
+    // table takes over are what its maps say: the data page rows go to
+    // next, and the pages of each index written out whole.
+    void requireOwnPages(TableState& t, const std::string& name);
+    // Throws Corrupt unless `page` is a data page of the table.
+    void requireDataPageOf(const TableState& t, uint32_t page);
+    // The definition of a table as its page chain holds it, and those pages;
+    // throws Corrupt when a link leaves the file, loops, or leads to a page
+    // that is not a definition page or starts another table's definition.
     std::vector<uint8_t> definitionBytes(uint32_t tdefPage, const std::string& name, std::vector<uint32_t>& pages);
     // The long-value pages the maps of every table but the one defined at
     // `except` list, as this transaction leaves them.

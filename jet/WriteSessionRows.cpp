@@ -63,11 +63,13 @@ std::vector<Value> WriteSession::readValues(TableState& t, RowId row, RowId* sto
                         "table '" + t.def.name + "' has no row " + std::to_string(row.pointer()));
     };
     if (!t.pages.count(row.page)) throw missing();
+    requireDataPageOf(t, row.page);
     RowRef ref = locateRow(file_, db_.layout(), row, "row of table '" + t.def.name + "'");
     if (ref.slot.deleted) throw missing();
     *storedAt = row;
     if (ref.slot.moved) {
         *storedAt = RowId::fromPointer(ref.bytes.u32(0));
+        requireDataPageOf(t, storedAt->page);
         ref = locateRow(file_, db_.layout(), *storedAt, "a moved row of table '" + t.def.name + "'");
     }
     std::vector<Value> values;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace jet::journal {
 
@@ -29,7 +31,13 @@ PosixFile openDatabase(const std::string& path, const PagerOptions& options) {
                            "a journal " + journalPathFor(path) + " is left from an earlier file of this name; "
                            "remove it before creating the file");
     try {
-        return PosixFile(path, openFlags(options.mode));
+        if (options.mode != OpenMode::CreateNew) return PosixFile(path, openFlags(options.mode));
+        // A new file is its owner's alone whatever the umask: the database
+        // password only masks the data, it does not encrypt it.
+        PosixFile created(path, openFlags(options.mode), kNewFileMode);
+        if (::fchmod(created.fd(), kNewFileMode) != 0)
+            throw JournalError(JournalErrc::Io, path, "cannot set the mode of the new file: " + std::string(std::strerror(errno)));
+        return created;
     } catch (const JournalError& e) {
         if (e.code() == JournalErrc::ReadOnly && options.mode != OpenMode::ReadOnly)
             throw JournalError(JournalErrc::ReadOnly, path,

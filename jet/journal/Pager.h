@@ -48,8 +48,12 @@ inline constexpr uint64_t kJetMaxFileSize = uint64_t(1) << 31;
 enum class OpenMode {
     ReadWrite,  // an existing file
     ReadOnly,   // an existing file; reads only (a hot journal is an error)
-    CreateNew,  // a new, empty file; fails when the file exists
+    CreateNew,  // a new, empty file of mode kNewFileMode; fails when the file exists
 };
+
+// The permission bits of every file the engine creates (and so of its
+// journal, which copies them): owner read and write only.
+constexpr unsigned kNewFileMode = 0600;
 
 struct PagerOptions {
     uint32_t pageSize = 4096;                         // 2048 (Jet 3) or 4096 (Jet 4)

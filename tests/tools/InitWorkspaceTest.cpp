@@ -166,6 +166,10 @@ TEST_F(InitWorkspace, MakesFilesThatMdbtoolsAndOurReaderReadWithTheTemplatesPass
     struct stat st {};
     ASSERT_EQ(0, ::stat(at("app-data/kavro-panel.conf").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
+    for (const char* jetFile : {"Veri/frm_ayar.fdb", "Veri/kavroData.fdb"}) {
+        ASSERT_EQ(0, ::stat(at(jetFile).c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777) << jetFile;
+    }
 
     EXPECT_EQ(jettest::readFile(kSkin), jettest::readFile(at("app-data/Skin/cxskin-default.skinres")));
     EXPECT_TRUE(fs::is_directory(at("user-files")));

@@ -24,6 +24,8 @@
 // copy as it reads the original.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -174,7 +176,9 @@ TEST(PeerAgreement, PasswordProtectedCopiesReadTheSameWithTheRightPassword) {
         auto db = jet::Database::open(copy.path(), {jet::OpenMode::ReadOnly, "Kavro-Pw1"});
         EXPECT_EQ(2u, compareTable(copy.path(), *db->table("Table1"), "Kavro-Pw1")) << name;
 
-        auto wrong = kavroJet({"export", copy.path(), "Table1", "--password", "nope"});
+        ::setenv("KAVRO_JET_PASSWORD", "nope", 1);
+        auto wrong = kavroJet({"export", copy.path(), "Table1"});
+        ::unsetenv("KAVRO_JET_PASSWORD");
         EXPECT_EQ(1, wrong.status);
         EXPECT_EQ("kavro-jet export: " + copy.path() + ": Not a valid password.\n", wrong.err);
         EXPECT_EQ(1, kavroJet({"tables", copy.path()}).status) << "no password given";

@@ -29,6 +29,8 @@ Result run(const std::vector<std::string>& argv) {
     if (errFd < 0 || ::pipe(outPipe) != 0) throw std::runtime_error("cannot create pipes");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // No terminal on stdin: a tool that would ask for a password fails instead.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);

@@ -42,7 +42,8 @@ struct RegisterCommand {
     explicit RegisterCommand(Command command) { CommandRegistry::add(std::move(command)); }
 };
 
-// The option every command takes.
-inline OptionSpec passwordOption() { return {"password", true, "P", "the database password"}; }
+// The option every command that opens a file takes; registering it brings
+// --password-file along (DatabasePassword.h says where a password comes from).
+inline OptionSpec passwordOption() { return {"password", true, "P", "the database password (others can see it)"}; }
 
 }  // namespace kavro::jettool

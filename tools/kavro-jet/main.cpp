@@ -1,7 +1,8 @@
 // kavro-jet: command-line tool for Jet (Access) database files.
 //
 // kavro-jet COMMAND ARGS...; kavro-jet --help lists the commands and
-// kavro-jet COMMAND --help describes one. Exit status: 0 on success, 1 when
+// kavro-jet COMMAND --help describes one, kavro-jet --version prints the
+// version. Exit status: 0 on success, 1 when
 // the command fails, 2 for a bad command line; the reason is one line on
 // stderr.
 #include <cstdio>
@@ -23,7 +24,7 @@ void printOverview(std::FILE* to) {
     for (const Command& c : CommandRegistry::all()) {
         s += "  " + c.name + std::string(c.name.size() < 10 ? 10 - c.name.size() : 1, ' ') + c.summary + "\n";
     }
-    s += "\nkavro-jet COMMAND --help describes a command.\n";
+    s += "\nkavro-jet COMMAND --help describes a command; kavro-jet --version prints the version.\n";
     std::fputs(s.c_str(), to);
 }
 
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printOverview(stdout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::puts("kavro-jet " KAVRO_VERSION);
         return 0;
     }
     const Command* command = CommandRegistry::find(args[0]);

@@ -2,6 +2,7 @@
 #include "jet/Checker.h"
 #include "jet/Database.h"
 #include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 
 namespace kavro::jettool {
@@ -11,7 +12,9 @@ namespace {
 int run(const Arguments& args, OutputBuffer& out) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
-    auto db = jet::Database::open(file, {jet::OpenMode::ReadOnly, args.value("password")});
+    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
+        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
+    });
     jet::CheckReport report = jet::checkDatabase(*db);
     for (const std::string& p : report.problems) out << "problem: " << p << "\n";
     for (const std::string& n : report.notes) out << "note: " << n << "\n";
@@ -25,7 +28,9 @@ const RegisterCommand registration({
     "check",
     "check the integrity of a database",
     "check FILE [--password P]",
-    "Reads the whole file and checks its page structure (page types, pages\n"
+    "Reads the whole file and checks its catalog (the rows of the system tables\n"
+    "and containers, a definition for every table row, a row for every table\n"
+    "definition in use), its page structure (page types, pages\n"
     "claimed twice, pages the global usage map marks free while in use), every\n"
     "table's usage maps against the pages that name it, its rows, moved rows and\n"
     "long values, its row count and next autonumber, and every index against a\n"

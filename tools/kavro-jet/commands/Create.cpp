@@ -3,6 +3,7 @@
 
 #include "jet/Database.h"
 #include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 
 namespace kavro::jettool {
@@ -21,7 +22,7 @@ int run(const Arguments& args, OutputBuffer&) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
     jet::CreateOptions options;
-    options.password = args.value("password");
+    options.password = databasePassword(args);
     if (auto locale = args.value("locale")) options.sortOrder = parseLocale(*locale);
     jet::Database::create(file, options);
     return 0;
@@ -33,7 +34,8 @@ const RegisterCommand registration({
     "create FILE [--password P] [--locale 0x0409]",
     "Creates FILE (which must not exist) with the system tables of an empty Jet 4\n"
     "database, optionally under a database password. The locale chooses the text\n"
-    "sort order; only General (0x0409) can be written.",
+    "sort order; only General (0x0409) can be written. The file is created with\n"
+    "mode 0600 (its owner alone may read it), whatever the umask.",
     {{"locale", true, "ID", "the sort order's locale id (0x0409 General)"}, passwordOption()},
     run,
 });

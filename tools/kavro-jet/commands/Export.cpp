@@ -1,6 +1,7 @@
 // kavro-jet export: every row of a table as CSV or JSON lines.
 #include "jet/Database.h"
 #include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/ValueText.h"
 
@@ -55,7 +56,9 @@ int run(const Arguments& args, OutputBuffer& out) {
     if (args.positional().size() > 2) throw UsageError("unexpected argument '" + args.positional()[2] + "'");
     std::string format = args.value("format").value_or("csv");
     if (format != "csv" && format != "jsonl") throw UsageError("unknown format '" + format + "' (use csv or jsonl)");
-    auto db = jet::Database::open(file, {jet::OpenMode::ReadOnly, args.value("password")});
+    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
+        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
+    });
     // A scan reads each page once: a small cache keeps memory flat.
     db->file().setCacheCapacity(8);
     // One committed state from the first row to the last: writers of other

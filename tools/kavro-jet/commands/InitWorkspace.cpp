@@ -172,6 +172,8 @@ const RegisterCommand registration({
     "  app-data/Skin/cxskin-default.skinres  the skin\n"
     "  app-data/library/, user-files/        empty folders\n"
     "The passwords and the administrator come from the configuration template.\n"
+    "Both Jet files are created with mode 0600 (their owner alone may read them),\n"
+    "whatever the umask: the Jet password masks the data, it does not encrypt it.\n"
     "Nothing is ever overwritten: when any of these files exists, the command\n"
     "fails and changes nothing.\n"
     "Both Jet files use the General sort order (0x0409), not the Turkish one the\n"

@@ -1,6 +1,7 @@
 // kavro-jet schema: table definitions as Access DDL.
 #include "jet/Database.h"
 #include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/SchemaText.h"
 
@@ -11,7 +12,9 @@ namespace {
 int run(const Arguments& args, OutputBuffer& out) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 2) throw UsageError("unexpected argument '" + args.positional()[2] + "'");
-    auto db = jet::Database::open(file, {jet::OpenMode::ReadOnly, args.value("password")});
+    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
+        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
+    });
     std::vector<std::string> names;
     if (args.positional().size() == 2) names.push_back(args.positional()[1]);
     else names = db->userTables();

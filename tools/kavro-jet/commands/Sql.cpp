@@ -1,6 +1,9 @@
 // kavro-jet sql: runs one Access SQL statement on a Jet file.
+#include <memory>
+
 #include "jetsql/JetSqlSession.h"
 #include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/ValueText.h"
 
@@ -54,12 +57,14 @@ int run(const Arguments& args, OutputBuffer& out) {
     if (args.positional().size() > 2) throw UsageError("unexpected argument '" + args.positional()[2] + "'");
     const std::string format = args.value("format").value_or("csv");
     if (format != "csv" && format != "jsonl") throw UsageError("unknown format '" + format + "' (use csv or jsonl)");
-    jetsql::JetSqlSession session(file, {args.value("password"), false});
+    auto session = openProtected(args, file, [&](const std::optional<std::string>& password) {
+        return std::make_unique<jetsql::JetSqlSession>(file, jetsql::JetSqlOpenOptions{password, false});
+    });
     if (jetsql::classifyAccessSql(statement) != jetsql::StatementKind::Select) {
-        out << std::to_string(session.execute(statement)) << "\n";
+        out << std::to_string(session->execute(statement)) << "\n";
         return 0;
     }
-    auto query = session.query(statement);
+    auto query = session->query(statement);
     try {
         if (format == "csv") printCsv(*query, out);
         else printJsonLines(*query, out);

@@ -1,6 +1,7 @@
 // kavro-jet tables: the names of a database's tables or saved queries.
 #include "jet/Database.h"
 #include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 
 namespace kavro::jettool {
@@ -10,7 +11,9 @@ namespace {
 int run(const Arguments& args, OutputBuffer& out) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
-    auto db = jet::Database::open(file, {jet::OpenMode::ReadOnly, args.value("password")});
+    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
+        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
+    });
     std::vector<std::string> names;
     if (args.has("queries")) {
         names = db->queries();

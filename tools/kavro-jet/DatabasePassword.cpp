@@ -1,0 +1,66 @@
+#include "tools/kavro-jet/DatabasePassword.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+#include "tools/kavro-jet/CommandRegistry.h"
+
+namespace kavro::jettool {
+
+namespace {
+
+std::string withoutLineEnd(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::string readPasswordFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the password file " + path + ": " + std::strerror(errno));
+    std::string line;
+    std::getline(in, line);
+    return withoutLineEnd(line);
+}
+
+}  // namespace
+
+std::optional<std::string> databasePassword(const Arguments& args) {
+    const std::optional<std::string> file = args.value("password-file");
+    const std::optional<std::string> option = args.value("password");
+    if (file && option) throw UsageError("give either --password or --password-file, not both");
+    if (file) return readPasswordFile(*file);
+    if (option) {
+        std::fputs("kavro-jet: warning: other local users can see a password given with --password in the process "
+                   "list; use --password-file or KAVRO_JET_PASSWORD\n",
+                   stderr);
+        return option;
+    }
+    if (const char* env = std::getenv(kPasswordVariable)) return std::string(env);
+    return std::nullopt;
+}
+
+std::optional<std::string> promptPassword(const std::string& file) {
+    if (!::isatty(STDIN_FILENO)) return std::nullopt;
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+    termios quiet = saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= ECHONL;
+    std::fprintf(stderr, "Password for %s: ", file.c_str());
+    std::fflush(stderr);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!read) return std::nullopt;
+    return withoutLineEnd(line);
+}
+
+}  // namespace kavro::jettool

@@ -1,0 +1,42 @@
+// DatabasePassword: where kavro-jet takes a database password from.
+//
+// In this order: --password-file F (the file's first line), --password P
+// (which says once on stderr that other local users can see it in the
+// process list), the KAVRO_JET_PASSWORD environment variable. When none is
+// given, the file turns out to be protected and standard input is a
+// terminal, openProtected() asks for it there without echo.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "jet/JetError.h"
+#include "tools/kavro-jet/Arguments.h"
+
+namespace kavro::jettool {
+
+inline constexpr const char* kPasswordVariable = "KAVRO_JET_PASSWORD";
+
+// The password the command line or the environment gives; nullopt for none.
+std::optional<std::string> databasePassword(const Arguments& args);
+
+// Reads a password from the terminal without echo; nullopt when standard
+// input is no terminal.
+std::optional<std::string> promptPassword(const std::string& file);
+
+// Runs open(password) with the given password; when none was given and the
+// file wants one, asks on the terminal and runs it once more.
+template <typename Open>
+auto openProtected(const Arguments& args, const std::string& file, Open open) -> decltype(open(std::optional<std::string>{})) {
+    const std::optional<std::string> given = databasePassword(args);
+    try {
+        return open(given);
+    } catch (const jet::JetError& e) {
+        if (given || e.code() != jet::JetErrc::BadPassword) throw;
+        std::optional<std::string> typed = promptPassword(file);
+        if (!typed) throw;
+        return open(typed);
+    }
+}
+
+}  // namespace kavro::jettool
