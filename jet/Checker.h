@@ -10,10 +10,11 @@
 //     right kind;
 //   - every row, moved row and long value decodes; the live rows number what
 //     the definition says; autonumbers stay below the next number to give;
-//   - every index holds exactly one entry per row (its row pointer, and in
-//     Jet 4 files its key bytes as this engine computes them where it knows
-//     the key kind), in strictly ascending order, and unique indexes hold
-//     no key twice.
+//   - every index holds exactly one entry per row (an index that ignores
+//     nulls none for a row whose key columns are all null): its row pointer,
+//     and its key bytes as this engine computes them where it knows the key
+//     kind (text under the General sort orders included), in strictly
+//     ascending order, and unique indexes hold no key twice.
 // Things that are harmless but worth knowing (pages left by dropped tables)
 // are notes, not problems. A structure too damaged to read is one problem
 // for its table, and the check goes on with the next table.

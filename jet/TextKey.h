@@ -1,30 +1,32 @@
-// TextKey: index keys of text columns under the General sort order.
+// TextKey: text index keys for the engine's own types: which sort order a
+// text column's keys follow in a given file, and the key part of a UTF-8
+// value under it (jet::keys::TextIndexKey does the encoding).
 //
-// A text key part is the flag byte, one or two weight bytes per character,
-// and the end marker 01 00 (as every MSysObjects name index Access made
-// shows). The General order ignores case. Weights are known here for the
-// ASCII letters, the digits and the underscore; any other character (Turkish
-// letters among them), and every sort order but General (0x0409), is outside
-// what this unit encodes: appendTextKey returns false and the writer refuses
-// the write. (The Turkish order's weights come from Jet's own collation
-// tables, which no public description gives.)
+// A Jet 3 file keys text by its header's sort order; Jet 4 and ACE files by
+// each column's sort order and version, the header's where the column
+// leaves them zero. The General orders (locale 0x0409: Jet 3 General, General
+// Legacy, General) are known for every character; any other order (Turkish
+// 0x041F among them) has no public key tables, textOrderFor() returns
+// nullopt and writers refuse to keep such an index.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "jet/Header.h"
+#include "jet/TableDef.h"
+#include "jet/keys/TextIndexKey.h"
+
 namespace jet {
 
-constexpr uint16_t kGeneralSortOrder = 0x0409;
+constexpr uint16_t kGeneralSortOrder = keys::kGeneralSortId;
 
-// True when `text` (UTF-8) can be encoded under `sortOrder`.
-bool canEncodeText(std::string_view text, uint16_t sortOrder);
+std::optional<keys::TextOrder> textOrderFor(const Column& column, const Header& header);
 
-// Appends the key part of a text value; false (and nothing appended) when
-// the text or the sort order is outside what is known.
-bool appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascending, uint16_t sortOrder);
-// The key part of a null text value.
+// Appends the key part of a text value (UTF-8) or of a null.
+void appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascending, keys::TextOrder order);
 void appendNullTextKey(std::vector<uint8_t>& out, bool ascending);
 
 }  // namespace jet

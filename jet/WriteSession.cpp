@@ -18,7 +18,7 @@
 #include "jet/RowEncoder.h"
 #include "jet/RowKeys.h"
 #include "jet/TextCodec.h"
-#include "jet/TextKey.h"
+#include "jet/ObjectName.h"
 #include "jet/UsageMap.h"
 #include "jet/UsageMapWriter.h"
 #include "jet/journal/JournalError.h"
@@ -257,7 +257,7 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     if (!t.def.realIndexes.empty()) {
         bool keyable = true, rooted = true;
         for (const RealIndex& r : t.def.realIndexes) {
-            if (!unkeyableColumn(t.def, r, db_.header().sortOrder).empty()) keyable = false;
+            if (!unkeyableColumn(t.def, r, db_.header()).empty()) keyable = false;
             if (r.rootPage == 0) rooted = false;
         }
         if (keyable && rooted && t.def.rowCount >= kPatchFromRows) {
@@ -275,8 +275,8 @@ std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, 
     TableCursor cursor = db_.scan(std::make_shared<const TableDef>(t.def));
     const RealIndex& index = t.def.realIndexes[real];
     while (cursor.next()) {
-        if (index.ignoreNulls() && keyHasNull(t.def, index, cursor.values())) continue;
-        auto key = rowKey(t.def, index, cursor.values(), db_.header().sortOrder);
+        if (index.ignoreNulls() && keyAllNull(t.def, index, cursor.values())) continue;
+        auto key = rowKey(t.def, index, cursor.values(), db_.header());
         if (key) {
             entries.insert(entryOf(*key, cursor.rowId()));
             continue;
@@ -352,7 +352,7 @@ WriteSession::TableState& WriteSession::state(std::string_view table) {
 
 void WriteSession::requireKeyable(const TableState& t, const char* operation) {
     for (const RealIndex& r : t.def.realIndexes) {
-        std::string bad = unkeyableColumn(t.def, r, db_.header().sortOrder);
+        std::string bad = unkeyableColumn(t.def, r, db_.header());
         if (!bad.empty())
             throw JetError(JetErrc::Unsupported, db_.path(),
                            std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" +
@@ -364,11 +364,11 @@ std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, 
     std::vector<EntryBytes> keys;
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
         const RealIndex& real = t.def.realIndexes[r];
-        if (real.ignoreNulls() && keyHasNull(t.def, real, values)) {
+        if (real.ignoreNulls() && keyAllNull(t.def, real, values)) {
             keys.emplace_back();  // an index that ignores nulls has no entry for the row
             continue;
         }
-        auto key = rowKey(t.def, real, values, db_.header().sortOrder);
+        auto key = rowKey(t.def, real, values, db_.header());
         if (!key) {
             std::string name;
             for (const Index& x : t.def.indexes)
@@ -939,7 +939,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     auto bad = [&](const std::string& why) {
         throw JetError(JetErrc::Constraint, file, "cannot create table '" + definition.name + "': " + why);
     };
-    if (definition.name.empty() || TextCodec::utf8ToUtf16(definition.name).size() > 64) bad("a table name has 1 to 64 characters");
+    if (auto why = objectNameProblem(definition.name, "a table name"); !why.empty()) bad(why);
     if (definition.columns.empty() || definition.columns.size() > 255) bad("a table has 1 to 255 columns");
     TableDef d;
     d.name = definition.name;
@@ -947,7 +947,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     uint16_t fixedOffset = 0, varIndex = 0;
     for (size_t i = 0; i < definition.columns.size(); ++i) {
         const ColumnSpec& cs = definition.columns[i];
-        if (cs.name.empty() || TextCodec::utf8ToUtf16(cs.name).size() > 64) bad("a column name has 1 to 64 characters");
+        if (auto why = objectNameProblem(cs.name, "column name '" + cs.name + "'"); !why.empty()) bad(why);
         if (d.findColumn(cs.name)) bad("the column name '" + cs.name + "' appears twice");
         if (!isSupportedType(cs.type)) bad("column '" + cs.name + "' has a type this engine cannot create");
         if (cs.autonumber && cs.type != ColumnType::Long) bad("only Long columns can be autonumbers");
@@ -956,6 +956,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
         c.typeByte = static_cast<uint8_t>(cs.type);
         c.number = uint16_t(i);
         c.sortOrder = db_.header().sortOrder;
+        c.sortVersion = db_.header().sortVersion;
         c.flags = uint8_t(0x10 | (cs.notNull || cs.autonumber ? 0 : 0x02) | (cs.autonumber ? 0x04 : 0));
         uint32_t fixedSize = fixedSizeOf(cs.type);
         switch (cs.type) {
@@ -996,7 +997,8 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     bool hasPrimary = false;
     for (size_t i = 0; i < definition.indexes.size(); ++i) {
         const IndexSpec& is = definition.indexes[i];
-        if (is.name.empty() || d.findIndex(is.name)) bad("index names must be present and distinct");
+        if (auto why = objectNameProblem(is.name, "index name '" + is.name + "'"); !why.empty()) bad(why);
+        if (d.findIndex(is.name)) bad("index names must be distinct");
         if (is.columns.empty() || is.columns.size() > 10) bad("index '" + is.name + "' must have 1 to 10 columns");
         if (is.primary && hasPrimary) bad("a table has at most one primary key");
         hasPrimary = hasPrimary || is.primary;
@@ -1070,10 +1072,6 @@ void WriteSession::createTable(const TableSpec& definition) {
     reservePages(16);
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "add a table to");
-    if (!canEncodeText(definition.name, db_.header().sortOrder))
-        throw JetError(JetErrc::Unsupported, db_.path(),
-                       "cannot create table '" + definition.name + "': the catalog's name index cannot hold that name "
-                       "(ASCII letters, digits and _ under the General sort order)");
     uint32_t page = buildTable(definition, 0x4E, 0);
     insertCatalogRow(int32_t(page), int32_t(kTablesContainer), definition.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
     db_.reloadCatalog();
