@@ -14,6 +14,10 @@ void appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascend
     keys::appendTextKeyPart(out, TextCodec::utf8ToUtf16(text), ascending, order);
 }
 
+void appendTextKeyPrefix(std::vector<uint8_t>& out, std::string_view text, bool ascending, keys::TextOrder order) {
+    keys::appendTextKeyPrefix(out, TextCodec::utf8ToUtf16(text), ascending, order);
+}
+
 void appendNullTextKey(std::vector<uint8_t>& out, bool ascending) { keys::appendNullTextKeyPart(out, ascending); }
 
 }  // namespace jet

@@ -28,5 +28,8 @@ std::optional<keys::TextOrder> textOrderFor(const Column& column, const Header& 
 // Appends the key part of a text value (UTF-8) or of a null.
 void appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascending, keys::TextOrder order);
 void appendNullTextKey(std::vector<uint8_t>& out, bool ascending);
+// Appends how the key part of every text equal to `text` starts (see
+// keys::appendTextKeyPrefix).
+void appendTextKeyPrefix(std::vector<uint8_t>& out, std::string_view text, bool ascending, keys::TextOrder order);
 
 }  // namespace jet

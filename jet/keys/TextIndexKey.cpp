@@ -43,6 +43,19 @@ void appendSurrogateBytes(std::vector<uint8_t>& out, char16_t c, CodeKind kind) 
     out.push_back(static_cast<uint8_t>(index));
 }
 
+// Appends the key bytes of one code unit (none for the unprintable and
+// ignored ones); true when it has some.
+bool appendCharBytes(std::vector<uint8_t>& out, char16_t c, const CharCode& code, const CodeTable& table) {
+    if (code.kind == CodeKind::HighSurrogate || code.kind == CodeKind::LowSurrogate) {
+        appendSurrogateBytes(out, c, code.kind);
+        return true;
+    }
+    if (code.kind == CodeKind::Unprintable || code.kind == CodeKind::UnprintableExt || !code.keyLength) return false;
+    auto bytes = table.keyBytes(code);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
 // Jet 4 and ACE: the accent, case mark and unprintable parts are built
 // beside the key bytes and follow them.
 void appendWide(std::vector<uint8_t>& out, std::u16string_view text, const CodeTable& table) {
@@ -58,14 +71,7 @@ void appendWide(std::vector<uint8_t>& out, std::u16string_view text, const CodeT
         const CharCode& code = table[c];
         const size_t here = position;
         const bool surrogate = code.kind == CodeKind::HighSurrogate || code.kind == CodeKind::LowSurrogate;
-        if (surrogate) {
-            appendSurrogateBytes(out, c, code.kind);
-            ++position;
-        } else if (code.kind != CodeKind::Unprintable && code.kind != CodeKind::UnprintableExt && code.keyLength) {
-            auto bytes = table.keyBytes(code);
-            out.insert(out.end(), bytes.begin(), bytes.end());
-            ++position;
-        }
+        if (appendCharBytes(out, c, code, table)) ++position;
         if (code.kind == CodeKind::Simple) continue;
 
         const uint8_t surrogateAccent[] = {kSurrogateAccent};
@@ -129,10 +135,7 @@ void appendJet3(std::vector<uint8_t>& out, std::u16string_view text, const CodeT
     size_t significant = 0;
     for (char16_t c : text) {
         const CharCode& code = table[c];
-        if (code.keyLength && code.kind != CodeKind::Unprintable) {
-            auto bytes = table.keyBytes(code);
-            out.insert(out.end(), bytes.begin(), bytes.end());
-        }
+        appendCharBytes(out, c, code, table);
         if (code.kind == CodeKind::Simple) continue;
         if (code.kind == CodeKind::Significant) {
             ++significant;
@@ -179,6 +182,14 @@ void appendTextKeyPart(std::vector<uint8_t>& out, std::u16string_view text, bool
         invert(out, start);
     }
     out.push_back(kEndExtra);
+}
+
+void appendTextKeyPrefix(std::vector<uint8_t>& out, std::u16string_view text, bool ascending, TextOrder order) {
+    out.push_back(ascending ? kAscendingFlag : kDescendingFlag);
+    const size_t start = out.size();
+    const CodeTable& table = codeTable(order);
+    for (char16_t c : keyedPart(text)) appendCharBytes(out, c, table[c], table);
+    if (!ascending) invert(out, start);
 }
 
 void appendNullTextKeyPart(std::vector<uint8_t>& out, bool ascending) { out.push_back(ascending ? 0x00 : 0xFF); }

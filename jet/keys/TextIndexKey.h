@@ -43,4 +43,10 @@ std::optional<TextOrder> textOrderOf(bool jet3, uint16_t sortId, uint8_t version
 void appendTextKeyPart(std::vector<uint8_t>& out, std::u16string_view text, bool ascending, TextOrder order);
 void appendNullTextKeyPart(std::vector<uint8_t>& out, bool ascending);
 
+// Appends the flag and the key bytes of the characters alone: how the part
+// of every text equal to `text` but for case, accents, ignored and
+// unprintable characters and trailing blanks starts (an index seek for a
+// text reads the entries that start so).
+void appendTextKeyPrefix(std::vector<uint8_t>& out, std::u16string_view text, bool ascending, TextOrder order);
+
 }  // namespace jet::keys
