@@ -281,8 +281,8 @@ std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, 
             entries.insert(entryOf(*key, cursor.rowId()));
             continue;
         }
-        // A text key this engine cannot compute (Access keys more
-        // characters): the row keeps the entry the index holds for it.
+        // A key this engine cannot compute (a stored value of a kind its
+        // column does not take): the row keeps the entry the index holds.
         if (!onDisk) onDisk = entriesOnDisk(t, real);
         if (auto it = onDisk->find(cursor.rowId().pointer()); it != onDisk->end()) entries.insert(it->second);
     }
