@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -353,10 +354,19 @@ WriteSession::TableState& WriteSession::state(std::string_view table) {
 void WriteSession::requireKeyable(const TableState& t, const char* operation) {
     for (const RealIndex& r : t.def.realIndexes) {
         std::string bad = unkeyableColumn(t.def, r, db_.header());
-        if (!bad.empty())
+        if (bad.empty()) continue;
+        const Column* c = t.def.findColumn(bad);
+        if (c && c->type() == ColumnType::Text) {
+            char locale[8];
+            std::snprintf(locale, sizeof locale, "0x%04X", unsigned(c->sortOrder ? c->sortOrder : db_.header().sortOrder));
             throw JetError(JetErrc::Unsupported, db_.path(),
-                           std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" +
-                               bad + "' has a key kind this engine cannot keep");
+                           std::string("cannot ") + operation + " table '" + t.def.name + "': its index on text column '" +
+                               bad + "' is sorted by locale " + locale +
+                               ", whose index keys no public source describes (this engine keys the General sort orders only)");
+        }
+        throw JetError(JetErrc::Unsupported, db_.path(),
+                       std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" + bad +
+                           "' has a key kind this engine cannot keep");
     }
 }
 

@@ -150,5 +150,31 @@ TEST(WriterOnAccessFiles, IndexesThatIgnoreNullsKeepRowsWithSomeKeyColumnSet) {
     expectSound(*db, copy.path(), "TableIgnoreNulls2", 13);
 }
 
+// A text index sorted by a locale whose keys no public source gives (Turkish
+// 0x041F): writes to its table are refused, naming column and locale, and
+// the file stays as it was.
+TEST(WriterOnAccessFiles, TextIndexesOfUnknownSortOrdersRefuseWrites) {
+    jettest::TempCopy copy("V2003_testUnicodeCompV2003.mdb");
+    const uint32_t tdefPage = Database::open(copy.path())->catalog().findTable("Table")->tdefPage();
+    uint8_t* def = copy.bytes().data() + size_t(tdefPage) * 4096;
+    const size_t columns = get16(def + 45), reals = get32(def + 51);
+    for (size_t i = 0; i < columns; ++i) {
+        uint8_t* entry = def + 63 + 12 * reals + 25 * i;
+        if (entry[0] == uint8_t(ColumnType::Text)) put16(entry + 11, 0x041F);
+    }
+    copy.write();
+    auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+    try {
+        WriteTransaction tx(*db);
+        tx.insertRow("Table", {int32_t(900), std::string("Şişli")});
+        ADD_FAILURE() << "a write under the Turkish sort order was accepted";
+    } catch (const JetError& e) {
+        EXPECT_EQ(JetErrc::Unsupported, e.code());
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("'Unicode' is sorted by locale 0x041F")) << e.what();
+    }
+    db.reset();
+    EXPECT_EQ(copy.bytes(), jettest::readFile(copy.path()));
+}
+
 }  // namespace
 }  // namespace jet
