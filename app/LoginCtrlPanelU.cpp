@@ -7,12 +7,12 @@
 #include <QShowEvent>
 
 #include "app/MainCtrlU.h"
-#include "app/state/SharedState.h"
-#include "app/widgets/DataSource.h"
-#include "app/widgets/GradientHeader.h"
+#include "state/SharedState.h"
+#include "widgets/DataSource.h"
+#include "widgets/GradientHeader.h"
 #include "platform/data/TADOQuery.h"
-#include "platform/ui/PasswordEdit.h"
-#include "platform/ui/ScreenCentre.h"
+#include "widgets/PasswordEdit.h"
+#include "widgets/ScreenCentre.h"
 
 TfrmLogin* frmLogin = nullptr;
 
@@ -34,7 +34,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
   setFixedSize(328, 161);
   setFont(QFont("Tahoma"));
 
-  JvGradientHeaderPanel2 = new GradientHeader(QString::fromUtf8("Yönetici Ayarları İçin Giriş Yapın"),
+  JvGradientHeaderPanel2 = new kavro::widgets::GradientHeader(QString::fromUtf8("Yönetici Ayarları İçin Giriş Yapın"),
                                               QColor(0, 0, 128), QColor(125, 125, 255), this);
   JvGradientHeaderPanel2->setObjectName("JvGradientHeaderPanel2");
   JvGradientHeaderPanel2->setGeometry(0, 0, 328, 30);
@@ -51,7 +51,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
   EdtPassword = new QLineEdit(this);
   EdtPassword->setObjectName("EdtPassword");
   EdtPassword->setGeometry(172, 56, 140, 22);
-  kavro::ui::showPasswordAsStars(EdtPassword);
+  kavro::widgets::showPasswordAsStars(EdtPassword);
   passwordLabel->setBuddy(EdtPassword);
 
   btnGiris = plainButton(QString::fromUtf8("GİRİŞ YAP"), this);
@@ -115,7 +115,7 @@ void TfrmLogin::KAPATClick() { reject(); }
 
 void TfrmLogin::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) kavro::ui::centreOnScreen(this);
+  if (!event->spontaneous()) kavro::widgets::centreOnScreen(this);
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* event) {

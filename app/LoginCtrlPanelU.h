@@ -16,7 +16,9 @@
 
 class QLineEdit;
 class QPushButton;
+namespace kavro::widgets {
 class GradientHeader;
+}  // namespace kavro::widgets
 class TADOQuery;
 class TDataSource;
 
@@ -37,7 +39,7 @@ class TfrmLogin : public QDialog {
   QLineEdit* EdtPassword;
   QPushButton* btnGiris;
   QPushButton* KAPAT;
-  GradientHeader* JvGradientHeaderPanel2;
+  kavro::widgets::GradientHeader* JvGradientHeaderPanel2;  // "Yönetici Ayarları İçin Giriş Yapın"
   TADOQuery* adoUser;  // the user table; declared, never opened
   TDataSource* dsUser;
 

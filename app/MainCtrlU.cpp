@@ -10,14 +10,14 @@
 #include <QPushButton>
 
 #include "platform/ui/GeneralError.h"
-#include "platform/ui/ScreenCentre.h"
+#include "widgets/ScreenCentre.h"
 #include "app/LoginCtrlPanelU.h"
 #include "app/skin/SkinFile.h"
-#include "app/state/SharedState.h"
-#include "app/state/Workspace.h"
-#include "app/widgets/DataSource.h"
-#include "app/widgets/LookupBox.h"
-#include "app/widgets/PropertyGrid.h"
+#include "state/SharedState.h"
+#include "state/Workspace.h"
+#include "widgets/DataSource.h"
+#include "widgets/LookupBox.h"
+#include "widgets/PropertyGrid.h"
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
@@ -96,7 +96,7 @@ void TfrmMainKontrol::buildComponents() {
   auto* client = new QWidget(this);
   setCentralWidget(client);
   resize(720, 446);
-  kavro::ui::centreOnScreen(this);
+  kavro::widgets::centreOnScreen(this);
 
   btnmnu_dbislemler = new QPushButton(QString::fromUtf8("Veri Tabanı İşlemleri"), client);
   btnmnu_dbislemler->setObjectName("btnmnu_dbislemler");
@@ -140,7 +140,7 @@ void TfrmMainKontrol::buildComponents() {
   btnAcSirket = hiddenButton("btnAcSirket", cxGroupBox1, [this] { btnAcSirketClick(); });
   btnAcSirketDonem = hiddenButton("btnAcSirketDonem", cxGroupBox1, [this] { btnAcSirketDonemClick(); });
 
-  cxVerticalGrid1 = new PropertyGrid(client);
+  cxVerticalGrid1 = new kavro::widgets::PropertyGrid(client);
   cxVerticalGrid1->setObjectName("cxVerticalGrid1");
   cxVerticalGrid1->setGeometry(305, 174, 407, 264);
   cxVerticalGrid1->setHeaderWidth(151);
@@ -198,7 +198,7 @@ void TfrmMainKontrol::buildComponents() {
 }
 
 void TfrmMainKontrol::declareQueryFields() {
-  declareSettingsFields(*adoBaglantiAyar);
+  kavro::settings::declareSettingsFields(*adoBaglantiAyar);
   addField(ADOSirket, "SirketID", ftAutoInc, 0);
   addField(ADOSirket, "SirketAdi", ftWideString, 225);
   addField(ADOSirket, "Varsayilan", ftBoolean, 0);
@@ -251,7 +251,7 @@ void TfrmMainKontrol::FormShow() {
     attachQueries();
   });
   if (!connected) {
-    if (atStart) endProgram(kStartFailedExitCode);
+    if (atStart) endProgram(kavro::app::kStartFailedExitCode);
     return;
   }
   if (frmLogin) frmLogin->exec();
@@ -275,10 +275,10 @@ void TfrmMainKontrol::btnBaglantiAyarYukleClick() {
     throw kavro::config::ConfigError("the panel configuration in " + my_aktifDizin.dir_appdata.toStdString() +
                                      " could not be read; the settings file cannot be opened");
   }
-  loadSavedSettings(*adoBaglantiAyar, *FonkDB, fnk_connstrAyardb(), QString::fromStdString(config_.dataFilePassword));
+  kavro::settings::loadSavedSettings(*adoBaglantiAyar, *FonkDB, fnk_connstrAyardb(), QString::fromStdString(config_.dataFilePassword));
 }
 
-void TfrmMainKontrol::fnk_BaglaDB() { openDataConnection(*Bagla_MyConnect); }
+void TfrmMainKontrol::fnk_BaglaDB() { kavro::settings::openDataConnection(*Bagla_MyConnect); }
 
 void TfrmMainKontrol::closeEvent(QCloseEvent* event) {
   event->ignore();

@@ -24,7 +24,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/config/PanelConfig.h"
+#include "config/PanelConfig.h"
 
 class QGroupBox;
 class QLabel;
@@ -32,8 +32,10 @@ class QMenu;
 class QAction;
 class QPushButton;
 class LookupBox;
+namespace kavro::widgets {
 class PropertyGrid;
 class PropertyRow;
+}  // namespace kavro::widgets
 class TADOConnection;
 class TADOQuery;
 class TDataSource;
@@ -50,8 +52,10 @@ class TSkinController : public QObject {
   QString SkinName;
 };
 
+namespace kavro::app {
 // Exit code of a start whose settings load or data connection failed.
 inline constexpr int kStartFailedExitCode = 1;
+}  // namespace kavro::app
 
 class TfrmMainKontrol : public QMainWindow {
   Q_OBJECT
@@ -63,16 +67,16 @@ class TfrmMainKontrol : public QMainWindow {
 
   // Components, named as the window names them.
   QPushButton* btnmnu_dbislemler;
-  QGroupBox* cxGroupBox1;
-  QLabel* cxLabel4;
+  QGroupBox* cxGroupBox1;  // "İşlem Yapılacak Şirket"
+  QLabel* cxLabel4;  // "Şirket :"
   LookupBox* cb_SirketSec;
-  QLabel* cxLabel5;
+  QLabel* cxLabel5;  // "Dönem  :"
   LookupBox* cb_DonemSec;
   QPushButton* btnSirketSecimUygula;
-  PropertyGrid* cxVerticalGrid1;
-  PropertyRow* insp_TableAdi;
-  PropertyRow* insp_TableAdiMain;
-  PropertyRow* insp_baglantiTuru;
+  kavro::widgets::PropertyGrid* cxVerticalGrid1;
+  kavro::widgets::PropertyRow* insp_TableAdi;
+  kavro::widgets::PropertyRow* insp_TableAdiMain;
+  kavro::widgets::PropertyRow* insp_baglantiTuru;
   QPushButton* btnLoad_DevExp_Skin;
   QPushButton* btnBaglantiAyarYukle;
   QPushButton* btnAcSirket;
@@ -88,7 +92,7 @@ class TfrmMainKontrol : public QMainWindow {
   TDataSource* dsDonemList;
   QSystemTrayIcon* TrayIcon1;
   QMenu* popmnu_tray;
-  QAction* ProgramKapat1;
+  QAction* ProgramKapat1;  // "Programı Kapat"
 
   // How the program ends (QCoreApplication::exit by default). Tests replace it.
   std::function<void(int exitCode)> endProgram;

@@ -1,16 +1,28 @@
-// kavro-panel: the control panel. Takes nothing from the command line and
-// works relative to the folder of its executable.
+// kavro-panel: the control panel. Works relative to the folder of its
+// executable, or on the workspace `--workspace DIR` names.
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/LoginCtrlPanelU.h"
 #include "app/MainCtrlU.h"
+#include "app/PanelCommandLine.h"
 #include "app/Providers.h"
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/ui/QtUi.h"
 #include "sqlhelpers/FonkDBU.h"
 
 int main(int argc, char** argv) {
+  kavro::app::PanelCommandLine commandLine;
+  try {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    commandLine = kavro::app::parsePanelCommandLine(arguments);
+  } catch (const kavro::app::UsageError& error) {
+    std::fprintf(stderr, "kavro-panel: %s\n%s\n", error.what(), kavro::app::kPanelUsage);
+    return 2;
+  }
+
   int qtArgc = argc > 0 ? 1 : 0;  // the program's own name only
   QApplication application(qtArgc, argv);
   // The name titles message boxes; as a display name Qt would also append it
@@ -22,7 +34,7 @@ int main(int argc, char** argv) {
   kavro::ui::install(&ui);
   kavro::app::registerProviders();
 
-  frmMainKontrol = new TfrmMainKontrol();
+  frmMainKontrol = new TfrmMainKontrol(kavro::app::workspaceAnchor(commandLine));
   frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
   frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
   frmBaglantiAyar->setDiscovery(frmMainKontrol->panelConfig().discoveryTargets,

@@ -28,7 +28,7 @@ function(kavro_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KAVRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures/jet"
+    KAVRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures/jet"
     KAVRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

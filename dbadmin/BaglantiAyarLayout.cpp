@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,13 +24,17 @@
 
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/ui/GeneralError.h"
-#include "platform/ui/PasswordEdit.h"
-#include "dbadmin/RadioGroup.h"
+#include "widgets/GradientHeader.h"
+#include "widgets/PasswordEdit.h"
+#include "widgets/RadioGroup.h"
 #include "dbadmin/SettingsGridModel.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "settings/SettingsLoad.h"
+
+using kavro::widgets::GradientHeader;
+using kavro::widgets::RadioGroup;
 
 namespace {
 
@@ -63,13 +68,15 @@ QComboBox* editableList(const QString& name, QWidget* parent) {
   return combo;
 }
 
-QLabel* headerBand(const QString& text, QWidget* parent) {
-  auto* band = new QLabel(text, parent);
-  band->setObjectName("lblSqlBaslik");
+// The band over the SQL Server page. Its caption stands half the width of a
+// bold "x" further in than the login dialog's, where this window has always
+// shown it.
+GradientHeader* headerBand(const QString& text, QWidget* parent) {
+  auto* band = named(new GradientHeader(text, QColor(0x1d, 0x4e, 0x89), QColor(0x8f, 0xb3, 0xde), parent), "lblSqlBaslik");
   band->setMinimumHeight(26);
-  band->setStyleSheet(
-      "QLabel { color: white; font-weight: bold; padding-left: 8px;"
-      " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1d4e89, stop:1 #8fb3de); }");
+  QFont bold = band->font();
+  bold.setBold(true);
+  band->setContentsMargins(QFontMetrics(bold).horizontalAdvance(u'x') / 2, 0, 0, 0);
   return band;
 }
 
@@ -85,8 +92,8 @@ void TfrmBaglantiAyar::buildComponents() {
   ADOCommand1 = named(new TADOCommand(this), "ADOCommand1");
   adoBaglantiAyar = named(new TADOQuery(this), "adoBaglantiAyar");
   adoBaglantiAyar->SQL().SetText("Select * from BaglantiAyar");
-  declareSettingsFields(*adoBaglantiAyar);
-  DSBaglantiAyar = named(new SettingsGridModel(this), "DSBaglantiAyar");
+  kavro::settings::declareSettingsFields(*adoBaglantiAyar);
+  DSBaglantiAyar = named(new kavro::dbadmin::SettingsGridModel(this), "DSBaglantiAyar");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +177,7 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
   CBInternetSQLAcik = named(new QCheckBox(QStringLiteral("İnternet Veri Tabanınına Bağlan"), user), "CBInternetSQLAcik");
   EdtUserID = edit("EdtUserID", "sa", user);
   EdtPassword = edit("EdtPassword", QString(), user);
-  kavro::ui::showPasswordAsStars(EdtPassword);
+  kavro::widgets::showPasswordAsStars(EdtPassword);
   u->addRow(rbTrustedConnection);
   u->addRow(rbLoginInfo);
   u->addRow(CBInternetSQLAcik);

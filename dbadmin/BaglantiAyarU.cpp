@@ -12,14 +12,14 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "dbadmin/LogDump.h"
-#include "dbadmin/RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "dbadmin/SettingsGridModel.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/ui/GeneralError.h"
-#include "platform/ui/ScreenCentre.h"
+#include "widgets/ScreenCentre.h"
 #include "platform/ui/Ui.h"
 
 TfrmBaglantiAyar* frmBaglantiAyar = nullptr;
@@ -42,7 +42,7 @@ void TfrmBaglantiAyar::setDiscovery(std::vector<std::string> targets, int timeou
 void TfrmBaglantiAyar::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  kavro::ui::centreOnScreen(this);
+  kavro::widgets::centreOnScreen(this);
   kavro::ui::runHandler([this] { FormShow(); });
 }
 

@@ -43,8 +43,12 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class RadioGroup;
+namespace kavro::dbadmin {
 class SettingsGridModel;
+}  // namespace kavro::dbadmin
+namespace kavro::widgets {
+class RadioGroup;
+}  // namespace kavro::widgets
 class TADOCommand;
 class TADOConnection;
 class TADOQuery;
@@ -66,15 +70,15 @@ class TfrmBaglantiAyar : public QDialog {
   QTabWidget* PageControl;
   QWidget* tab_Yapilandir;
   QWidget* tab_SQLAyar;
-  QWidget* cxTabSheet1;
+  QWidget* cxTabSheet1;  // "Access Ayarları"
   QWidget* tbExtra;
   QWidget* tab_log;
-  QWidget* cxTabSheet2;
+  QWidget* cxTabSheet2;  // " VERİ KONTROLÜ "
 
   // "Ayar Yapılandır".
-  RadioGroup* rdDB_Tipi;
+  kavro::widgets::RadioGroup* rdDB_Tipi;
   QLineEdit* edtBa_TabloOnEki;
-  QPushButton* cxButton1;
+  QPushButton* cxButton1;  // "BAĞLANTI AYARLARINI KAYDET"
   QPushButton* btnBaglantiAyarYukle;
 
   // "SQL Ayarları": connection settings.
@@ -90,7 +94,7 @@ class TfrmBaglantiAyar : public QDialog {
   QPushButton* btnSQLDatabaseList;
   QPushButton* btn_sqlAyarKaydet;
   QPushButton* btnBaglantiTest;
-  QPushButton* cxButton4;
+  QPushButton* cxButton4;  // "Sıfırla"
 
   // "SQL Ayarları": create, attach, drop.
   QLineEdit* edt_DatabaseName;
@@ -100,21 +104,21 @@ class TfrmBaglantiAyar : public QDialog {
   QSpinBox* edt_create_dbLogsize;
   QSpinBox* edt_create_max_dbsize;
   QSpinBox* edt_create_max_dbLogsize;
-  QPushButton* cxButton3;
+  QPushButton* cxButton3;  // "DATABASE OLUŞTUR"
   QPushButton* btnSQL_iliskilendir;
-  QPushButton* cxButton2;
+  QPushButton* cxButton2;  // "DB ÇIKAR"
   QPushButton* btnBilgileriGuncelle;
   QTableWidget* grdDatabaseBilgi;
 
   // "İŞLEMLER ".
   QPlainTextEdit* mmLogText;
-  QTableView* DBGrid1;
+  QTableView* DBGrid1;  // the saved settings row
 
   // Data components.
-  TADOConnection* ADOConnection1;
-  TADOCommand* ADOCommand1;
+  TADOConnection* ADOConnection1;  // the SQL Server connection test
+  TADOCommand* ADOCommand1;  // statements on SQL Server
   TADOQuery* adoBaglantiAyar;
-  SettingsGridModel* DSBaglantiAyar;
+  kavro::dbadmin::SettingsGridModel* DSBaglantiAyar;
 
   // Operations of the window. Each raises what it does not handle itself.
   void FormShow();
@@ -131,9 +135,9 @@ class TfrmBaglantiAyar : public QDialog {
   void DatabasesOnServer(QStringList& Databases, const QString& ServerName);
 
   void edt_create_dirPropertiesButtonClick();
-  void cxButton3Click();
+  void cxButton3Click();  // "DATABASE OLUŞTUR"
   void btnSQL_iliskilendirClick();
-  void cxButton2Click();
+  void cxButton2Click();  // "DB ÇIKAR"
 
   // The lines of the log memo.
   QStringList logLines() const;

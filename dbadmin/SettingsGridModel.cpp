@@ -3,6 +3,8 @@
 #include "dbadmin/SqlServerConnection.h"
 #include "platform/data/TADOQuery.h"
 
+namespace kavro::dbadmin {
+
 namespace {
 
 const QString kPasswordColumn = QStringLiteral("sqlsifre");
@@ -72,3 +74,5 @@ QVariant SettingsGridModel::headerData(int section, Qt::Orientation orientation,
   if (orientation == Qt::Horizontal) return columnNames().value(section);
   return section + 1;
 }
+
+}  // namespace kavro::dbadmin

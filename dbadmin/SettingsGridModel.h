@@ -14,6 +14,8 @@
 
 class TADOQuery;
 
+namespace kavro::dbadmin {
+
 class SettingsGridModel : public QAbstractTableModel {
  public:
   explicit SettingsGridModel(QObject* parent = nullptr);
@@ -31,3 +33,5 @@ class SettingsGridModel : public QAbstractTableModel {
  private:
   QList<QStringList> rows_;
 };
+
+}  // namespace kavro::dbadmin

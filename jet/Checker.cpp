@@ -8,7 +8,8 @@
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
-#include "jet/RowKeys.h"
+#include "jet/LongValue.h"
+#include "jet/keys/RowKeys.h"
 #include "jet/TdefWriter.h"
 #include "jet/UsageMap.h"
 
@@ -16,8 +17,6 @@ namespace jet {
 
 namespace {
 
-constexpr uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
-constexpr size_t kMaxTdefPages = 64;
 constexpr size_t kMaxListed = 5;  // findings of one kind listed per index or table
 
 std::string pageText(uint32_t n) { return "page " + std::to_string(n); }
@@ -84,7 +83,7 @@ private:
         // The definition's own pages.
         std::vector<uint8_t> bytes;
         size_t chained = 0;
-        for (uint32_t p = def->tdefPage; p != 0; p = file_.page(p).u32(4)) {
+        for (uint32_t p = def->tdefPage; p != 0; p = file_.page(p).u32(kTdefNextPage)) {
             if (++chained > kMaxTdefPages) {
                 problem("the definition of " + name + " does not end");
                 break;
@@ -102,7 +101,7 @@ private:
         dataPages_[def->tdefPage] = std::set<uint32_t>(pages.begin(), pages.end());
         for (uint32_t p : pages) {
             Page page = file_.page(p);
-            if (!page.is(PageType::Data) || page.u32(4) != def->tdefPage)
+            if (!page.is(PageType::Data) || page.u32(kDataOwner) != def->tdefPage)
                 problem("the usage map of " + name + " lists " + pageText(p) + ", which is not a data page of the table");
             else
                 claim(p, "the data of " + name);
@@ -113,7 +112,7 @@ private:
                 std::string what = "the long values of column '" + (c ? c->name : std::to_string(m.columnNumber)) + "' of " + name;
                 for (uint32_t p : mapOf(m.usedPages, what)) {
                     Page page = file_.page(p);
-                    if (!page.is(PageType::Data) || page.u32(4) != kLongValueOwner)
+                    if (!page.is(PageType::Data) || page.u32(kDataOwner) != kLongValueOwner)
                         problem(what + ": the usage map lists " + pageText(p) + ", which is not a long-value page");
                 }
             }
@@ -179,13 +178,13 @@ private:
         // Key bytes are compared wherever this engine computes the keys (every
         // kind but binary, GUID and Numeric, and text of the General orders);
         // elsewhere the index must still list every row once.
-        const bool keyed = def.columns.size() > 0 && unkeyableColumn(def, real, db_.header()).empty();
+        const bool keyed = def.columns.size() > 0 && keys::unkeyableColumn(def, real, db_.header()).empty();
         std::vector<std::vector<uint8_t>> expected;
         bool allKeyed = keyed;
         for (const auto& [id, values] : rows) {
-            if (real.ignoreNulls() && keyAllNull(def, real, values)) continue;
+            if (real.ignoreNulls() && keys::keyAllNull(def, real, values)) continue;
             std::optional<std::vector<uint8_t>> key;
-            if (keyed) key = rowKey(def, real, values, db_.header());
+            if (keyed) key = keys::rowKey(def, real, values, db_.header());
             if (!key) allKeyed = false;
             expected.push_back(entryBytes(key.value_or(std::vector<uint8_t>{}), id));
         }
@@ -215,7 +214,7 @@ private:
         if (allKeyed && def.isUnique(index)) {
             std::map<std::vector<uint8_t>, size_t> keys;
             for (const auto& [id, values] : rows)
-                if (!keyHasNull(def, real, values)) ++keys[*rowKey(def, real, values, db_.header())];
+                if (!jet::keys::keyHasNull(def, real, values)) ++keys[*jet::keys::rowKey(def, real, values, db_.header())];
             size_t duplicates = 0;
             for (const auto& [key, count] : keys)
                 if (count > 1 && duplicates++ < kMaxListed) problem(name + " is unique but holds a key " + std::to_string(count) + " times");
@@ -238,7 +237,7 @@ private:
             const bool data = type == static_cast<uint8_t>(PageType::Data);
             if (!data && type != static_cast<uint8_t>(PageType::IndexNode) && type != static_cast<uint8_t>(PageType::IndexLeaf))
                 continue;
-            uint32_t owner = page.u32(4);
+            uint32_t owner = page.u32(kDataOwner);
             if (data && (owner == 0 || owner == kLongValueOwner)) continue;
             if (unreadable_.count(owner)) continue;
             auto table = tablePages_.find(owner);

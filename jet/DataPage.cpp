@@ -6,12 +6,6 @@
 
 namespace jet {
 
-namespace {
-constexpr uint16_t kDeleted = 0x8000;
-constexpr uint16_t kMoved = 0x4000;
-constexpr uint16_t kOffsetMask = 0x1FFF;
-}  // namespace
-
 DataPage::DataPage(Page page, const Layout& layout) : page_(std::move(page)), layout_(&layout) {
     if (!page_.is(PageType::Data))
         page_.corrupt("expected a data page, found page type " + std::to_string(page_.typeByte()));
@@ -24,10 +18,10 @@ RowSlot DataPage::slot(uint16_t i) const {
     if (i >= count_) page_.corrupt("row " + std::to_string(i) + " does not exist (" + std::to_string(count_) + " rows)");
     uint16_t raw = page_.u16(layout_->dataFirstSlot + 2u * i);
     RowSlot s;
-    s.deleted = raw & kDeleted;
-    s.moved = raw & kMoved;
-    s.start = raw & kOffsetMask;
-    s.end = i == 0 ? static_cast<uint16_t>(page_.size()) : (page_.u16(layout_->dataFirstSlot + 2u * (i - 1)) & kOffsetMask);
+    s.deleted = raw & kSlotDeleted;
+    s.moved = raw & kSlotMoved;
+    s.start = raw & kSlotOffsetMask;
+    s.end = i == 0 ? static_cast<uint16_t>(page_.size()) : (page_.u16(layout_->dataFirstSlot + 2u * (i - 1)) & kSlotOffsetMask);
     if (s.deleted) return s;
     uint32_t slotsEnd = layout_->dataFirstSlot + 2u * count_;
     if (s.start < slotsEnd || s.start >= s.end || s.end > page_.size())

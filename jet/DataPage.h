@@ -17,6 +17,15 @@
 
 namespace jet {
 
+// A row slot: the row's start offset in the low 13 bits, and two flags.
+constexpr uint16_t kSlotDeleted = 0x8000;
+constexpr uint16_t kSlotMoved = 0x4000;
+constexpr uint16_t kSlotOffsetMask = 0x1FFF;
+// Header fields of a data page common to every version: the bytes free
+// (u16) and the definition page of the table that owns the rows (u32).
+constexpr uint32_t kDataFreeSpace = 2;
+constexpr uint32_t kDataOwner = 4;
+
 struct RowSlot {
     bool deleted = false;
     bool moved = false;
@@ -31,7 +40,7 @@ public:
 
     const Page& page() const { return page_; }
     uint16_t rowCount() const { return count_; }
-    uint32_t tableDefPage() const { return page_.u32(4); }
+    uint32_t tableDefPage() const { return page_.u32(kDataOwner); }
 
     // Slot i with validated bounds (bounds of deleted slots are not checked).
     RowSlot slot(uint16_t i) const;

@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "jet/Bytes.h"
+#include "jet/Clock.h"
 #include "jet/JetError.h"
 #include "jet/Rc4.h"
 #include "jet/RowDecoder.h"
 #include "jet/UsageMap.h"
 #include "jet/WriteSession.h"
+#include "jet/keys/TextKey.h"
 #include "jet/journal/JournalError.h"
 #include "jet/journal/Pager.h"
 
@@ -22,13 +24,6 @@ namespace {
 // Readers wait for a writer's whole commit; a generous time-out keeps a
 // busy file from failing reads.
 constexpr std::chrono::milliseconds kLockTimeout{30000};
-
-[[noreturn]] void rethrow(const journal::JournalError& e) {
-    JetErrc code = e.code() == journal::JournalErrc::ReadOnly ? JetErrc::ReadOnly
-                   : e.code() == journal::JournalErrc::Locked ? JetErrc::Busy
-                                                               : JetErrc::Io;
-    throw JetError(code, e.file(), e.detail());
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ std::unique_ptr<Database> Database::openFile(const std::string& path, const Open
     try {
         db->pager_ = std::make_unique<journal::Pager>(path, po);
     } catch (const journal::JournalError& e) {
-        rethrow(e);
+        rethrowAsJetError(e);
     }
     ReadScope scope(*db);
     if (readCatalog) db->catalog_ = Catalog::read(*db->file_, *db->layout_, *db->codec_);
@@ -104,7 +99,7 @@ Database::ReadScope::ReadScope(Database& db) : db_(db) {
         db_.pager_->beginRead();
     } catch (const journal::JournalError& e) {
         --db_.readDepth_;
-        rethrow(e);
+        rethrowAsJetError(e);
     }
     try {
         db_.refreshIfChanged();
@@ -139,14 +134,13 @@ std::optional<std::vector<Value>> Database::readRow(std::string_view tableName, 
 }
 
 std::unique_ptr<Database> Database::create(const std::string& path, const CreateOptions& options) {
-    if (options.sortOrder != 0x0409)
+    if (options.sortOrder != keys::kGeneralSortOrder)
         throw JetError(JetErrc::Unsupported, path,
                        "only the General sort order (0x0409) can be created: the catalog's name index needs the "
                        "sort order's text keys, and those of locale " + std::to_string(options.sortOrder) +
                            " are not known to this engine");
     const uint32_t pageSize = 4096;
-    const double created = 25569.0 + double(std::chrono::duration_cast<std::chrono::seconds>(
-                                                 std::chrono::system_clock::now().time_since_epoch()).count()) / 86400.0;
+    const double created = nowAsJetDate();
     std::vector<uint8_t> header(pageSize, 0);
     static const char kMagic[] = "Standard Jet DB";
     header[1] = 0x01;
@@ -184,7 +178,7 @@ std::unique_ptr<Database> Database::create(const std::string& path, const Create
         pager.writePage(1, global);
         pager.commit();
     } catch (const journal::JournalError& e) {
-        rethrow(e);
+        rethrowAsJetError(e);
     }
     try {
         auto db = openFile(path, {OpenMode::ReadWrite, options.password}, false);

@@ -1,5 +1,7 @@
 #include "jet/JetError.h"
 
+#include "jet/journal/JournalError.h"
+
 namespace jet {
 
 JetError::JetError(JetErrc code, const std::string& file, const std::string& detail)
@@ -10,6 +12,17 @@ JetError::JetError(JetErrc code, const std::string& file, const std::string& det
 
 void throwCorrupt(const std::string& file, const std::string& detail) {
     throw JetError(JetErrc::Corrupt, file, detail);
+}
+
+void rethrowAsJetError(const journal::JournalError& e) {
+    JetErrc code = JetErrc::Io;
+    switch (e.code()) {
+        case journal::JournalErrc::FileTooLarge: code = JetErrc::FileFull; break;
+        case journal::JournalErrc::ReadOnly: code = JetErrc::ReadOnly; break;
+        case journal::JournalErrc::Locked: code = JetErrc::Busy; break;
+        default: break;
+    }
+    throw JetError(code, e.file(), e.detail());
 }
 
 }  // namespace jet

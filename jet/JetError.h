@@ -10,6 +10,10 @@
 
 namespace jet {
 
+namespace journal {
+class JournalError;
+}
+
 enum class JetErrc {
     Io,           // the operating system refused a read, write or open
     NotJet,       // the file is not a Jet or ACE database
@@ -21,7 +25,7 @@ enum class JetErrc {
     NotFound,     // a table, column or index named by the caller is absent
     Constraint,   // a write breaks a rule of the table: unique key, required column, length
     TypeMismatch, // a value's kind does not fit its column
-    FileFull,     // a write would grow the file past the format's 2 GB limit
+    FileFull,     // a write would grow the file past its size limit (the format's 2 GB, or a smaller one set at open)
     ReadOnly,     // the file cannot be written (permissions, read-only open, old format)
     Busy,         // another writer holds the file, or a lock could not be had in time
 };
@@ -42,5 +46,10 @@ private:
 
 // Shorthand for the most common failure: a structure of `file` is damaged.
 [[noreturn]] void throwCorrupt(const std::string& file, const std::string& detail);
+
+// The page journal's failure as the engine reports it, file and message
+// kept: Locked is Busy, ReadOnly stays ReadOnly, FileTooLarge is FileFull,
+// anything else is Io.
+[[noreturn]] void rethrowAsJetError(const journal::JournalError& e);
 
 }  // namespace jet

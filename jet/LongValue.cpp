@@ -11,9 +11,6 @@
 namespace jet {
 
 namespace {
-constexpr uint32_t kInline = 0x80000000u;
-constexpr uint32_t kSingleRow = 0x40000000u;
-constexpr uint32_t kLengthMask = 0x3FFFFFFFu;
 constexpr size_t kReserveLimit = size_t(1) << 24;
 }  // namespace
 
@@ -22,15 +19,15 @@ void readLongValue(PageFile& file, const Layout& layout, const ByteView& field, 
     if (field.size() < kLongValueHeaderSize)
         field.corrupt(what + " is " + std::to_string(field.size()) + " bytes, shorter than its 12-byte header");
     uint32_t head = field.u32(0);
-    uint32_t length = head & kLengthMask;
+    uint32_t length = head & kLongValueLengthMask;
     RowId pointer = RowId::fromPointer(field.u32(4));
 
-    if (head & kInline) {
+    if (head & kLongValueInline) {
         auto bytes = field.bytes(kLongValueHeaderSize, length, "inline long value");
         out.insert(out.end(), bytes.begin(), bytes.end());
         return;
     }
-    if (head & kSingleRow) {
+    if (head & kLongValueSingleRow) {
         RowRef ref = locateRow(file, layout, pointer, what);
         if (ref.bytes.size() < length)
             ref.page.corrupt(what + " states " + std::to_string(length) + " bytes but its row holds " +

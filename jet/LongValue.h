@@ -20,6 +20,13 @@ namespace jet {
 class PageFile;
 
 constexpr uint32_t kLongValueHeaderSize = 12;
+// Flag bits of the reference's first word; the rest is the length.
+constexpr uint32_t kLongValueInline = 0x80000000u;
+constexpr uint32_t kLongValueSingleRow = 0x40000000u;
+constexpr uint32_t kLongValueLengthMask = 0x3FFFFFFFu;
+// The owner field of a long-value page ("LVAL"), in place of a table's
+// definition page.
+constexpr uint32_t kLongValueOwner = 0x4C41564C;
 
 // Appends the value referenced by `field` to `out`.
 void readLongValue(PageFile& file, const Layout& layout, const ByteView& field, std::string_view column, Bytes& out);

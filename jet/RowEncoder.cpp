@@ -221,7 +221,7 @@ std::vector<uint8_t> encodeRow(const TableDef& t, const std::vector<Value>& valu
                 else data = std::get<Bytes>(v);
                 if (data.size() <= kInlineLongValueLimit) {
                     out.assign(kLongValueHeaderSize, 0);
-                    put32(out.data(), uint32_t(data.size()) | 0x80000000u);
+                    put32(out.data(), uint32_t(data.size()) | kLongValueInline);
                     out.insert(out.end(), data.begin(), data.end());
                 } else {
                     out = storeLong(c, data);

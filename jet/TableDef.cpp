@@ -12,8 +12,6 @@ namespace jet {
 
 namespace {
 
-constexpr uint32_t kTdefContinuationHeader = 8;
-constexpr uint32_t kTdefNextPage = 4;
 constexpr uint16_t kNoColumn = 0xFFFF;
 constexpr uint32_t kIndexColumnSlots = 10;
 

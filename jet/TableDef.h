@@ -9,6 +9,7 @@
 // error, never an over-read or an unbounded allocation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,17 @@ namespace jet {
 
 class PageFile;
 class TextCodec;
+
+// A definition goes on over a chain of pages: each names the next at
+// kTdefNextPage, and every page after the first starts with a header of
+// kTdefContinuationHeader bytes. No definition this engine reads or writes
+// runs over more than kMaxTdefPages pages.
+constexpr uint32_t kTdefNextPage = 4;
+constexpr uint32_t kTdefContinuationHeader = 8;
+constexpr size_t kMaxTdefPages = 64;
+// TableDef::tableType of a user's table and of a system table.
+constexpr uint8_t kUserTable = 0x4E;
+constexpr uint8_t kSystemTable = 0x53;
 
 struct Column {
     std::string name;

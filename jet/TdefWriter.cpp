@@ -12,7 +12,6 @@ namespace {
 // A stamp Jet 4 puts in every definition, column and index entry.
 constexpr uint32_t kJet4Stamp = 0x0659;
 constexpr uint32_t kRealIndexStamp = 0x0783;
-constexpr uint32_t kContinuationHeader = 8;
 
 void appendName(std::vector<uint8_t>& out, const std::string& name) {
     std::u16string u = TextCodec::utf8ToUtf16(name);
@@ -126,7 +125,7 @@ std::vector<uint8_t> keepUnmodelledBytes(const std::vector<uint8_t>& stored, con
 uint32_t tdefPagesNeeded(size_t size, uint32_t pageSize) {
     if (size <= pageSize) return 1;
     size_t rest = size - pageSize;
-    return 1 + uint32_t((rest + pageSize - kContinuationHeader - 1) / (pageSize - kContinuationHeader));
+    return 1 + uint32_t((rest + pageSize - kTdefContinuationHeader - 1) / (pageSize - kTdefContinuationHeader));
 }
 
 std::vector<std::vector<uint8_t>> layoutTableDef(const std::vector<uint8_t>& def, const std::vector<uint32_t>& pages,
@@ -135,14 +134,14 @@ std::vector<std::vector<uint8_t>> layoutTableDef(const std::vector<uint8_t>& def
     size_t pos = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
         std::vector<uint8_t> img(pageSize, 0);
-        size_t from = i == 0 ? 0 : kContinuationHeader;
+        size_t from = i == 0 ? 0 : kTdefContinuationHeader;
         size_t take = std::min(def.size() - pos, size_t(pageSize) - from);
         std::copy_n(def.begin() + long(pos), take, img.begin() + long(from));
         pos += take;
         img[0] = 0x02;
         img[1] = 0x01;
         put16(&img[2], uint16_t(pageSize - from - take));
-        put32(&img[4], i + 1 < pages.size() ? pages[i + 1] : 0);
+        put32(&img[kTdefNextPage], i + 1 < pages.size() ? pages[i + 1] : 0);
         images.push_back(std::move(img));
     }
     return images;

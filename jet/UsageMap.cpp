@@ -10,10 +10,6 @@ namespace jet {
 
 namespace {
 
-constexpr uint8_t kInlineMap = 0x00;
-constexpr uint8_t kPageListMap = 0x01;
-constexpr uint32_t kMapPageHeader = 4;
-
 void addBits(std::span<const uint8_t> bitmap, uint64_t firstPage, PageFile& file, std::string_view owner,
              bool pastEndAllowed, std::vector<uint32_t>& out) {
     for (size_t byte = 0; byte < bitmap.size(); ++byte) {
@@ -39,11 +35,11 @@ std::vector<uint32_t> readMap(PageFile& file, const Layout& layout, RowId where,
     const ByteView& map = ref.bytes;
     std::vector<uint32_t> pages;
     uint8_t type = map.u8(0);
-    if (type == kInlineMap) {
+    if (type == kUsageMapInline) {
         uint32_t start = map.u32(1);
-        addBits(map.bytes(5, map.size() - 5), start, file, owner, pastEndAllowed, pages);
-    } else if (type == kPageListMap) {
-        uint64_t perPage = uint64_t(layout.pageSize - kMapPageHeader) * 8;
+        addBits(map.bytes(kUsageMapInlineBitmap, map.size() - kUsageMapInlineBitmap), start, file, owner, pastEndAllowed, pages);
+    } else if (type == kUsageMapPageList) {
+        uint64_t perPage = uint64_t(layout.pageSize - kUsageMapPageHeader) * 8;
         size_t entries = (map.size() - 1) / 4;
         for (size_t k = 0; k < entries; ++k) {
             uint32_t mapPage = map.u32(1 + 4 * k);
@@ -51,7 +47,7 @@ std::vector<uint32_t> readMap(PageFile& file, const Layout& layout, RowId where,
             Page p = file.page(mapPage);
             if (!p.is(PageType::UsageMap))
                 p.corrupt(what + " lists page " + std::to_string(mapPage) + ", which is not a usage map page");
-            addBits(p.bytes(kMapPageHeader, p.size() - kMapPageHeader), k * perPage, file, owner, pastEndAllowed, pages);
+            addBits(p.bytes(kUsageMapPageHeader, p.size() - kUsageMapPageHeader), k * perPage, file, owner, pastEndAllowed, pages);
         }
     } else {
         ref.page.corrupt(what + " has unknown map type " + std::to_string(type));

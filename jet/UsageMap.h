@@ -21,6 +21,14 @@ namespace jet {
 
 class PageFile;
 
+// The first byte of a map row: its type. An inline map follows it with the
+// start page (u32) and the bitmap; a page-list map with page numbers (u32).
+constexpr uint8_t kUsageMapInline = 0x00;
+constexpr uint8_t kUsageMapPageList = 0x01;
+constexpr uint32_t kUsageMapInlineBitmap = 5;  // offset of an inline map's bitmap
+// A usage-map page: a 4-byte header, then the bitmap of its stretch.
+constexpr uint32_t kUsageMapPageHeader = 4;
+
 std::vector<uint32_t> readUsageMap(PageFile& file, const Layout& layout, RowId where, std::string_view owner);
 std::vector<uint32_t> readGlobalUsageMap(PageFile& file, const Layout& layout);
 

@@ -1,4 +1,6 @@
-// WriteSession: the state of one open write transaction (see jet/Writer.h).
+// WriteSession: the engine behind one open WriteTransaction. What each
+// operation does and throws is stated once, in jet/Writer.h; this header
+// only declares the state and the steps the work is split into.
 //
 // Holds the pager transaction (the writer lock), and per written table a
 // working copy of its definition, its data pages, and for each index either
@@ -9,6 +11,12 @@
 // commit, before the pages go to the pager. Every check of a row write
 // (types, lengths, unique keys, room in the file) happens before its first
 // change, so a refused write changes nothing.
+//
+// The work is split by job: WriteSession.cpp (start, commit, rollback,
+// pages, usage maps), WriteSessionRows.cpp, WriteSessionIndexes.cpp,
+// WriteSessionLongValues.cpp and WriteSessionTables.cpp (tables created and
+// dropped, and the system tables of a new file); the layout of the data
+// pages themselves is jet/DataPageWriter.h.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +44,7 @@ public:
     explicit WriteSession(Database& db);
     ~WriteSession();
 
+    // As WriteTransaction's operations of the same names.
     RowId insertRow(std::string_view table, std::vector<Value> values);
     void updateRow(std::string_view table, RowId row, std::vector<Value> values);
     void deleteRow(std::string_view table, RowId row);
@@ -48,9 +57,7 @@ public:
     void bootstrapSystemTables(double created);
 
 private:
-    // An index entry: the key bytes followed by the big-endian row pointer.
-    // A std::string keeps short entries without a separate allocation and
-    // compares as unsigned bytes, as Jet orders entries.
+    // An index entry (jet/IndexEntry.h).
     using EntryBytes = std::string;
     // An index is kept one of two ways. Complete: `entries` holds every
     // entry and commit lays the whole tree out again (tables created or

@@ -71,9 +71,9 @@ struct TableSpec {
 class WriteTransaction {
 public:
     // Takes the writer lock (waiting up to the lock time-out) and starts the
-    // transaction. Throws JetError: Unsupported for a file opened read-only
-    // or not Jet 4, Io (busy) when another writer holds the file, or when
-    // this Database already has an open transaction.
+    // transaction. Throws JetError: ReadOnly for a file opened read-only or
+    // not Jet 4; Busy when another writer holds the file or this Database
+    // already has an open transaction; Io when the file cannot be read.
     explicit WriteTransaction(Database& db);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
@@ -88,18 +88,24 @@ public:
     RowId insertRow(std::string_view table, std::vector<Value> values);
     // Replaces the row's values with `values` (the full new image). The row
     // keeps its RowId even when it has to move to another page.
+    // Both throw NotFound for a row the table does not hold, and otherwise
+    // as insertRow does.
     void updateRow(std::string_view table, RowId row, std::vector<Value> values);
     void deleteRow(std::string_view table, RowId row);
 
-    // Creates a table; throws Constraint when the name is taken, and
-    // Unsupported/Constraint for a definition the format cannot hold.
+    // Creates a table; throws Constraint when the name is taken or for a
+    // definition the format cannot hold, Unsupported for a name the
+    // catalog's index cannot hold. dropTable throws NotFound for an unknown
+    // table and Constraint for a system table.
     void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
-    // ReadOnly) and then leaves the file as it was. Ends the transaction.
+    // ReadOnly, Busy) and then leaves the file as it was. Ends the
+    // transaction, whether it succeeds or not.
     void commit();
-    // Drops every change; never fails. Ends the transaction.
+    // Drops every change; never fails. Ends the transaction. Any other
+    // operation on an ended transaction throws JetError(Io).
     void rollback() noexcept;
     bool active() const noexcept { return session_ != nullptr; }
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "jet/IndexReader.h"
-#include "jet/RowKeys.h"
-#include "jet/TextKey.h"
+#include "jet/keys/RowKeys.h"
+#include "jet/keys/TextKey.h"
 #include "jet/Utf8.h"
 #include "jetsql/SqliteValue.h"
 
@@ -23,7 +23,7 @@ constexpr double kLookupCost = 2;
 bool isText(const jet::Column& c) { return c.type() == ColumnType::Text; }
 
 bool keyEncodable(const jet::Column& c, const jet::Header& header) {
-    if (isText(c)) return jet::textOrderFor(c, header).has_value();
+    if (isText(c)) return jet::keys::textOrderFor(c, header).has_value();
     switch (c.type()) {
         case ColumnType::Byte:
         case ColumnType::Integer:
@@ -181,12 +181,12 @@ std::vector<jet::RowId> rowsOfTextPrefix(jet::Database& db, const jet::TableDef&
     if (sqlite3_value_type(v) == SQLITE_NULL) return {};
     jet::RealIndex before = real;
     before.columns.resize(leading.size());
-    auto prefix = jet::encodeIndexKey(table, before, leading);
+    auto prefix = jet::keys::encodeIndexKey(table, before, leading);
     if (!prefix) return {};
     const std::string_view text = value::textView(v);
     if (casesShareKeyBytes(text))
-        jet::appendTextKeyPrefix(*prefix, text, real.columns[leading.size()].ascending,
-                                 *jet::textOrderFor(column, db.header()));
+        jet::keys::appendTextKeyPrefix(*prefix, text, real.columns[leading.size()].ascending,
+                                 *jet::keys::textOrderFor(column, db.header()));
     std::vector<jet::RowId> rows;
     reader.seek(*prefix);
     while (reader.next()) {
@@ -313,7 +313,7 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
             if (kv.fit != Fit::Exact) return {};
             values.push_back(std::move(kv.value));
         }
-        auto key = jet::encodeIndexKey(table, real, values);
+        auto key = jet::keys::encodeIndexKey(table, real, values);
         if (!key) return {};
         return reader.find(*key);
     }
@@ -331,7 +331,7 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
         KeyValue kv = keyValue(columnAt(0), v, isLow ? Use::Low : Use::High);
         if (kv.fit == Fit::NoRows) return {};
         if (kv.fit == Fit::Unbounded) continue;
-        (isLow ? low : high) = jet::encodeIndexKey(table, first, {kv.value});
+        (isLow ? low : high) = jet::keys::encodeIndexKey(table, first, {kv.value});
         (isLow ? lowExclusive : highExclusive) = !kv.rounded && (isLow ? plan.lowExclusive : plan.highExclusive);
     }
     auto prefixEquals = [](const std::vector<uint8_t>& key, const std::vector<uint8_t>& bound) {

@@ -1,13 +1,13 @@
 #include "jetsql/JetSqlSession.h"
 
 #include "jet/JetError.h"
+#include "jet/Writer.h"
 #include "jetsql/AccessDdl.h"
 #include "jetsql/AccessSqlError.h"
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/AccessSqlRewriter.h"
 #include "jetsql/JetDdl.h"
 #include "jetsql/JetSqliteValue.h"
-#include "jetsql/JetEngineLink.h"
 #include "jetsql/JetRowReader.h"
 
 namespace jetsql {
@@ -106,7 +106,7 @@ class JetSqlSession::Writer : public JetRowWriter {
 public:
     explicit Writer(jet::Database& db) : db_(db) {}
     void begin() override {
-        if (!tx_) tx_ = std::make_unique<JetWriteTransaction>(db_);
+        if (!tx_) tx_ = std::make_unique<jet::WriteTransaction>(db_);
     }
     jet::RowId insertRow(const jet::TableDef& table, std::vector<jet::Value> values) override {
         begin();
@@ -122,30 +122,29 @@ public:
     }
     void commit() override {
         if (!tx_) return;
-        std::unique_ptr<JetWriteTransaction> tx = std::move(tx_);
+        std::unique_ptr<jet::WriteTransaction> tx = std::move(tx_);
         tx->commit();
     }
     void rollback() noexcept override {
         if (tx_) tx_->rollback();
         tx_.reset();
     }
-    JetWriteTransaction& transaction() {
+    jet::WriteTransaction& transaction() {
         begin();
         return *tx_;
     }
 
 private:
     jet::Database& db_;
-    std::unique_ptr<JetWriteTransaction> tx_;
+    std::unique_ptr<jet::WriteTransaction> tx_;
 };
 
 JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& options)
-    : db_(jet::Database::open(path, {options.readOnly || !JetWriteTransaction::available() ? jet::OpenMode::ReadOnly
-                                                                                           : jet::OpenMode::ReadWrite,
+    : db_(jet::Database::open(path, {options.readOnly ? jet::OpenMode::ReadOnly : jet::OpenMode::ReadWrite,
                                      options.password})),
       readOnly_(options.readOnly),
       sql_(sortOrderOf(*db_)) {
-    if (!readOnly_ && JetWriteTransaction::available()) writer_ = std::make_unique<Writer>(*db_);
+    if (!readOnly_) writer_ = std::make_unique<Writer>(*db_);
     registerJetModule(sql_.handle(), *this);
 }
 
@@ -159,10 +158,7 @@ std::shared_ptr<const jet::TableDef> JetSqlSession::table(const std::string& jet
 
 JetRowWriter* JetSqlSession::writer() { return writer_.get(); }
 
-std::string JetSqlSession::readOnlyReason() const {
-    if (readOnly_) return db_->path() + ": the database is open read-only";
-    return db_->path() + ": the database is read-only here: " + JetWriteTransaction::unavailableReason();
-}
+std::string JetSqlSession::readOnlyReason() const { return db_->path() + ": the database is open read-only"; }
 
 void JetSqlSession::fail(const std::string& message) const {
     if (message.rfind(db_->path(), 0) == 0) throw JetSqlError(message);
@@ -247,7 +243,7 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
         return empty;
     }
     const std::string rewritten = translate(accessSql);
-    auto scope = std::make_unique<JetReadScope>(*db_);
+    auto scope = std::make_unique<jet::Database::ReadScope>(*db_);
     try {
         forgetStaleTables();
         SqliteStatement statement = prepareWithTables(rewritten);
@@ -304,7 +300,7 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
     if (!writer_) fail(readOnlyReason());
     try {
         writer_->begin();
-        JetReadScope scope(*db_);
+        jet::Database::ReadScope scope(*db_);
         auto def = db_->table(write.table);
         std::vector<jet::Value> row(def->columns.size());
         for (size_t i = 0; i < row.size(); ++i)
@@ -371,7 +367,7 @@ int64_t JetSqlSession::execute(std::string_view accessSql) {
     try {
         // The writer lock first, then reads under it: the transaction is the statement's read scope.
         if (writes && writer_) writer_->begin();
-        JetReadScope scope(*db_);
+        jet::Database::ReadScope scope(*db_);
         forgetStaleTables();
         SqliteStatement statement = prepareWithTables(rewritten);
         while (statement.step()) {

@@ -33,7 +33,6 @@
 #include "jet/Value.h"
 #include "jetsql/JetText.h"
 #include "jetsql/AccessSqlRewriter.h"
-#include "jetsql/JetEngineLink.h"
 #include "jetsql/JetVirtualTable.h"
 #include "jetsql/SqliteDb.h"
 
@@ -114,7 +113,7 @@ private:
     std::string keyTable_;
     int keyColumn_ = -1;  // the hidden rowid column, after the visible ones
     bool done_ = false;
-    std::unique_ptr<JetReadScope> scope_;
+    std::unique_ptr<jet::Database::ReadScope> scope_;
 };
 
 class JetSqlSession final : private JetTableSource {

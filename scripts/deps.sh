@@ -14,6 +14,7 @@ packages=(
   xvfb xauth qt6-qpa-plugins fonts-dejavu-core
   locales
   time
+  dpkg-dev lintian
   tzdata
 )
 

@@ -14,6 +14,6 @@ trap 'rm -rf "$workspace"' EXIT
 "$BUILD_DIR/tools/kavro-jet/kavro-jet" init-workspace "$workspace" >/dev/null
 
 # The demo administrator's password is the template's.
-password=$(sed -n 's/^admin_password[[:space:]]*=[[:space:]]*//p' app/config/kavro-panel.conf.template)
+password=$(sed -n 's/^admin_password[[:space:]]*=[[:space:]]*//p' config/kavro-panel.conf.template)
 KAVRO_SHOT_PASSWORD="$password" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
   "$BUILD_DIR/tools/panel-shots/kavro-panel-shots" "$workspace" docs/screenshots

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 BUILD=${FUZZ_BUILD_DIR:-build-jet-fuzz}
 SECONDS_TO_RUN=${FUZZ_SECONDS:-45}
-FIXTURES=${KAVRO_FIXTURES:-$(cd .. && pwd)/shared/fixtures/jet}
+FIXTURES=${KAVRO_FIXTURES:-tests/fixtures/jet}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKAVRO_FUZZ=ON -DKAVRO_BENCH=OFF > "$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; exit 1; }

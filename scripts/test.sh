@@ -15,15 +15,21 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 2>&1 | tee "$BUILD_DIR/ctest.log"
-passed=$(sed -n 's/.* tests failed out of \([0-9][0-9]*\)$/\1/p' "$BUILD_DIR/ctest.log" | tail -n 1)
 
-# Extra suites (sanitizers, fuzzing) hook in here as scripts/test-*.sh.
+# Every suite runs even when one before it fails; the script fails when any did.
+failed=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 || failed=1
+
+# Extra suites (sanitizers, fuzzing) hook in here as scripts/test-*.sh; each
+# prints its own results.
 for extra in scripts/test-*.sh; do
   [ -e "$extra" ] || continue
   echo "== $extra"
-  bash "$extra"
-  passed=$((${passed:-0} + 1))
+  if bash "$extra"; then
+    echo "== $extra passed"
+  else
+    echo "== $extra FAILED (exit $?)"
+    failed=1
+  fi
 done
-
-echo "summary: ${passed:-0} passed, 0 failed"
+exit "$failed"

@@ -1,8 +1,10 @@
 #include "settings/DataConnection.h"
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/TADOConnection.h"
 #include "settings/SettingsConnection.h"
+
+namespace kavro::settings {
 
 void openDataConnection(TADOConnection& Bagla_MyConnect) {
   QString composed;
@@ -14,3 +16,5 @@ void openDataConnection(TADOConnection& Bagla_MyConnect) {
   Bagla_MyConnect.Open();
   myConnInfo.ConnString = composed;
 }
+
+}  // namespace kavro::settings

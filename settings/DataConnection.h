@@ -11,4 +11,8 @@
 
 class TADOConnection;
 
+namespace kavro::settings {
+
 void openDataConnection(TADOConnection& Bagla_MyConnect);
+
+}  // namespace kavro::settings

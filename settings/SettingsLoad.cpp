@@ -1,8 +1,10 @@
 #include "settings/SettingsLoad.h"
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/TADOQuery.h"
 #include "sqlhelpers/FonkDBU.h"
+
+namespace kavro::settings {
 
 void declareSettingsFields(TADOQuery& query) {
   struct Column {
@@ -57,3 +59,5 @@ void loadSavedSettings(TADOQuery& adoBaglantiAyar, TFonkDB& fonkDB, const QStrin
   SQLTabloAdi_Main = myConnInfo.tabloAdi_Main;
   SQLTabloAdi = myConnInfo.tabloAdi_SirketDonem;
 }
+
+}  // namespace kavro::settings

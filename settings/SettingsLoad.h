@@ -17,6 +17,8 @@
 class TADOQuery;
 class TFonkDB;
 
+namespace kavro::settings {
+
 // Declares on `query` the twelve fields of the settings table BaglantiAyar,
 // in table order, with their types and sizes (AyarID an autonumber).
 void declareSettingsFields(TADOQuery& query);
@@ -26,3 +28,5 @@ void declareSettingsFields(TADOQuery& query);
 // myConnInfo.dbFilePassword.
 void loadSavedSettings(TADOQuery& adoBaglantiAyar, TFonkDB& fonkDB, const QString& connectionString,
                        const QString& dataFilePassword);
+
+}  // namespace kavro::settings

@@ -6,6 +6,8 @@
 #include "sqlhelpers/FonkDBError.h"
 #include "sqlhelpers/Hundredths.h"
 
+namespace kavro::sqlhelpers {
+
 namespace {
 
 // Indexed by the digit; index 0 is never written.
@@ -82,17 +84,21 @@ QString kurusWords(unsigned kurus) {
   return out;
 }
 
-QString amountInWords(long double tutar, QStringView TLTxt, QStringView KurusTxt, int iDonusTuru) {
+TutarDonusTuru tutarDonusTuruOf(int iDonusTuru) {
   if (iDonusTuru != TutarLiraVeKurus && iDonusTuru != TutarSadeceLira && iDonusTuru != TutarSadeceKurus) {
     throw EFonkDBError(
         QStringLiteral("fnk_TutarYaziIle: return kind %1 is unknown; it must be 0 (lira and kuruş), 1 (lira) or 2 (kuruş)")
             .arg(iDonusTuru));
   }
+  return static_cast<TutarDonusTuru>(iDonusTuru);
+}
+
+QString amountInWords(long double tutar, QStringView TLTxt, QStringView KurusTxt, TutarDonusTuru donusTuru) {
   const Hundredths amount = checkedAmount(tutar);
 
   QString out;
   out.reserve(160 + TLTxt.size() + KurusTxt.size());
-  if (iDonusTuru == TutarSadeceKurus) {
+  if (donusTuru == TutarSadeceKurus) {
     appendKurusWords(out, amount.hundredths);
     out.append(u' ');
     out.append(KurusTxt);
@@ -101,7 +107,7 @@ QString amountInWords(long double tutar, QStringView TLTxt, QStringView KurusTxt
   appendLiraWords(out, amount.units);
   out.append(u' ');
   out.append(TLTxt);
-  if (iDonusTuru == TutarLiraVeKurus && amount.hundredths != 0) {
+  if (donusTuru == TutarLiraVeKurus && amount.hundredths != 0) {
     out.append(u'-');
     appendKurusWords(out, amount.hundredths);
     out.append(u' ');
@@ -109,3 +115,5 @@ QString amountInWords(long double tutar, QStringView TLTxt, QStringView KurusTxt
   }
   return out;
 }
+
+}  // namespace kavro::sqlhelpers

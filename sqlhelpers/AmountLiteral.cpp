@@ -7,6 +7,8 @@
 #include "sqlhelpers/FonkDBError.h"
 #include "sqlhelpers/Hundredths.h"
 
+namespace kavro::sqlhelpers {
+
 namespace {
 
 [[noreturn]] void reject(const QString& what) {
@@ -112,3 +114,5 @@ QString amountLiteral(double amount) {
 QString sqlAmountLiteral(const QVariant& value, QStringView decimalSeparator) {
   return amountLiteral(variantToAmount(value, decimalSeparator));
 }
+
+}  // namespace kavro::sqlhelpers

@@ -10,6 +10,8 @@
 #include <QStringView>
 #include <QVariant>
 
+namespace kavro::sqlhelpers {
+
 // The number a variant holds:
 //   - an invalid (unassigned) QVariant: 0;
 //   - a null value of any type: error;
@@ -26,3 +28,5 @@ QString amountLiteral(double amount);
 
 // variantToAmount, then amountLiteral.
 QString sqlAmountLiteral(const QVariant& value, QStringView decimalSeparator);
+
+}  // namespace kavro::sqlhelpers

@@ -1,5 +1,7 @@
 #include "sqlhelpers/CodeTexts.h"
 
+namespace kavro::sqlhelpers {
+
 namespace {
 
 // The texts of one movement kind, by direction 0 and 1.
@@ -71,3 +73,5 @@ QString islemKoduText(int islemKodu, int hareketTurKodu, int odemeKodu) {
     default: return {};
   }
 }
+
+}  // namespace kavro::sqlhelpers

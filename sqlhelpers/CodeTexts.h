@@ -10,6 +10,8 @@
 
 #include <QString>
 
+namespace kavro::sqlhelpers {
+
 // 0 NORMAL, 1 EARSIVFATURA, 2 EFATURA, 3 EIRSALIYE.
 QString eFaturaTurText(int eFaturaTurID);
 
@@ -26,3 +28,5 @@ QString hareketTuruText(int hareketTurID);
 // The movement kinds known here (0 to 6, 300, 400) are not those of
 // hareketTuruText.
 QString islemKoduText(int islemKodu, int hareketTurKodu, int odemeKodu);
+
+}  // namespace kavro::sqlhelpers

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+namespace kavro::sqlhelpers {
+
 namespace {
 
 constexpr DialectRule kMsSqlRules[] = {
@@ -113,3 +115,5 @@ QString translateDialect(QString text, QStringView dbKind) {
   }
   return text;
 }
+
+}  // namespace kavro::sqlhelpers

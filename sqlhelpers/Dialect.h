@@ -18,6 +18,8 @@
 #include <QStringView>
 #include <span>
 
+namespace kavro::sqlhelpers {
+
 struct DialectRule {
   QStringView found;
   QStringView replacement;
@@ -28,3 +30,5 @@ std::span<const DialectRule> dialectRules(QStringView dbKind);
 
 // The text rewritten for dbKind. Accepts any text; never fails.
 QString translateDialect(QString text, QStringView dbKind);
+
+}  // namespace kavro::sqlhelpers

@@ -1,6 +1,6 @@
 #include "sqlhelpers/FonkDBU.h"
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
 #include "sqlhelpers/AmountInWords.h"
@@ -10,6 +10,8 @@
 #include "sqlhelpers/Literals.h"
 #include "sqlhelpers/QueryHelpers.h"
 #include "sqlhelpers/RegionalFormat.h"
+
+using namespace kavro::sqlhelpers;
 
 TFonkDB* FonkDB = nullptr;
 
@@ -82,5 +84,5 @@ QString TFonkDB::fnk_IslemKoduTXT(const TADOQuery& xAdo) const {
 
 QString TFonkDB::fnk_TutarYaziIle(long double tutar, const QString& TLTxt, const QString& KurusTxt,
                                   int iDonusTuru) const {
-  return amountInWords(tutar, TLTxt, KurusTxt, iDonusTuru);
+  return amountInWords(tutar, TLTxt, KurusTxt, tutarDonusTuruOf(iDonusTuru));
 }

@@ -78,6 +78,8 @@ class TFonkDB : public QObject {
   QString fnk_IslemKoduTXT(const TADOQuery& xAdo) const;       // "IslemKodu", "HareketTurKodu", "OdemeKodu"
 
   // --- Amount in words ----------------------------------------------------
+  // iDonusTuru is 0, 1 or 2 (TutarDonusTuru in AmountInWords.h); any other
+  // value raises EFonkDBError.
   QString fnk_TutarYaziIle(long double tutar, const QString& TLTxt, const QString& KurusTxt, int iDonusTuru) const;
 };
 

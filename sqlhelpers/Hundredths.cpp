@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace kavro::sqlhelpers {
+
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "amounts need an extended-precision long double (18 significant digits)");
 
@@ -74,3 +76,5 @@ Hundredths roundToHundredths(long double amount) {
   result.hundredths = static_cast<unsigned>(hundredths % 100);
   return result;
 }
+
+}  // namespace kavro::sqlhelpers

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace kavro::sqlhelpers {
+
 inline constexpr long double kHundredthsLimit = 1e18L;
 
 struct Hundredths {
@@ -24,3 +26,5 @@ struct Hundredths {
 // amount must be finite, not negative and below kHundredthsLimit. The result
 // may carry into units == 10^18 when the amount rounds up to it.
 Hundredths roundToHundredths(long double amount);
+
+}  // namespace kavro::sqlhelpers

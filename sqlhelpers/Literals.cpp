@@ -2,6 +2,8 @@
 
 #include "sqlhelpers/FonkDBError.h"
 
+namespace kavro::sqlhelpers {
+
 namespace {
 
 void appendPadded(QString& out, int value, int width) {
@@ -85,3 +87,5 @@ QString movementKindCondition(QStringView baslikKalem) {
   if (baslikKalem == u"kalem") return QStringLiteral(" (HareketTurKodu<>2 and HareketTurKodu<>6 and (HareketTurKodu < 100)) ");
   return {};
 }
+
+}  // namespace kavro::sqlhelpers

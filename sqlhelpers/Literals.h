@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringView>
 
-#include "app/state/SharedState.h"
+#include "state/DatabaseKind.h"
+
+namespace kavro::sqlhelpers {
 
 // A date: '2024-03-05' for DbtMSSql and DbtMySQL, #2024-03-05# for DbtAccess.
 QString sqlDateLiteral(const QDateTime& dateTime, TDBTipi kind);
@@ -36,3 +38,5 @@ QString sqlNullSafeSum(QStringView sumField, TDBTipi kind);
 // ("baslik") or line records ("kalem"), compared exactly; the empty text for
 // anything else. Starts and ends with one space.
 QString movementKindCondition(QStringView baslikKalem);
+
+}  // namespace kavro::sqlhelpers

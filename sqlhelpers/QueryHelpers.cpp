@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/ui/Ui.h"

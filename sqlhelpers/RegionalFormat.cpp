@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace kavro::sqlhelpers {
+
 namespace {
 
 const QString kColon = QStringLiteral(":");
@@ -37,3 +39,5 @@ QString timeSeparatorOf(const char* timeFormat) {
   }
   return kColon;
 }
+
+}  // namespace kavro::sqlhelpers

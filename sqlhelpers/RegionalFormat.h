@@ -10,6 +10,8 @@
 
 #include <QString>
 
+namespace kavro::sqlhelpers {
+
 // The decimal separator of LC_NUMERIC, e.g. "," under tr_TR.UTF-8.
 QString regionalDecimalSeparator();
 
@@ -21,3 +23,5 @@ QString regionalTimeSeparator();
 // "%H.%M.%S", ":" for "%T", "%R", "%r" or "%I:%M:%S %p". ":" when the format
 // has no hour or nothing between the hour and the next conversion.
 QString timeSeparatorOf(const char* timeFormat);
+
+}  // namespace kavro::sqlhelpers

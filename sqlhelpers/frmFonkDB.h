@@ -1,5 +1,6 @@
-// The select-list builder: a query's stored data fields as the column list of
-// a SELECT statement.
+// frmFonkDB is the select-list builder (the unit keeps the name the program
+// gives it): a query's stored data fields as the column list of a SELECT
+// statement.
 //
 // fnkAdoFieldList reads the query's field objects (declared fields of a
 // closed query included) and changes nothing. It writes each stored-data

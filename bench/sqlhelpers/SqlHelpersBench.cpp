@@ -9,6 +9,8 @@
 #include "sqlhelpers/AmountInWords.h"
 #include "sqlhelpers/Dialect.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 std::vector<long double> sampleAmounts() {
@@ -30,7 +32,7 @@ void BM_TutarYaziIle(benchmark::State& state) {
   const QString kurus = QStringLiteral("KURUŞ");
   std::size_t i = 0;
   for (auto _ : state) {
-    QString words = amountInWords(amounts[i++ % amounts.size()], lira, kurus, 0);
+    QString words = amountInWords(amounts[i++ % amounts.size()], lira, kurus, TutarLiraVeKurus);
     benchmark::DoNotOptimize(words);
   }
   state.SetItemsProcessed(state.iterations());

@@ -1,5 +1,7 @@
 #include "platform/data/DataTypes.h"
 
+namespace kavro::data {
+
 bool isIntegerFieldType(TFieldType type) {
   switch (type) {
     case ftSmallint:
@@ -25,3 +27,5 @@ bool isTextFieldType(TFieldType type) {
       return false;
   }
 }
+
+}  // namespace kavro::data

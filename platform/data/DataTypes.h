@@ -62,7 +62,11 @@ enum TConnectMode {
   cmShareDenyNone,
 };
 
+namespace kavro::data {
+
 // True for the integer types, autonumbers included.
 bool isIntegerFieldType(TFieldType type);
 // True for 8-bit and Unicode text, long text included.
 bool isTextFieldType(TFieldType type);
+
+}  // namespace kavro::data

@@ -10,6 +10,8 @@
 
 #include "platform/data/DataError.h"
 
+namespace kavro::data {
+
 template <typename Fn>
 auto withErrorContext(const QString& context, Fn&& fn) -> decltype(fn()) {
   try {
@@ -24,3 +26,5 @@ auto withErrorContext(const QString& context, Fn&& fn) -> decltype(fn()) {
     throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message);
   }
 }
+
+}  // namespace kavro::data

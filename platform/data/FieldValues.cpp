@@ -5,7 +5,7 @@
 
 #include "platform/data/DataError.h"
 
-namespace fieldvalues {
+namespace kavro::data {
 
 namespace {
 
@@ -193,4 +193,4 @@ bool matches(const QVariant& fieldValue, const QVariant& wanted, TFieldType type
   return toText(fieldValue) == toText(wanted);
 }
 
-}  // namespace fieldvalues
+}  // namespace kavro::data

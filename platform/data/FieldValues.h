@@ -13,7 +13,7 @@
 
 #include "platform/data/DataTypes.h"
 
-namespace fieldvalues {
+namespace kavro::data {
 
 // The value as a field of that type reads it: numbers in a Boolean field
 // become true/false; everything else is returned as stored.
@@ -36,4 +36,4 @@ QDateTime toDateTime(const QVariant& value, const QString& fieldName);
 // searched value that cannot be converted to the field's type matches nothing.
 bool matches(const QVariant& fieldValue, const QVariant& wanted, TFieldType type, TLocateOptions options);
 
-}  // namespace fieldvalues
+}  // namespace kavro::data

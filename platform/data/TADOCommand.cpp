@@ -4,6 +4,8 @@
 #include "platform/data/ErrorContext.h"
 #include "platform/data/TADOConnection.h"
 
+using kavro::data::withErrorContext;
+
 TADOCommand::TADOCommand(QObject* owner) : QObject(owner) {}
 
 qint64 TADOCommand::Execute() {

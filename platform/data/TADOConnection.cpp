@@ -4,6 +4,8 @@
 #include "platform/data/ErrorContext.h"
 #include "platform/data/TADOQuery.h"
 
+using kavro::data::withErrorContext;
+
 std::unique_ptr<DataSession> openSession(const QString& connectionString, const SessionOptions& options) {
   const ConnectionString parsed = ConnectionString::parse(connectionString);
   const QString name = parsed.value(QStringLiteral("Provider"));

@@ -5,6 +5,8 @@
 #include "platform/data/FieldValues.h"
 #include "platform/data/TADOConnection.h"
 
+using kavro::data::withErrorContext;
+
 namespace {
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -363,7 +365,7 @@ static QVariantList keyValueList(const QVariant& values, int count, const QStrin
 }
 
 QVariant TADOQuery::valueIn(const TField& field, const Row& row) const {
-  if (field.slot_ >= 0) return fieldvalues::typed(row.values.value(field.slot_), field.DataType());
+  if (field.slot_ >= 0) return kavro::data::typed(row.values.value(field.slot_), field.DataType());
   if (field.FieldKind() != fkLookup) return QVariant();
   const TFieldDef& def = field.Definition();
   if (!def.LookupDataSet || !def.LookupDataSet->Active()) return QVariant();
@@ -378,7 +380,7 @@ int TADOQuery::findRow(const QList<TField*>& fields, const QVariantList& values,
   for (int i = 0; i < rows_.size(); ++i) {
     bool all = true;
     for (int k = 0; all && k < fields.size(); ++k)
-      all = fieldvalues::matches(valueIn(*fields[k], rows_[i]), values[k], fields[k]->DataType(), options);
+      all = kavro::data::matches(valueIn(*fields[k], rows_[i]), values[k], fields[k]->DataType(), options);
     if (all) return i;
   }
   return -1;
@@ -574,7 +576,7 @@ void TADOQuery::setFieldValue(TField& field, const QVariant& value) {
     throw EDatasetClosed(QStringLiteral("setting field '%1'").arg(field.FieldName()), describe());
   if (!hasSlot(field.FieldKind()) || field.slot_ < 0)
     throw EDatabaseError(QStringLiteral("%1: field '%2' cannot be modified").arg(describe(), field.FieldName()));
-  const QVariant stored = fieldvalues::coerced(value, field.DataType(), field.FieldName());
+  const QVariant stored = kavro::data::coerced(value, field.DataType(), field.FieldName());
   if (state_ == dsCalcFields) {
     if (!isCalculated(field.FieldKind()))
       throw EDatabaseError(QStringLiteral("%1: only calculated fields can be set while calculating (field '%2')")

@@ -12,17 +12,17 @@ bool TField::IsNull() const {
   return !v.isValid() || v.isNull();
 }
 
-QString TField::AsString() const { return fieldvalues::toText(Value()); }
+QString TField::AsString() const { return kavro::data::toText(Value()); }
 
-int TField::AsInteger() const { return static_cast<int>(fieldvalues::toInt64(Value(), def_.Name)); }
+int TField::AsInteger() const { return static_cast<int>(kavro::data::toInt64(Value(), def_.Name)); }
 
-qint64 TField::AsLargeInt() const { return fieldvalues::toInt64(Value(), def_.Name); }
+qint64 TField::AsLargeInt() const { return kavro::data::toInt64(Value(), def_.Name); }
 
-bool TField::AsBoolean() const { return fieldvalues::toBool(Value(), def_.Name); }
+bool TField::AsBoolean() const { return kavro::data::toBool(Value(), def_.Name); }
 
-double TField::AsFloat() const { return fieldvalues::toDouble(Value(), def_.Name); }
+double TField::AsFloat() const { return kavro::data::toDouble(Value(), def_.Name); }
 
-QDateTime TField::AsDateTime() const { return fieldvalues::toDateTime(Value(), def_.Name); }
+QDateTime TField::AsDateTime() const { return kavro::data::toDateTime(Value(), def_.Name); }
 
 void TField::SetValue(const QVariant& value) { dataset_->setFieldValue(*this, value); }
 

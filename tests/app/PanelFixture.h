@@ -18,8 +18,8 @@
 
 #include "app/LoginCtrlPanelU.h"
 #include "app/MainCtrlU.h"
-#include "app/config/PanelConfig.h"
-#include "app/state/SharedState.h"
+#include "config/PanelConfig.h"
+#include "state/SharedState.h"
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/ui/RecordingUi.h"
 #include "sqlhelpers/FonkDBU.h"
@@ -32,7 +32,7 @@ inline const char* kAdminPassword = "Gizli-123";
 class PanelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetSharedState();
+    kavro::state::resetSharedState();
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path() + "/kurulum/";
     QDir().mkpath(root + "app-data/Skin");

@@ -14,9 +14,9 @@
 #include <QSystemTrayIcon>
 
 #include "PanelFixture.h"
-#include "app/widgets/GradientHeader.h"
-#include "app/widgets/LookupBox.h"
-#include "app/widgets/PropertyGrid.h"
+#include "widgets/GradientHeader.h"
+#include "widgets/LookupBox.h"
+#include "widgets/PropertyGrid.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "tests/platform/support/TestProvider.h"
@@ -119,7 +119,7 @@ TEST_F(PanelWindowTest, WindowHasEveryComponentWithItsCaption) {
   EXPECT_FALSE(w.Bagla_MyConnect->LoginPrompt());
   EXPECT_EQ(w.Bagla_MyConnect->Mode(), cmShareDenyNone);
 
-  const std::pair<PropertyRow*, const char*> rows[] = {
+  const std::pair<kavro::widgets::PropertyRow*, const char*> rows[] = {
       {w.insp_TableAdi, "Tablo Adı"}, {w.insp_TableAdiMain, "Tablo Kökü"}, {w.insp_baglantiTuru, "Bağlantı Türü"}};
   for (const auto& [row, caption] : rows) {
     EXPECT_EQ(row->caption(), QString::fromUtf8(caption));
@@ -261,7 +261,7 @@ TEST_F(PanelWindowTest, CompanyListVariants) {
     db().answer(kCompanySql, companies(c.rows));
     for (int id : {0, 4, 5, 6, 8}) db().answer(periodSql(id), periods(id, {}));
     db().answer(periodSql(7), periods(7, {{70, "2025"}}));  // the periods of the row found by name
-    resetSharedState();
+    kavro::state::resetSharedState();
     endedWith.reset();
     createPanel();
     showLoggedIn();
@@ -401,7 +401,7 @@ TEST_F(PanelWindowTest, UnreadableSettingsAtStartEndTheProgramAfterOneMessage) {
   db().openError = "frm_ayar.fdb: Not a valid password";
   createPanel();
   frmMainKontrol->show();
-  EXPECT_EQ(endedWith, kStartFailedExitCode);
+  EXPECT_EQ(endedWith, kavro::app::kStartFailedExitCode);
   ASSERT_EQ(ui.messages.size(), 1);
   EXPECT_FALSE(my_userInfo.isLogin);
 }

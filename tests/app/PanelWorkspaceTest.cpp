@@ -1,11 +1,13 @@
 // The control panel over real workspaces made by `kavro-jet init-workspace`:
 // the Jet provider, the settings file and the data file under their
 // passwords, as the program runs them.
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QProcess>
 
 #include "PanelFixture.h"
-#include "app/widgets/LookupBox.h"
-#include "app/widgets/PropertyGrid.h"
+#include "widgets/LookupBox.h"
+#include "widgets/PropertyGrid.h"
 #include "jetsql/JetProvider.h"
 #include "platform/data/TADOQuery.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 // The demo administrator's password: the one the template gives.
 QString templatePassword() {
-  const std::string path = std::string(KAVRO_SOURCE_DIR) + "/app/config/kavro-panel.conf.template";
+  const std::string path = std::string(KAVRO_SOURCE_DIR) + "/config/kavro-panel.conf.template";
   QFile file(QString::fromStdString(path));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   const auto values = kavro::config::parseKeyValues(file.readAll().toStdString(), path);
@@ -82,6 +84,24 @@ TEST_F(PanelWorkspaceTest, DemoWorkspaceStartsWithTheDefaultCompanyAndItsLastPer
   EXPECT_EQ(w.insp_TableAdi->value(), "fr_1_4_");
 }
 
+TEST_F(PanelWorkspaceTest, CompanyAndPeriodListsOpenWideEnoughForEveryName) {
+  createPanel();
+  showAsAdministrator();
+  for (LookupBox* box : {frmMainKontrol->cb_SirketSec, frmMainKontrol->cb_DonemSec}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const QFontMetrics metrics(list->font());
+    ASSERT_GT(box->count(), 0);
+    for (int i = 0; i < box->count(); ++i) {
+      EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(box->itemText(i)))
+          << box->itemText(i).toStdString();
+    }
+    box->hidePopup();
+  }
+}
+
 TEST_F(PanelWorkspaceTest, SavedSettingsRowDecidesPrefixesAndKind) {
   QProcess run;
   run.start(KAVRO_JET_TOOL, {"sql", root + "Veri/frm_ayar.fdb",
@@ -128,11 +148,11 @@ TEST_F(PanelWorkspaceTest, MissingDataFileOrWrongPasswordAtStartEndsAfterOneMess
     PanelFixture::TearDown();
     ui.messages.clear();
     endedWith.reset();
-    resetSharedState();
+    kavro::state::resetSharedState();
     c.breakIt();
     createPanel();
     frmMainKontrol->show();
-    EXPECT_EQ(endedWith, kStartFailedExitCode);
+    EXPECT_EQ(endedWith, kavro::app::kStartFailedExitCode);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.first().contains("kavroData.fdb")) << ui.messages.first().toStdString();
     EXPECT_FALSE(ui.messages.first().contains(QString::fromStdString(config.dataFilePassword)));

@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "dbadmin/RadioGroup.h"
-#include "app/config/PanelConfig.h"
+#include "widgets/RadioGroup.h"
+#include "config/PanelConfig.h"
 #include "jetsql/JetProvider.h"
 #include "platform/data/TADOCommand.h"
 #include "settings/SettingsConnection.h"

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "dbadmin/RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "tests/dbadmin/WindowFixture.h"
 
 using namespace dbadmintest;

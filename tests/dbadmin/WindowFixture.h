@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "dbadmin/BaglantiAyarU.h"
 #include "mssql/SqlServerProvider.h"
 #include "platform/ui/RecordingUi.h"
@@ -49,7 +49,7 @@ class WindowFixture : public ::testing::Test {
   }
 
   void SetUp() override {
-    resetSharedState();
+    kavro::state::resetSharedState();
     ASSERT_TRUE(tmp.isValid());
     my_aktifDizin.dir_Root = tmp.path() + "/";
     window = std::make_unique<TfrmBaglantiAyar>();

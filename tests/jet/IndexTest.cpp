@@ -41,7 +41,7 @@ TEST(Index, EveryIndexAgreesWithATableScan) {
                     std::vector<Value> keyValues;
                     for (const IndexColumn& ic : real.columns)
                         keyValues.push_back(rows[e.row.packed()][t->columnByNumber(ic.columnNumber) - t->columns.data()]);
-                    if (auto key = encodeIndexKey(*t, real, keyValues)) {
+                    if (auto key = keys::encodeIndexKey(*t, real, keyValues)) {
                         EXPECT_EQ(*key, e.key) << file << " " << t->name << "." << x.name;
                         ++encodedChecked;
                     }
@@ -64,7 +64,7 @@ TEST(Index, FindsKeysThroughTheTree) {
 
     auto rowsWith = [&](int32_t v) {
         IndexReader reader(db->file(), db->layout(), *t, fk);
-        return reader.find(*encodeIndexKey(*t, real, {Value(v)}));
+        return reader.find(*keys::encodeIndexKey(*t, real, {Value(v)}));
     };
     auto ones = rowsWith(1);
     ASSERT_EQ(2u, ones.size());
@@ -79,7 +79,7 @@ TEST(Index, FindsKeysThroughTheTree) {
     const Index& pk = *t->findIndex("PrimaryKey");
     for (int32_t id = 0; id < 4; ++id) {
         IndexReader reader(db->file(), db->layout(), *t, pk);
-        EXPECT_EQ(1u, reader.find(*encodeIndexKey(*t, t->realIndexOf(pk), {Value(id)})).size()) << id;
+        EXPECT_EQ(1u, reader.find(*keys::encodeIndexKey(*t, t->realIndexOf(pk), {Value(id)})).size()) << id;
     }
 }
 
@@ -87,13 +87,13 @@ TEST(Index, KeyEncodingSortsLikeTheValues) {
     auto db = Database::open(jettest::fixture("V2000_indexTestV2000.mdb"));
     auto t = db->table("Table1");
     const RealIndex& real = t->realIndexOf(*t->findIndex("PrimaryKey"));
-    auto key = [&](Value v) { return *encodeIndexKey(*t, real, {v}); };
+    auto key = [&](Value v) { return *keys::encodeIndexKey(*t, real, {v}); };
     EXPECT_LT(key(int32_t(-2)), key(int32_t(-1)));
     EXPECT_LT(key(int32_t(-1)), key(int32_t(0)));
     EXPECT_LT(key(int32_t(0)), key(int32_t(7)));
     EXPECT_LT(key(Value{}), key(int32_t(INT32_MIN))) << "null sorts first";
-    EXPECT_EQ(std::nullopt, encodeIndexKey(*t, real, {Value(std::string("text"))}));
-    EXPECT_EQ(std::nullopt, encodeIndexKey(*t, real, {})) << "wrong number of values";
+    EXPECT_EQ(std::nullopt, keys::encodeIndexKey(*t, real, {Value(std::string("text"))}));
+    EXPECT_EQ(std::nullopt, keys::encodeIndexKey(*t, real, {})) << "wrong number of values";
 }
 
 // A seek goes down the tree to its bound: the walk from there is the tail of
@@ -125,7 +125,7 @@ TEST(Index, SeekStartsTheWalkAtTheBound) {
     ASSERT_GT(wholeWalkPages, 20u);
 
     for (int32_t bound : {-7, 0, 1, 4, 5000, 5002, 19995, 19996, 19997, 40000}) {
-        const std::vector<uint8_t> key = *encodeIndexKey(*t, real, {Value(bound)});
+        const std::vector<uint8_t> key = *keys::encodeIndexKey(*t, real, {Value(bound)});
         auto first = std::find_if(all.begin(), all.end(), [&](const IndexEntry& e) { return !(e.key < key); });
         IndexReader reader(db->file(), db->layout(), *t, x);
         reader.seek(key);

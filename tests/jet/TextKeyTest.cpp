@@ -10,10 +10,11 @@
 #include "jet/Checker.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 #include "jet/Writer.h"
 
 using namespace jet;
+using namespace jet::keys;
 
 namespace {
 

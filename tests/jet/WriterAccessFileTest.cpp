@@ -13,7 +13,7 @@
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
-#include "jet/RowKeys.h"
+#include "jet/keys/RowKeys.h"
 #include "jet/Writer.h"
 #include "JetFixtures.h"
 #include "keys/MdbJsonRows.h"

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace fieldvalues;
+using namespace kavro::data;
 
 TEST(FieldValues, ReadsNullsAsEmptyZeroAndFalse) {
   EXPECT_EQ(toText(QVariant()), "");

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
-#include "app/config/PanelConfig.h"
-#include "app/state/SharedState.h"
+#include "config/PanelConfig.h"
+#include "state/SharedState.h"
 #include "jetsql/JetProvider.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOCommand.h"
@@ -36,7 +36,7 @@ void JetWorkspace::TearDownTestSuite() { workspace_.reset(); }
 
 void JetWorkspace::SetUp() {
   ASSERT_TRUE(workspace_ && tmp.isValid());
-  resetSharedState();
+  kavro::state::resetSharedState();
   dirVeri_ = tmp.path() + "/Veri/";
   copyDataFolderTo(dirVeri_);
   my_aktifDizin.dir_veri = dirVeri_;

@@ -5,7 +5,7 @@
 
 #include <QRegularExpression>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
@@ -14,6 +14,8 @@
 #include "sqlhelpers/FonkDBU.h"
 #include "tests/settings/JetWorkspace.h"
 #include "tests/sqlhelpers/QStringPrinter.h"
+
+using namespace kavro::settings;
 
 namespace settingstest {
 namespace {

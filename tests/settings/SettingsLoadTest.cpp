@@ -6,7 +6,7 @@
 #include <QFile>
 #include <functional>
 
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/ui/RecordingUi.h"
@@ -15,6 +15,8 @@
 #include "sqlhelpers/FonkDBU.h"
 #include "tests/settings/JetWorkspace.h"
 #include "tests/sqlhelpers/QStringPrinter.h"
+
+using namespace kavro::settings;
 
 namespace settingstest {
 namespace {

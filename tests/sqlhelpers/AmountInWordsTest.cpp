@@ -10,6 +10,8 @@
 #include "sqlhelpers/AmountInWords.h"
 #include "sqlhelpers/FonkDBError.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 struct Words {
@@ -68,27 +70,27 @@ TEST(AmountInWordsTest, SpellsLiraAndKurus) {
   for (const Words& w : kWorkedExamples) {
     SCOPED_TRACE(static_cast<double>(w.amount));
     // Kind 1 with an empty currency text is the lira words and a space; kind 2 the same for kuruş.
-    EXPECT_EQ(amountInWords(w.amount, u"", u"", 1), QString::fromUtf16(w.lira) + u' ');
-    EXPECT_EQ(amountInWords(w.amount, u"", u"", 2), QString::fromUtf16(w.kurus) + u' ');
+    EXPECT_EQ(amountInWords(w.amount, u"", u"", TutarSadeceLira), QString::fromUtf16(w.lira) + u' ');
+    EXPECT_EQ(amountInWords(w.amount, u"", u"", TutarSadeceKurus), QString::fromUtf16(w.kurus) + u' ');
   }
 }
 
 TEST(AmountInWordsTest, ReturnKindsPlaceCurrencyTextsAndHyphen) {
   struct Kind {
     long double amount;
-    int kind;
+    TutarDonusTuru kind;
     const char16_t* result;
   };
   const Kind kinds[] = {
-      {1234.56L, 0, u"BİNİKİYÜZOTUZDÖRT LİRA-ELLİALTI KURUŞ"},
-      {1234.56L, 1, u"BİNİKİYÜZOTUZDÖRT LİRA"},
-      {1234.56L, 2, u"ELLİALTI KURUŞ"},
-      {1000.0L, 0, u"BİN LİRA"},
-      {0.0L, 0, u" LİRA"},
-      {0.0L, 2, u" KURUŞ"},
-      {0.50L, 0, u" LİRA-ELLİ KURUŞ"},
-      {5.0L, 2, u" KURUŞ"},
-      {5.0L, 0, u"BEŞ LİRA"},
+      {1234.56L, TutarLiraVeKurus, u"BİNİKİYÜZOTUZDÖRT LİRA-ELLİALTI KURUŞ"},
+      {1234.56L, TutarSadeceLira, u"BİNİKİYÜZOTUZDÖRT LİRA"},
+      {1234.56L, TutarSadeceKurus, u"ELLİALTI KURUŞ"},
+      {1000.0L, TutarLiraVeKurus, u"BİN LİRA"},
+      {0.0L, TutarLiraVeKurus, u" LİRA"},
+      {0.0L, TutarSadeceKurus, u" KURUŞ"},
+      {0.50L, TutarLiraVeKurus, u" LİRA-ELLİ KURUŞ"},
+      {5.0L, TutarSadeceKurus, u" KURUŞ"},
+      {5.0L, TutarLiraVeKurus, u"BEŞ LİRA"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(QString::fromUtf16(k.result).toStdString());
@@ -103,8 +105,8 @@ TEST(AmountInWordsTest, SameWordsUnderEveryLocale) {
     ScopedLocale locale(name);
     if (!locale.active()) continue;
     SCOPED_TRACE(name);
-    EXPECT_EQ(amountInWords(1234.56L, u"TL", u"KR", 0), QStringLiteral("BİNİKİYÜZOTUZDÖRT TL-ELLİALTI KR"));
-    EXPECT_EQ(amountInWords(0.5L, u"TL", u"KR", 0), QStringLiteral(" TL-ELLİ KR"));
+    EXPECT_EQ(amountInWords(1234.56L, u"TL", u"KR", TutarLiraVeKurus), QStringLiteral("BİNİKİYÜZOTUZDÖRT TL-ELLİALTI KR"));
+    EXPECT_EQ(amountInWords(0.5L, u"TL", u"KR", TutarLiraVeKurus), QStringLiteral(" TL-ELLİ KR"));
   }
 }
 
@@ -127,7 +129,7 @@ TEST(AmountInWordsTest, RejectsWhatCannotBeSpelled) {
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.named);
     try {
-      amountInWords(b.amount, u"LİRA", u"KURUŞ", b.kind);
+      amountInWords(b.amount, u"LİRA", u"KURUŞ", tutarDonusTuruOf(b.kind));
       ADD_FAILURE() << "no error";
     } catch (const EFonkDBError& error) {
       EXPECT_TRUE(error.Message().contains(QLatin1String(b.named))) << error.what();

@@ -10,6 +10,8 @@
 #include "sqlhelpers/AmountLiteral.h"
 #include "sqlhelpers/FonkDBError.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 TEST(AmountLiteralTest, WritesTwoDecimalsWithAFullStop) {

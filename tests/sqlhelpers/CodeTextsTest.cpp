@@ -4,6 +4,8 @@
 #include "QStringPrinter.h"
 #include "sqlhelpers/CodeTexts.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 struct CodeText {

@@ -8,6 +8,8 @@
 #include "QStringPrinter.h"
 #include "sqlhelpers/Dialect.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 struct Case {

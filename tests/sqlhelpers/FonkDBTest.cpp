@@ -4,7 +4,7 @@
 
 #include "QStringPrinter.h"
 #include "TestLocale.h"
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "sqlhelpers/FonkDBError.h"
 #include "sqlhelpers/FonkDBU.h"
 
@@ -12,8 +12,8 @@ namespace {
 
 class FonkDBTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetSharedState(); }
-  void TearDown() override { resetSharedState(); }
+  void SetUp() override { kavro::state::resetSharedState(); }
+  void TearDown() override { kavro::state::resetSharedState(); }
   TFonkDB fonkDB;
 };
 

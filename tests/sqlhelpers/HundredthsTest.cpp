@@ -3,6 +3,8 @@
 
 #include "sqlhelpers/Hundredths.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 TEST(HundredthsTest, RoundsTheAmountAsWritten) {

@@ -7,6 +7,8 @@
 #include "sqlhelpers/FonkDBError.h"
 #include "sqlhelpers/Literals.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {

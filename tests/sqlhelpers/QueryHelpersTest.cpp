@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QStringPrinter.h"
-#include "app/state/SharedState.h"
+#include "state/SharedState.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOConnection.h"
@@ -19,7 +19,7 @@ using kavro::ui::Cursor;
 class QueryHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetSharedState();
+    kavro::state::resetSharedState();
     myConnInfo.Db_Type = "Access";
     db().addTable("Sirket", {col("SirketID", ftAutoInc, 0, true), col("SirketAdi", ftWideString, 50),
                              col("Silindi", ftBoolean)});

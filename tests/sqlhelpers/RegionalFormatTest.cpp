@@ -5,6 +5,8 @@
 #include "TestLocale.h"
 #include "sqlhelpers/RegionalFormat.h"
 
+using namespace kavro::sqlhelpers;
+
 namespace {
 
 TEST(RegionalFormatTest, TimeSeparatorOfAFormat) {

@@ -14,7 +14,7 @@
 
 #include "JetFixtures.h"
 #include "ToolRunner.h"
-#include "app/config/PanelConfig.h"
+#include "config/PanelConfig.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 
@@ -23,7 +23,7 @@ using tooltest::kavroJet;
 
 namespace {
 
-const std::string kTemplate = std::string(KAVRO_SOURCE_DIR) + "/app/config/kavro-panel.conf.template";
+const std::string kTemplate = std::string(KAVRO_SOURCE_DIR) + "/config/kavro-panel.conf.template";
 const std::string kSkin = std::string(KAVRO_SOURCE_DIR) + "/app/skin/cxskin-default.skinres";
 
 std::map<std::string, std::string> templateValues() {

@@ -2,7 +2,7 @@
 
 #include "tools/kavro-jet/CommandRegistry.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 Arguments Arguments::parse(const std::vector<std::string>& argv, const std::vector<OptionSpec>& options) {
     Arguments a;
@@ -54,4 +54,4 @@ const std::string& Arguments::require(size_t index, const std::string& what) con
     return positional_[index];
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 struct OptionSpec {
     std::string name;       // without the dashes
@@ -35,4 +35,4 @@ private:
     std::map<std::string, std::string> values_;
 };
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

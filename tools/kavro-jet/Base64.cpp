@@ -1,6 +1,6 @@
 #include "tools/kavro-jet/Base64.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 void appendBase64(std::span<const uint8_t> b, std::string& out) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -22,4 +22,4 @@ void appendBase64(std::span<const uint8_t> b, std::string& out) {
     }
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

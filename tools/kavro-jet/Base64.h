@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 void appendBase64(std::span<const uint8_t> bytes, std::string& out);
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 std::vector<Command>& commands() {
@@ -25,4 +25,4 @@ const Command* CommandRegistry::find(const std::string& name) {
     return nullptr;
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -13,7 +13,7 @@
 
 #include "tools/kavro-jet/Arguments.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 class OutputBuffer;
 
@@ -45,4 +45,4 @@ struct RegisterCommand {
 // The option every command takes.
 inline OptionSpec passwordOption() { return {"password", true, "P", "the database password"}; }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

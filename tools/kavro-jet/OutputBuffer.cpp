@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 OutputBuffer::~OutputBuffer() {
     if (buffer_.empty()) return;
@@ -21,4 +21,4 @@ void OutputBuffer::flush() {
     if (std::fflush(stream_) != 0) throw std::runtime_error(std::string("cannot write the output: ") + std::strerror(errno));
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 class OutputBuffer {
 public:
@@ -34,4 +34,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -3,7 +3,7 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -115,4 +115,4 @@ void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
     }
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

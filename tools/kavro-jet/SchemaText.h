@@ -16,9 +16,9 @@ namespace jet {
 class Database;
 }
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 std::string columnTypeText(const jet::Column& c, bool jet3);
 void appendSchema(jet::Database& db, const jet::TableDef& table, std::string& out);
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -6,7 +6,7 @@
 
 #include "tools/kavro-jet/Base64.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -161,4 +161,4 @@ void appendCsv(const jet::Value& v, std::string& out) {
     }
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -14,11 +14,11 @@
 
 #include "jet/Value.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 void appendJson(const jet::Value& v, std::string& out);
 void appendJsonString(std::string_view s, std::string& out);
 void appendCsv(const jet::Value& v, std::string& out);
 void appendCsvField(std::string_view s, std::string& out);
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

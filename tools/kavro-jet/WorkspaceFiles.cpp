@@ -7,7 +7,7 @@
 #include "jet/Database.h"
 #include "jet/Writer.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -134,4 +134,4 @@ void createDemoDataFile(const std::string& path, const std::string& password) {
     });
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

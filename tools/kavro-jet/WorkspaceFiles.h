@@ -17,7 +17,7 @@
 
 #include <string>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 // Names of the workspace's tables, as the panel asks for them.
 inline constexpr const char* kSettingsTable = "BaglantiAyar";
@@ -28,4 +28,4 @@ inline constexpr const char* kUserTable = "fr_Kullanici";
 void createSettingsFile(const std::string& path, const std::string& password);
 void createDemoDataFile(const std::string& path, const std::string& password);
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

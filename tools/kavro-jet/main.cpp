@@ -15,8 +15,8 @@
 
 namespace {
 
-using kavrojet::Command;
-using kavrojet::CommandRegistry;
+using kavro::jettool::Command;
+using kavro::jettool::CommandRegistry;
 
 void printOverview(std::FILE* to) {
     std::string s = "usage: kavro-jet COMMAND [ARGS...]\n\ncommands:\n";
@@ -70,11 +70,11 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        kavrojet::OutputBuffer out(stdout);
-        int status = command->run(kavrojet::Arguments::parse(rest, command->options), out);
+        kavro::jettool::OutputBuffer out(stdout);
+        int status = command->run(kavro::jettool::Arguments::parse(rest, command->options), out);
         out.flush();
         return status;
-    } catch (const kavrojet::UsageError& e) {
+    } catch (const kavro::jettool::UsageError& e) {
         std::fprintf(stderr, "kavro-jet %s: %s (usage: kavro-jet %s)\n", command->name.c_str(), oneLine(e.what()).c_str(),
                      command->usage.c_str());
         return 2;

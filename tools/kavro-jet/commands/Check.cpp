@@ -4,7 +4,7 @@
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -38,4 +38,4 @@ const RegisterCommand registration({
 });
 
 }  // namespace
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -5,7 +5,7 @@
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -39,4 +39,4 @@ const RegisterCommand registration({
 });
 
 }  // namespace
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -4,7 +4,7 @@
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/ValueText.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -81,4 +81,4 @@ const RegisterCommand registration({
 });
 
 }  // namespace
-}  // namespace kavrojet
+}  // namespace kavro::jettool

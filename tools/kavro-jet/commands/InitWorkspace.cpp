@@ -16,12 +16,13 @@
 #include <iterator>
 #include <vector>
 
-#include "app/config/PanelConfig.h"
+#include "config/PanelConfig.h"
 #include "tools/kavro-jet/CommandRegistry.h"
+#include "tools/kavro-jet/InstalledFiles.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/WorkspaceFiles.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -106,8 +107,10 @@ void syncFolder(const fs::path& folder) {
 int run(const Arguments& args, OutputBuffer& out) {
     const fs::path dir = args.require(0, "DIR");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
-    const fs::path templatePath = args.value("template").value_or(KAVRO_PANEL_CONFIG_TEMPLATE);
-    const fs::path skinPath = args.value("skin").value_or(KAVRO_DEFAULT_SKIN);
+    const fs::path templatePath = args.value("template").value_or(
+        installedOrSourceFile(KAVRO_INSTALLED_CONFIG_TEMPLATE, KAVRO_PANEL_CONFIG_TEMPLATE));
+    const fs::path skinPath =
+        args.value("skin").value_or(installedOrSourceFile(KAVRO_INSTALLED_SKIN, KAVRO_DEFAULT_SKIN));
 
     const fs::path veri = dir / "Veri";
     const fs::path appData = dir / "app-data";
@@ -174,10 +177,10 @@ const RegisterCommand registration({
     "Both Jet files use the General sort order (0x0409), not the Turkish one the\n"
     "settings connection string names: this engine writes text index keys only\n"
     "for General, and these tables are keyed by numbers alone.",
-    {{"template", true, "PATH", "the configuration template (default: the one in the source tree)"},
-     {"skin", true, "PATH", "the skin file to install (default: the one in the source tree)"}},
+    {{"template", true, "PATH", "the configuration template (default: the installed one, or the source tree's)"},
+     {"skin", true, "PATH", "the skin file to install (default: the installed one, or the source tree's)"}},
     run,
 });
 
 }  // namespace
-}  // namespace kavrojet
+}  // namespace kavro::jettool

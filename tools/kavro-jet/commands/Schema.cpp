@@ -4,7 +4,7 @@
 #include "tools/kavro-jet/OutputBuffer.h"
 #include "tools/kavro-jet/SchemaText.h"
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 namespace {
 
@@ -34,4 +34,4 @@ const RegisterCommand registration({
 });
 
 }  // namespace
-}  // namespace kavrojet
+}  // namespace kavro::jettool
