@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +24,9 @@ void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
         if (value::isNull(argv[i])) continue;
         any = true;
-        out += value::text(argv[i]);
+        const std::string part = value::text(argv[i]);
+        if (!value::fitsOneValue(ctx, static_cast<double>(out.size() + part.size()), "&")) return;
+        out += part;
     }
     if (!any) {
         sqlite3_result_null(ctx);
@@ -49,22 +52,72 @@ bool numericArgs(sqlite3_context* ctx, sqlite3_value** argv, int n, double* out,
     return true;
 }
 
-// a + b: two texts join (Null if either is Null); otherwise a sum of
-// numbers, a text that holds a number counting as that number. Two whole
-// numbers stay whole while the sum fits 64 bits.
-void plusFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const int a = sqlite3_value_type(argv[0]);
-    const int b = sqlite3_value_type(argv[1]);
-    if (a == SQLITE_NULL || b == SQLITE_NULL) return sqlite3_result_null(ctx);
-    if (a == SQLITE_TEXT && b == SQLITE_TEXT) return value::resultText(ctx, value::text(argv[0]) + value::text(argv[1]));
-    if (a == SQLITE_INTEGER && b == SQLITE_INTEGER) {
-        std::int64_t sum = 0;
-        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
-            return sqlite3_result_int64(ctx, sum);
+// a + b + ...: each step as Access adds two operands, from the left. Two
+// texts join (Null if either is Null); otherwise a sum of numbers, a text
+// that holds a number counting as that number. Two whole numbers stay whole
+// while the sum fits 64 bits. The rewriter hands a run of + as one call, so
+// a long sum does not nest.
+struct PlusOperand {
+    int type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+    std::int64_t whole = 0;
+    double real = 0;
+    std::string text;
+};
+
+PlusOperand plusOperandOf(sqlite3_value* v) {
+    PlusOperand o;
+    o.type = sqlite3_value_type(v);
+    if (o.type == SQLITE_INTEGER) o.whole = sqlite3_value_int64(v);
+    else if (o.type == SQLITE_FLOAT) o.real = sqlite3_value_double(v);
+    else if (o.type != SQLITE_NULL) o.text = value::text(v);
+    return o;
+}
+
+std::optional<double> plusNumber(const PlusOperand& o) {
+    if (o.type == SQLITE_INTEGER) return static_cast<double>(o.whole);
+    if (o.type == SQLITE_FLOAT) return o.real;
+    if (o.type == SQLITE_TEXT) return value::parseNumber(o.text);
+    return std::nullopt;
+}
+
+// Adds `right` to `sum`; false (with the error set) when an operand is no number.
+bool addOperand(sqlite3_context* ctx, PlusOperand& sum, const PlusOperand& right) {
+    if (sum.type == SQLITE_TEXT && right.type == SQLITE_TEXT) {
+        if (!value::fitsOneValue(ctx, static_cast<double>(sum.text.size() + right.text.size()), "+")) return false;
+        sum.text += right.text;
+        return true;
     }
-    double v[2];
-    if (!numericArgs(ctx, argv, 2, v, "+")) return;
-    sqlite3_result_double(ctx, v[0] + v[1]);
+    std::int64_t whole = 0;
+    if (sum.type == SQLITE_INTEGER && right.type == SQLITE_INTEGER &&
+        !__builtin_add_overflow(sum.whole, right.whole, &whole)) {
+        sum.whole = whole;
+        return true;
+    }
+    const std::optional<double> a = plusNumber(sum);
+    const std::optional<double> b = plusNumber(right);
+    if (!a || !b) {
+        value::resultError(ctx, std::string("Data type mismatch: '") + (a ? right.text : sum.text) +
+                                    "' is not a number (operator +)");
+        return false;
+    }
+    sum = PlusOperand{SQLITE_FLOAT, 0, *a + *b, {}};
+    return true;
+}
+
+void plusFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // Null + anything is Null, and stays Null whatever follows.
+    if (value::isNull(argv[0])) return sqlite3_result_null(ctx);
+    PlusOperand sum = plusOperandOf(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        if (value::isNull(argv[i])) return sqlite3_result_null(ctx);
+        if (!addOperand(ctx, sum, plusOperandOf(argv[i]))) return;
+    }
+    if (sum.type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sum.whole);
+    if (sum.type == SQLITE_FLOAT) return sqlite3_result_double(ctx, sum.real);
+    if (sum.type == SQLITE_TEXT) return value::resultText(ctx, sum.text);
+    const std::optional<double> n = plusNumber(sum);
+    if (!n) return value::resultError(ctx, "Data type mismatch: '" + sum.text + "' is not a number (operator +)");
+    sqlite3_result_double(ctx, *n);
 }
 
 void divideFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -197,7 +250,7 @@ void FunctionRegistry::aggregate(const char* name, int nArgs, ScalarFunction ste
 void registerAccessFunctions(sqlite3* db, JetSortOrder order) {
     FunctionRegistry r(db, order);
     r.scalar("jet_concat", -1, concatFn);
-    r.scalar("jet_plus", 2, plusFn);
+    r.scalar("jet_plus", -1, plusFn);
     r.scalar("jet_div", 2, divideFn);
     r.scalar("jet_intdiv", 2, intDivFn);
     r.scalar("jet_mod", 2, modFn);

@@ -4,6 +4,7 @@
 #include "jetsql/AccessSqlError.h"
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/JetDate.h"
+#include "jet/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -67,6 +68,55 @@ std::string call(std::string_view name, const std::vector<std::string>& args) {
     return out;
 }
 
+// A call of a variadic helper over any number of operands, from the left:
+// at most kMaxCallArguments operands a call, the first operand of each
+// further call being the call before it, so the nesting grows by one level
+// per kMaxCallArguments operands (SQLite refuses calls of more than 127
+// arguments and parses about 30 levels of nested calls).
+constexpr std::size_t kMaxCallArguments = 100;
+
+std::string chainedCall(std::string_view name, const std::vector<std::string>& operands) {
+    std::vector<std::string> args;
+    for (const std::string& operand : operands) {
+        if (args.size() == kMaxCallArguments) args = {call(name, args)};
+        args.push_back(operand);
+    }
+    return call(name, args);
+}
+
+// operands joined by a left-associative SQLite operator, in one pair of brackets.
+std::string flatOperator(std::string_view op, const std::vector<std::string>& operands) {
+    std::string out = "(";
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        if (i > 0) out += " " + std::string(op) + " ";
+        out += operands[i];
+    }
+    return out + ")";
+}
+
+// A bare column reference ("a", "t"."a", "t".*, *): SQLite names the result
+// column after it, as Access does.
+bool isColumnReference(const std::string& sql) {
+    if (sql == "*") return true;
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        if (sql[i] != '"') return false;
+        for (++i; i < sql.size(); ++i) {
+            if (sql[i] != '"') continue;
+            if (i + 1 < sql.size() && sql[i + 1] == '"') {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (++i >= sql.size()) return true;
+        if (sql[i] != '.') return false;
+        if (sql.compare(i, std::string::npos, ".*") == 0) return true;
+        ++i;
+    }
+    return false;
+}
+
 std::string joinItems(const std::vector<std::string>& items) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -98,14 +148,28 @@ bool isTruth(const std::string& sql) { return !sql.empty() && sql.front() == kTr
 std::string truth(const std::string& sql) { return kTruth + sql; }
 std::string asValue(const std::string& sql) { return isTruth(sql) ? "(- " + sql.substr(1) + ")" : sql; }
 
+// What the select list being read has said of its current item.
+struct SelectItem {
+    int expressions = 0;
+    bool columnReference = false;
+    bool star = false;
+    bool aliased = false;
+    std::optional<jet::ColumnType> type;
+};
+
 class Rewriter {
 public:
-    explicit Rewriter(std::string_view sql) : sql_(sql), tokens_(tokenizeAccessSql(sql)) {
-        if (sql.find(kTruth) != std::string_view::npos)
-            throw AccessSqlError("the control character U+0001 cannot stand in a statement", sql.find(kTruth), sql);
-    }
+    explicit Rewriter(std::string_view sql) : sql_(sql), tokens_(checkedTokens(sql)) {}
 
-    std::string run() {
+    RewrittenStatement run() {
+        std::size_t first = 0;
+        while (tokens_[first].isSymbol("(")) ++first;
+        static constexpr std::array<std::string_view, 8> kStatementWords = {
+            "SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "TRANSFORM", "PARAMETERS"};
+        if (!isOneOf(tokens_[first], kStatementWords))
+            fail("a statement starts with SELECT, INSERT, UPDATE, DELETE, CREATE TABLE or DROP TABLE, not " +
+                     describe(tokens_[first]),
+                 tokens_[first]);
         std::vector<std::string> items = sequence(false);
         if (cur().isSymbol(";")) {
             advance();
@@ -114,10 +178,36 @@ public:
         }
         std::string out = joinItems(items);
         out.erase(std::remove(out.begin(), out.end(), kTruth), out.end());
-        return out;
+        return {std::move(out), std::move(selectItems_)};
     }
 
 private:
+    static std::vector<Token> checkedTokens(std::string_view sql) {
+        if (jet::utf8::length(sql) > kMaxStatementCharacters)
+            throw AccessSqlError("the statement is longer than " + std::to_string(kMaxStatementCharacters) +
+                                     " characters, the limit of an Access SQL statement",
+                                 0, sql);
+        if (sql.find(kTruth) != std::string_view::npos)
+            throw AccessSqlError("the control character U+0001 cannot stand in a statement", sql.find(kTruth), sql);
+        return tokenizeAccessSql(sql);
+    }
+
+    // Counts one level of nesting while it lives; every recursion of the
+    // rewriter passes through one, so no statement can take it near the end
+    // of the stack.
+    class Nesting {
+    public:
+        Nesting(Rewriter& rewriter, const Token& at) : rewriter_(rewriter) {
+            if (++rewriter_.depth_ > kMaxNesting) rewriter_.failTooDeep(at);
+        }
+        ~Nesting() { --rewriter_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Rewriter& rewriter_;
+    };
+
     const Token& cur() const { return tokens_[pos_]; }
     const Token& peek(std::size_t ahead = 1) const {
         return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
@@ -127,6 +217,22 @@ private:
     }
     [[noreturn]] void fail(const std::string& what, const Token& at) const {
         throw AccessSqlError(what, at.offset, sql_);
+    }
+    [[noreturn]] void failTooDeep(const Token& at) const {
+        fail("the statement nests deeper than " + std::to_string(kMaxNesting) +
+                 " levels (brackets, function calls, subqueries, Not and signs)",
+             at);
+    }
+    // Names SQLite keeps for itself (its catalog, pragma functions, dbstat)
+    // name nothing in an Access database.
+    void refuseEngineName(const Token& t) const {
+        const std::string_view n = t.text;
+        auto startsWith = [&n](std::string_view prefix) {
+            return n.size() >= prefix.size() && equalsIgnoreCase(n.substr(0, prefix.size()), prefix);
+        };
+        if (startsWith("sqlite_") || startsWith("pragma_") || equalsIgnoreCase(n, "dbstat"))
+            fail("'" + t.text + "' is not a table or column of the database (the name is reserved by the SQL engine)",
+                 t);
     }
     static std::string describe(const Token& t) {
         switch (t.kind) {
@@ -140,6 +246,11 @@ private:
     void expectSymbol(std::string_view symbol) {
         if (!cur().isSymbol(symbol)) fail("expected '" + std::string(symbol) + "' but found " + describe(cur()), cur());
         advance();
+    }
+
+    // The token after a select item's last token: ',', a clause word or the end.
+    static bool endsSelectItem(const Token& t) {
+        return t.kind == TokenKind::End || t.isSymbol(",") || t.isSymbol(";") || isOneOf(t, kClauseWords);
     }
 
     bool atClauseWord() const {
@@ -157,11 +268,18 @@ private:
         const Token* unionToken = nullptr;
         bool sawSelect = false;
         bool sortingItems = false;  // inside ORDER BY or GROUP BY
+        bool naming = false;        // inside the select list that names the result's columns
+        SelectItem item;
         std::string lastWord;
         auto emit = [&items](const std::string& part) {
             std::string& item = items.back();
             if (!item.empty()) item += ' ';
             item += part;
+        };
+        auto closeItem = [&] {
+            if (!naming) return;
+            selectItems_.push_back(SelectItemInfo{item.star, item.aliased || item.columnReference, item.type});
+            item = SelectItem{};
         };
         while (true) {
             const Token& t = cur();
@@ -175,12 +293,20 @@ private:
             }
             if (t.isSymbol(",")) {
                 if (items.back().empty()) fail("missing item before ','", t);
+                closeItem();
                 advance();
                 items.emplace_back();
                 continue;
             }
             if (!atClauseWord()) {
+                const bool dateAlone = t.kind == TokenKind::Date && endsSelectItem(peek());
                 std::string e = expression();
+                if (naming) {
+                    item.columnReference = !item.expressions && isColumnReference(e);
+                    item.star = item.columnReference && e.back() == '*';
+                    item.type = !item.expressions && dateAlone ? std::optional(jet::ColumnType::DateTime) : std::nullopt;
+                    ++item.expressions;
+                }
                 // After a clause word, an item is a condition (Where, Having,
                 // On) or a value; a bare group of expressions is left to its user.
                 if (!lastWord.empty() && lastWord != "WHERE" && lastWord != "HAVING" && lastWord != "ON")
@@ -190,12 +316,18 @@ private:
                 emit(e);
                 continue;
             }
+            if (naming && !t.is("AS")) {
+                closeItem();
+                naming = false;
+            }
             sortingItems = (t.is("BY") && (lastWord == "ORDER" || lastWord == "GROUP")) ||
                            (sortingItems && (t.is("ASC") || t.is("DESC")));
             lastWord = t.text;
             for (char& c : lastWord) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (t.is("SELECT")) {
                 if (sawSelect && !unionToken) fail("unexpected SELECT", t);
+                // The statement's own first SELECT names the result's columns.
+                naming = !inParens && !sawSelect && items.size() == 1 && items[0].empty() && selectItems_.empty();
                 sawSelect = true;
                 emit("SELECT");
                 advance();
@@ -230,6 +362,7 @@ private:
                 emit("AS");
                 advance();
                 emit(alias());
+                item.aliased = true;
             } else if (t.is("TOP") || t.is("DISTINCTROW") || t.is("PERCENT")) {
                 fail(std::string(t.text) + " must follow SELECT", t);
             } else if (t.is("TRANSFORM") || t.is("PIVOT")) {
@@ -251,6 +384,7 @@ private:
                     fail("expected an expression after " + word + " but found " + describe(after), after);
             }
         }
+        closeItem();
         if (limit) {
             if (unionToken) fail("TOP in a UNION query is not supported", *topToken);
             items.back() += " LIMIT " + *limit;
@@ -301,6 +435,7 @@ private:
         const Token& t = cur();
         if (t.kind == TokenKind::QuotedName || (t.kind == TokenKind::Word && !isOneOf(t, kClauseWords) &&
                                                 !isOneOf(t, kOperatorWords))) {
+            refuseEngineName(t);
             advance();
             return sqliteIdentifier(t.text);
         }
@@ -364,6 +499,7 @@ private:
     // ---- expressions, loosest binding first -------------------------------
 
     std::string expression() {
+        const Nesting level(*this, cur());
         std::string left = xorLevel();
         if (cur().is("EQV") || cur().is("IMP")) fail(cur().text + " is not supported", cur());
         return left;
@@ -378,26 +514,28 @@ private:
         return left;
     }
 
+    // a Or b Or c and a And b And c stay one flat chain, however long.
     std::string orLevel() {
-        std::string left = andLevel();
+        std::vector<std::string> operands{andLevel()};
         while (cur().is("OR")) {
             advance();
-            left = truth("(" + left + " OR " + andLevel() + ")");
+            operands.push_back(andLevel());
         }
-        return left;
+        return operands.size() == 1 ? operands[0] : truth(flatOperator("OR", operands));
     }
 
     std::string andLevel() {
-        std::string left = notLevel();
+        std::vector<std::string> operands{notLevel()};
         while (cur().is("AND")) {
             advance();
-            left = truth("(" + left + " AND " + notLevel() + ")");
+            operands.push_back(notLevel());
         }
-        return left;
+        return operands.size() == 1 ? operands[0] : truth(flatOperator("AND", operands));
     }
 
     std::string notLevel() {
         if (cur().is("NOT")) {
+            const Nesting level(*this, cur());
             advance();
             return truth("(NOT " + notLevel() + ")");
         }
@@ -469,18 +607,30 @@ private:
         }
         if (parts.size() == 1) return parts[0];
         for (std::string& part : parts) part = asValue(part);
-        return call(kConcatFunction, parts);
+        return chainedCall(kConcatFunction, parts);
     }
 
+    // A chain of + and - is one jet_plus call, each subtracted operand
+    // negated (x - y adds -y as Access subtracts: y counts as a number); a
+    // chain of - alone is one flat subtraction. Neither nests, however long.
     std::string additive() {
-        std::string left = modulo();
+        std::string first = modulo();
+        std::vector<std::string> operands;
+        bool plus = false;
         while (cur().isSymbol("+") || cur().isSymbol("-")) {
-            const bool plus = cur().isSymbol("+");
+            const bool subtract = cur().isSymbol("-");
+            plus = plus || !subtract;
             advance();
-            const std::string right = asValue(modulo());
-            left = plus ? call(kPlusFunction, {asValue(left), right}) : "(" + asValue(left) + " - " + right + ")";
+            operands.push_back((subtract ? "-" : "+") + asValue(modulo()));
         }
-        return left;
+        if (operands.empty()) return first;
+        operands.insert(operands.begin(), "+" + asValue(first));
+        for (std::string& operand : operands) {
+            const bool subtract = operand.front() == '-';
+            operand.erase(0, 1);
+            if (subtract && plus) operand = "(- " + operand + ")";
+        }
+        return plus ? chainedCall(kPlusFunction, operands) : flatOperator("-", operands);
     }
 
     std::string modulo() {
@@ -504,24 +654,37 @@ private:
     std::string multiplicative() {
         std::string left = unary();
         while (cur().isSymbol("*") || cur().isSymbol("/")) {
-            const bool times = cur().isSymbol("*");
-            advance();
-            const std::string right = asValue(unary());
-            left = times ? "(" + asValue(left) + " * " + right + ")" : call(kDivideFunction, {asValue(left), right});
+            if (cur().isSymbol("/")) {
+                advance();
+                left = call(kDivideFunction, {asValue(left), asValue(unary())});
+                continue;
+            }
+            std::vector<std::string> operands{asValue(left)};
+            while (cur().isSymbol("*")) {
+                advance();
+                operands.push_back(asValue(unary()));
+            }
+            left = flatOperator("*", operands);
         }
         return left;
     }
 
+    // Signs are read in a loop, each counting as a level of nesting, and
+    // written as at most two negations (- - x is a number, as in Access).
     std::string unary() {
-        if (cur().isSymbol("-")) {
+        int signs = 0;
+        int minus = 0;
+        while (cur().isSymbol("-") || cur().isSymbol("+")) {
+            if (depth_ + ++signs > kMaxNesting) failTooDeep(cur());
+            if (cur().isSymbol("-")) ++minus;
             advance();
-            return "(- " + asValue(unary()) + ")";
         }
-        if (cur().isSymbol("+")) {
-            advance();
-            return unary();
-        }
-        return power();
+        depth_ += signs;
+        std::string operand = power();
+        depth_ -= signs;
+        if (minus == 0) return operand;
+        operand = "(- " + asValue(operand) + ")";
+        return minus % 2 == 0 ? "(- " + operand + ")" : operand;
     }
 
     std::string power() {
@@ -593,6 +756,7 @@ private:
             return "NULL";
         }
         if (t.is("NOT")) {
+            const Nesting level(*this, t);
             advance();
             return truth("(NOT " + notLevel() + ")");
         }
@@ -611,6 +775,7 @@ private:
 
     // name, a.b, [a].[b], a!b, a.*
     std::string name() {
+        refuseEngineName(cur());
         std::string out = sqliteIdentifier(cur().text);
         advance();
         while (cur().isSymbol(".") || cur().isSymbol("!")) {
@@ -621,6 +786,7 @@ private:
             }
             if (cur().kind != TokenKind::Word && cur().kind != TokenKind::QuotedName)
                 fail("expected a name after '.' but found " + describe(cur()), cur());
+            refuseEngineName(cur());
             out += '.' + sqliteIdentifier(cur().text);
             advance();
         }
@@ -702,11 +868,15 @@ private:
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
     bool deleting_ = false;
+    int depth_ = 0;
+    std::vector<SelectItemInfo> selectItems_;
 };
 
 }  // namespace
 
 StatementKind classifyAccessSql(std::string_view sql) {
+    // A text over the limit is not read at all; the rewriter refuses it.
+    if (jet::utf8::length(sql) > kMaxStatementCharacters) return StatementKind::Other;
     std::vector<Token> tokens;
     try {
         tokens = tokenizeAccessSql(sql);
@@ -725,6 +895,8 @@ StatementKind classifyAccessSql(std::string_view sql) {
     return StatementKind::Other;
 }
 
-std::string rewriteAccessSql(std::string_view sql) { return Rewriter(sql).run(); }
+RewrittenStatement rewriteAccessStatement(std::string_view sql) { return Rewriter(sql).run(); }
+
+std::string rewriteAccessSql(std::string_view sql) { return rewriteAccessStatement(sql).sql; }
 
 }  // namespace jetsql

@@ -15,11 +15,17 @@
 //   True / False           -> -1 / 0
 //   TOP n                  -> LIMIT n at the end of its SELECT
 //   DISTINCTROW            -> dropped (rows of one table are distinct anyway)
-//   a & b                  -> jet_concat(a, b): Null counts as empty text and
-//                             the result is Null only when every part is Null
-//   a + b                  -> jet_plus(a, b): two texts join (Null if either
-//                             is Null), otherwise numbers add, a text that
-//                             holds a number counting as that number
+//   a & b & ...            -> jet_concat(a, b, ...): Null counts as empty text
+//                             and the result is Null only when every part is
+//                             Null (chained by 100 operands: SQLite takes at
+//                             most 127 arguments)
+//   a + b + ...            -> jet_plus(a, b, ...), adding from the left: two
+//                             texts join (Null if either is Null), otherwise
+//                             numbers add, a text that holds a number
+//                             counting as that number; a - b within such a
+//                             chain adds (- b); a chain of - alone, and runs
+//                             of *, And or Or, stay one flat chain, so long
+//                             sums and conditions do not nest
 //   a / b, a \ b, a Mod b,
 //   a ^ b, a Xor b         -> registered functions with Access's rules
 //   IIf, Nz, Switch, Choose-> CASE / COALESCE (only the chosen branch runs)
@@ -29,6 +35,14 @@
 //                             Access wildcards
 // Operators are parsed with Access's precedence and emitted fully
 // parenthesised, so a + b & c or a Mod b * c keep their Access meaning.
+// The statement's select list is described item by item (star, named by
+// an alias or a column, the Jet type a #date# fixes), so that result
+// columns can be named and typed as Access names and types them.
+//
+// Limits: a statement of at most 64 000 characters (Access's own limit) and
+// at most 50 levels of nesting (brackets, function calls, subqueries, Not
+// and signs; Access allows 50 levels of nested queries); deeper statements
+// are refused before any recursion can come near the end of the stack.
 //
 // The rewriter is a pure function of its input: no SQLite state, no
 // globals. It refuses, with an AccessSqlError naming the position, what it
@@ -40,10 +54,30 @@
 // read a comment): unary minus is written "(- x)".
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "jet/ColumnType.h"
 
 namespace jetsql {
+
+inline constexpr std::size_t kMaxStatementCharacters = 64000;
+inline constexpr int kMaxNesting = 50;
+
+// One item of the select list that names a SELECT's result columns.
+struct SelectItemInfo {
+    bool star = false;                    // * or t.*: any number of columns
+    bool named = false;                   // aliased, or a bare column (named after it)
+    std::optional<jet::ColumnType> type;  // the Jet type of its value, when the item fixes it (a #date#)
+};
+
+struct RewrittenStatement {
+    std::string sql;
+    std::vector<SelectItemInfo> selectItems;  // empty unless the statement starts with SELECT
+};
 
 enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable, Other };
 
@@ -52,6 +86,7 @@ enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTabl
 StatementKind classifyAccessSql(std::string_view sql);
 
 // Throws AccessSqlError.
+RewrittenStatement rewriteAccessStatement(std::string_view sql);
 std::string rewriteAccessSql(std::string_view sql);
 
 // A text as a SQLite string literal ('it''s').

@@ -137,6 +137,7 @@ void replaceFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::size_t i = 0;
     for (std::size_t hit; (hit = s.find(find, i)) != std::string::npos; i = hit + find.size()) {
         out.append(s, i, hit - i);
+        if (!value::fitsOneValue(ctx, static_cast<double>(out.size() + with.size()), "Replace")) return;
         out += with;
     }
     out.append(s, i);
@@ -145,7 +146,8 @@ void replaceFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void spaceFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::int64_t n;
-    if (countArg(ctx, argv[0], "Space", n)) value::resultText(ctx, std::string(static_cast<std::size_t>(n), ' '));
+    if (countArg(ctx, argv[0], "Space", n) && value::fitsOneValue(ctx, static_cast<double>(n), "Space"))
+        value::resultText(ctx, std::string(static_cast<std::size_t>(n), ' '));
 }
 
 void stringFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -164,6 +166,7 @@ void stringFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (code < 0 || code > 0x10FFFF) return value::resultError(ctx, "String: Invalid procedure call: character code");
         jet::utf8::append(unit, static_cast<char32_t>(code));
     }
+    if (!value::fitsOneValue(ctx, static_cast<double>(unit.size()) * static_cast<double>(n), "String")) return;
     std::string out;
     out.reserve(unit.size() * static_cast<std::size_t>(n));
     for (std::int64_t k = 0; k < n; ++k) out += unit;

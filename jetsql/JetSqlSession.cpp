@@ -3,12 +3,16 @@
 #include "jet/JetError.h"
 #include "jet/Writer.h"
 #include "jetsql/AccessDdl.h"
+#include "jetsql/AccessFunctionNames.h"
 #include "jetsql/AccessSqlError.h"
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/AccessSqlRewriter.h"
 #include "jetsql/JetDdl.h"
 #include "jetsql/JetSqliteValue.h"
 #include "jetsql/JetRowReader.h"
+
+#include <algorithm>
+#include <set>
 
 namespace jetsql {
 
@@ -56,13 +60,60 @@ bool rowsAreTableRows(std::string_view accessSql) {
 
 bool startsWithSelect(const std::string& sql) { return sql.size() > 7 && lower(sql.substr(0, 7)) == "select "; }
 
+// The SQLite functions a rewritten statement may call: the Access
+// functions, the operator helpers and the few SQLite functions the rewriter
+// writes itself. Lower case.
+const std::set<std::string>& callableFunctions() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out{"coalesce", "like"};
+        for (const AccessFunctionInfo& f : accessFunctions())
+            if (f.kind != FunctionKind::Rewritten) out.insert(lower(std::string(f.sqliteName)));
+        for (std::string_view helper : {kConcatFunction, kIntDivFunction, kModFunction, kPowerFunction,
+                                        kDivideFunction, kPlusFunction, kXorFunction, std::string_view("jet_round")})
+            out.insert(std::string(helper));
+        return out;
+    }();
+    return names;
+}
+
+// Where the name that an error of SQLite ends with ("no such column: t.x")
+// stands in the statement as written; npos when it is not found there.
+std::size_t offsetOfNamedPart(std::string_view accessSql, const std::string& message) {
+    const std::size_t colon = message.rfind(": ");
+    if (colon == std::string::npos) return std::string::npos;
+    std::string name = message.substr(colon + 2);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
+    if (name.empty()) return std::string::npos;
+    std::vector<Token> tokens;
+    try {
+        tokens = tokenizeAccessSql(accessSql);
+    } catch (const AccessSqlError&) {
+        return std::string::npos;
+    }
+    for (const Token& t : tokens)
+        if ((t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) && equalsIgnoreCase(t.text, name))
+            return t.offset;
+    return std::string::npos;
+}
+
+// SQLite's own words for a statement nested beyond what it can parse or
+// plan, said in terms of the statement; empty for any other message.
+std::string depthErrorOf(const std::string& message) {
+    if (message.find("parser stack overflow") != std::string::npos)
+        return "the statement nests function calls deeper than the SQL engine can parse (about 30 levels)";
+    if (message.find("Expression tree is too large") != std::string::npos)
+        return "an expression of the statement chains or nests more than 1000 operators, the SQL engine's limit";
+    return {};
+}
+
 }  // namespace
 
 // ---- JetQuery ------------------------------------------------------------------
 
 JetQuery::JetQuery(JetSqlSession& session, SqliteStatement statement, std::vector<ResultColumnInfo> columns,
-                   std::string keyTable, int keyColumn)
+                   std::string keyTable, int keyColumn, std::string accessSql)
     : session_(session),
+      accessSql_(std::move(accessSql)),
       statement_(std::move(statement)),
       columns_(std::move(columns)),
       keyTable_(std::move(keyTable)),
@@ -79,7 +130,7 @@ bool JetQuery::next() {
     } catch (const std::exception& e) {
         done_ = true;
         scope_.reset();
-        session_.fail(e.what());
+        session_.failStatement(accessSql_, e);
     }
     done_ = true;
     scope_.reset();
@@ -91,7 +142,15 @@ sqlite3_value* JetQuery::raw(int i) const {
     return sqlite3_column_value(statement_.handle(), i + offset);
 }
 
-jet::Value JetQuery::value(int i) const { return jetValueOf(raw(i), column(i).column); }
+jet::Value JetQuery::value(int i) const {
+    const ResultColumnInfo& info = column(i);
+    if (!info.column && info.type) {
+        jet::Column typed;
+        typed.typeByte = static_cast<uint8_t>(*info.type);
+        return jetValueOf(raw(i), &typed);
+    }
+    return jetValueOf(raw(i), info.column);
+}
 
 std::optional<int64_t> JetQuery::rowKey() const {
     if (keyColumn_ < 0 || done_) return std::nullopt;
@@ -102,21 +161,26 @@ std::optional<int64_t> JetQuery::rowKey() const {
 
 // ---- JetSqlSession -------------------------------------------------------------
 
+// Every row write of the session goes through here, so no statement and
+// no writeRow changes a system table.
 class JetSqlSession::Writer : public JetRowWriter {
 public:
-    explicit Writer(jet::Database& db) : db_(db) {}
+    Writer(JetSqlSession& session, jet::Database& db) : session_(session), db_(db) {}
     void begin() override {
         if (!tx_) tx_ = std::make_unique<jet::WriteTransaction>(db_);
     }
     jet::RowId insertRow(const jet::TableDef& table, std::vector<jet::Value> values) override {
+        session_.refuseSystemTable(table.name);
         begin();
         return tx_->insertRow(table.name, std::move(values));
     }
     void updateRow(const jet::TableDef& table, jet::RowId row, std::vector<jet::Value> values) override {
+        session_.refuseSystemTable(table.name);
         begin();
         tx_->updateRow(table.name, row, std::move(values));
     }
     void deleteRow(const jet::TableDef& table, jet::RowId row) override {
+        session_.refuseSystemTable(table.name);
         begin();
         tx_->deleteRow(table.name, row);
     }
@@ -135,6 +199,7 @@ public:
     }
 
 private:
+    JetSqlSession& session_;
     jet::Database& db_;
     std::unique_ptr<jet::WriteTransaction> tx_;
 };
@@ -144,8 +209,11 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
                                      options.password})),
       readOnly_(options.readOnly),
       sql_(sortOrderOf(*db_)) {
-    if (!readOnly_) writer_ = std::make_unique<Writer>(*db_);
+    if (!readOnly_) writer_ = std::make_unique<Writer>(*this, *db_);
     registerJetModule(sql_.handle(), *this);
+    sqlite3_set_authorizer(sql_.handle(), &JetSqlSession::authorize, this);
+    stepBudget_ = options.stepBudget;
+    if (stepBudget_ > 0) sqlite3_progress_handler(sql_.handle(), 1000, &JetSqlSession::countSteps, this);
 }
 
 JetSqlSession::~JetSqlSession() {
@@ -163,6 +231,99 @@ std::string JetSqlSession::readOnlyReason() const { return db_->path() + ": the 
 void JetSqlSession::fail(const std::string& message) const {
     if (message.rfind(db_->path(), 0) == 0) throw JetSqlError(message);
     throw JetSqlError(db_->path() + ": " + message);
+}
+
+bool JetSqlSession::isSystemTable(const std::string& name) const {
+    const jet::CatalogEntry* entry = db_->catalog().findTable(name);
+    if (entry && entry->kind == jet::ObjectKind::SystemTable) return true;
+    return name.size() >= 4 && lower(name.substr(0, 4)) == "msys";
+}
+
+void JetSqlSession::refuseSystemTable(const std::string& name) const {
+    if (isSystemTable(name))
+        throw std::runtime_error("table '" + name + "' is a system table: SQL may read it but only the Jet engine changes it");
+}
+
+int JetSqlSession::countSteps(void* self) {
+    auto& session = *static_cast<JetSqlSession*>(self);
+    return ++session.stepsTaken_ * 1000 > session.stepBudget_ ? 1 : 0;
+}
+
+void JetSqlSession::startStatement() { stepsTaken_ = 0; }
+
+int JetSqlSession::refuse(std::string reason) {
+    if (authorizationRefusal_.empty()) authorizationRefusal_ = std::move(reason);
+    return SQLITE_DENY;
+}
+
+// Checks a caller's statement as SQLite prepares it: it may read and write
+// the file's tables (system tables read only) and call Access functions,
+// nothing else.
+int JetSqlSession::authorize(void* self, int action, const char* first, const char* second, const char*,
+                             const char*) {
+    auto& session = *static_cast<JetSqlSession*>(self);
+    if (!session.authorizing_) return SQLITE_OK;
+    const std::string a = first ? first : "";
+    const std::string b = second ? second : "";
+    switch (action) {
+        case SQLITE_SELECT: return SQLITE_OK;
+        case SQLITE_READ:
+            if (session.made_.count(lower(a))) return SQLITE_OK;
+            return session.refuse("'" + a + "' is not a table of the database");
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE: {
+            auto made = session.made_.find(lower(a));
+            if (made == session.made_.end()) return session.refuse("'" + a + "' is not a table of the database");
+            if (session.isSystemTable(made->second.jetName))
+                return session.refuse("table '" + made->second.jetName +
+                                      "' is a system table: SQL may read it but only the Jet engine changes it");
+            return SQLITE_OK;
+        }
+        case SQLITE_FUNCTION:
+            if (callableFunctions().count(lower(b))) return SQLITE_OK;
+            return session.refuse("'" + b + "' is not an Access function");
+        case SQLITE_PRAGMA: return session.refuse("pragmas are not Access SQL");
+        default: return session.refuse("this statement cannot run on an Access database");
+    }
+}
+
+SqliteStatement JetSqlSession::prepareAuthorized(const std::string& sqliteSql) {
+    authorizationRefusal_.clear();
+    authorizing_ = true;
+    try {
+        SqliteStatement statement = sql_.prepare(sqliteSql);
+        authorizing_ = false;
+        return statement;
+    } catch (...) {
+        authorizing_ = false;
+        throw;
+    }
+}
+
+void JetSqlSession::failStatement(std::string_view accessSql, const std::exception& e) const {
+    std::string message = e.what();
+    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&e)) {
+        message = sqlite->detail();
+        // A refusal of the authorizer fails the prepare, sometimes under another name.
+        if (!authorizationRefusal_.empty())
+            message = authorizationRefusal_;
+        else if ((sqlite->code() & 0xff) == SQLITE_AUTH)
+            message = "the statement reaches beyond the database's tables and the Access functions";
+        else if (const std::string depth = depthErrorOf(message); !depth.empty())
+            message = depth;
+        else if ((sqlite->code() & 0xff) == SQLITE_INTERRUPT && stepBudget_ > 0 && stepsTaken_ * 1000 > stepBudget_)
+            message = "the statement ran more than its budget of " + std::to_string(stepBudget_) +
+                      " steps and was stopped";
+        else if ((sqlite->code() & 0xff) == SQLITE_TOOBIG)
+            message = "a value would be longer than the " + std::to_string(kMaxValueBytes) +
+                      " bytes one value may hold";
+        else if (const std::size_t at = offsetOfNamedPart(accessSql, message); at != std::string::npos)
+            message = AccessSqlError(message, at, accessSql).what();
+    } else if (dynamic_cast<const JetSqlError*>(&e)) {
+        throw JetSqlError(message);
+    }
+    fail(message + " in: " + std::string(accessSql));
 }
 
 std::string JetSqlSession::translate(std::string_view accessSql) const {
@@ -205,7 +366,7 @@ bool JetSqlSession::createTableFor(const std::string& name) {
 SqliteStatement JetSqlSession::prepareWithTables(const std::string& sqliteSql) {
     for (;;) {
         try {
-            return sql_.prepare(sqliteSql);
+            return prepareAuthorized(sqliteSql);
         } catch (const SqliteError&) {
             std::string message = sqlite3_errmsg(sql_.handle());
             if (message.rfind(kNoSuchTable, 0) != 0) throw;
@@ -221,9 +382,13 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
     try {
         if (kind == StatementKind::CreateTable) {
             const jet::TableSpec definition = tableSpecOf(parseCreateTable(accessSql));
+            if (definition.name.size() >= 4 && lower(definition.name.substr(0, 4)) == "msys")
+                throw std::runtime_error("'" + definition.name + "': names beginning with MSys are kept for system tables");
             writer_->transaction().createTable(definition);
         } else {
-            writer_->transaction().dropTable(parseDropTable(accessSql).table);
+            const std::string table = parseDropTable(accessSql).table;
+            refuseSystemTable(table);
+            writer_->transaction().dropTable(table);
         }
         writer_->commit();
     } catch (const std::exception& e) {
@@ -238,11 +403,19 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
     if (kind != StatementKind::Select) {
         const int64_t changed = execute(accessSql);
         (void)changed;
-        auto empty = std::unique_ptr<JetQuery>(new JetQuery(*this, sql_.prepare("SELECT 1 WHERE 0"), {}, {}, -1));
+        auto empty = std::unique_ptr<JetQuery>(
+            new JetQuery(*this, sql_.prepare("SELECT 1 WHERE 0"), {}, {}, -1, std::string(accessSql)));
         empty->done_ = true;
         return empty;
     }
-    const std::string rewritten = translate(accessSql);
+    RewrittenStatement statementSql;
+    try {
+        statementSql = rewriteAccessStatement(accessSql);
+    } catch (const AccessSqlError& e) {
+        fail(e.what());
+    }
+    const std::string& rewritten = statementSql.sql;
+    startStatement();
     auto scope = std::make_unique<jet::Database::ReadScope>(*db_);
     try {
         forgetStaleTables();
@@ -252,9 +425,21 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
         std::string keyTable;
         bool oneTable = true;
         int expressions = 0;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const int count = sqlite3_column_count(st);
+        const std::vector<SelectItemInfo>& items = statementSql.selectItems;
+        // Items before the first * stand at their own place, items after the last * count from the end.
+        const auto firstStar = std::find_if(items.begin(), items.end(), [](const SelectItemInfo& s) { return s.star; });
+        const auto lastStar = std::find_if(items.rbegin(), items.rend(), [](const SelectItemInfo& s) { return s.star; });
+        const int leading = static_cast<int>(firstStar - items.begin());
+        const int trailing = static_cast<int>(lastStar - items.rbegin());
+        for (int i = 0; i < count; ++i) {
             ResultColumnInfo info;
             info.name = sqlite3_column_name(st, i);
+            const SelectItemInfo* item = nullptr;
+            if (i < leading && static_cast<size_t>(i) < items.size()) item = &items[static_cast<size_t>(i)];
+            else if (count - i <= trailing) item = &items[items.size() - static_cast<size_t>(count - i)];
+            // Jet names an expression without an alias Expr1000, Expr1001, ...
+            if (item && !item->named) info.name = "Expr" + std::to_string(1000 + expressions++);
             const char* table = sqlite3_column_table_name(st, i);
             const char* origin = sqlite3_column_origin_name(st, i);
             auto made = table ? made_.find(lower(table)) : made_.end();
@@ -266,33 +451,34 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
                 else if (lower(keyTable) != lower(table)) oneTable = false;
             } else {
                 oneTable = false;
-                // Jet names an expression without an alias Expr1000, Expr1001, ...
-                if (info.name.find_first_of("()*+-/ '\"|<>=,") != std::string::npos)
-                    info.name = "Expr" + std::to_string(1000 + expressions++);
+                if (item) info.type = item->type;
             }
             columns.push_back(std::move(info));
         }
         if (oneTable && !keyTable.empty() && rowsAreTableRows(accessSql) && startsWithSelect(rewritten)) {
             try {
                 SqliteStatement keyed =
-                    sql_.prepare("SELECT " + sqliteIdentifier(keyTable) + ".rowid, " + rewritten.substr(7));
+                    prepareAuthorized("SELECT " + sqliteIdentifier(keyTable) + ".rowid, " + rewritten.substr(7));
                 if (sqlite3_column_count(keyed.handle()) == sqlite3_column_count(st) + 1) {
                     const std::string jetTable = columns.front().table;
-                    auto q = std::unique_ptr<JetQuery>(new JetQuery(*this, std::move(keyed), std::move(columns), jetTable, 0));
+                    auto q = std::unique_ptr<JetQuery>(new JetQuery(*this, std::move(keyed), std::move(columns), jetTable,
+                                                                    0, std::string(accessSql)));
                     q->scope_ = std::move(scope);
                     return q;
                 }
             } catch (const SqliteError&) {
                 // An alias or a second use of the table: rows go without keys.
+                authorizationRefusal_.clear();
             }
         }
-        auto q = std::unique_ptr<JetQuery>(new JetQuery(*this, std::move(statement), std::move(columns), {}, -1));
+        auto q = std::unique_ptr<JetQuery>(
+            new JetQuery(*this, std::move(statement), std::move(columns), {}, -1, std::string(accessSql)));
         q->scope_ = std::move(scope);
         return q;
     } catch (const JetSqlError&) {
         throw;
     } catch (const std::exception& e) {
-        fail(e.what());
+        failStatement(accessSql, e);
     }
 }
 
@@ -363,6 +549,7 @@ int64_t JetSqlSession::execute(std::string_view accessSql) {
         return 0;
     }
     const std::string rewritten = translate(accessSql);
+    startStatement();
     const bool writes = kind == StatementKind::Insert || kind == StatementKind::Update || kind == StatementKind::Delete;
     try {
         // The writer lock first, then reads under it: the transaction is the statement's read scope.
@@ -377,7 +564,7 @@ int64_t JetSqlSession::execute(std::string_view accessSql) {
         return changed;
     } catch (const std::exception& e) {
         if (writer_) writer_->rollback();
-        fail(e.what());
+        failStatement(accessSql, e);
     }
 }
 

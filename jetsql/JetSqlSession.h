@@ -13,9 +13,18 @@
 // runs): changes that other sessions or processes committed before are
 // seen, schema changes included.
 //
+// Only what Access SQL can name is reachable: the statement may read the
+// file's tables and call Access functions; SQLite's own tables (sqlite_*,
+// dbstat, pragma_*), pragmas and functions are refused when the statement
+// is prepared. System tables (MSys*) are read-only to SQL, as in Access:
+// no statement or writeRow changes them, and DDL neither makes nor drops
+// one; only the engine writes them.
+//
 // Errors: JetSqlError, whose message names the file and carries the
-// message of the layer that refused (rewriter, SQLite with its position in
-// the rewritten statement, or the engine). Not thread-safe.
+// message of the layer that refused (rewriter with the position in the
+// statement, SQLite, or the engine); every error of SQLite or the engine
+// quotes the statement as the caller wrote it, never its SQLite
+// translation. Not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -46,16 +55,22 @@ public:
 struct JetSqlOpenOptions {
     std::optional<std::string> password;  // UTF-8
     bool readOnly = false;
+    // When not 0, a statement that runs more than this many SQLite steps
+    // (counted in thousands) is stopped and fails, saying so.
+    uint64_t stepBudget = 0;
 };
 
 // Where a result column comes from: a column of a Jet table, or an
 // expression (table empty, column null). An expression without an alias is
-// named as Jet names it: Expr1000, Expr1001, ...
+// named as Jet names it: Expr1000, Expr1001, ...; an alias is kept as
+// written.
 struct ResultColumnInfo {
     std::string name;
     std::string table;                        // the Jet table's name
     std::shared_ptr<const jet::TableDef> def;  // keeps `column` alive
     const jet::Column* column = nullptr;
+    // For an expression whose Jet type the statement fixes (a #date#).
+    std::optional<jet::ColumnType> type;
 };
 
 class JetSqlSession;
@@ -105,9 +120,10 @@ public:
 private:
     friend class JetSqlSession;
     JetQuery(JetSqlSession& session, SqliteStatement statement, std::vector<ResultColumnInfo> columns,
-             std::string keyTable, int keyColumn);
+             std::string keyTable, int keyColumn, std::string accessSql);
 
     JetSqlSession& session_;
+    std::string accessSql_;
     SqliteStatement statement_;
     std::vector<ResultColumnInfo> columns_;
     std::string keyTable_;
@@ -151,6 +167,16 @@ private:
     std::string readOnlyReason() const override;
 
     SqliteStatement prepareWithTables(const std::string& sqliteSql);
+    SqliteStatement prepareAuthorized(const std::string& sqliteSql);
+    static int authorize(void* self, int action, const char* first, const char* second, const char* schema,
+                         const char* view);
+    int refuse(std::string reason);
+    static int countSteps(void* self);
+    void startStatement();
+    bool isSystemTable(const std::string& name) const;
+    void refuseSystemTable(const std::string& name) const;
+    // A failure while `accessSql` ran, worded for its author. Throws JetSqlError.
+    [[noreturn]] void failStatement(std::string_view accessSql, const std::exception& e) const;
     void forgetStaleTables();
     bool createTableFor(const std::string& name);
     int64_t runDdl(std::string_view accessSql, StatementKind kind);
@@ -167,6 +193,10 @@ private:
     };
     std::map<std::string, MadeTable> made_;
     int openQueries_ = 0;
+    uint64_t stepBudget_ = 0;
+    uint64_t stepsTaken_ = 0;         // in thousands, since the statement started
+    bool authorizing_ = false;        // a caller's statement is being prepared
+    std::string authorizationRefusal_;  // why the authorizer refused it
     SqliteDb sql_;
 };
 

@@ -7,11 +7,12 @@
 
 namespace jetsql {
 
-SqliteError::SqliteError(const std::string& message, int code, int position)
-    : std::runtime_error(message), code_(code), position_(position) {}
+SqliteError::SqliteError(const std::string& message, int code, int position, std::string detail)
+    : std::runtime_error(message), code_(code), position_(position), detail_(detail.empty() ? message : std::move(detail)) {}
 
 SqliteError lastSqliteError(sqlite3* db, std::string_view sql, int rc) {
-    std::string message = sqlite3_errmsg(db);
+    const std::string detail = sqlite3_errmsg(db);
+    std::string message = detail;
     int position = 0;
     const int offset = sqlite3_error_offset(db);
     if (offset >= 0 && static_cast<std::size_t>(offset) <= sql.size()) {
@@ -19,7 +20,7 @@ SqliteError lastSqliteError(sqlite3* db, std::string_view sql, int rc) {
         message += " (at position " + std::to_string(position) + ")";
     }
     if (!sql.empty()) message += " in: " + std::string(sql);
-    return SqliteError(message, rc, position);
+    return SqliteError(message, rc, position, detail);
 }
 
 // ---- SqliteStatement ---------------------------------------------------------
@@ -89,6 +90,7 @@ SqliteDb::SqliteDb(JetSortOrder order) : order_(order) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     try {
         registerAccessFunctions(db_, order);
     } catch (...) {

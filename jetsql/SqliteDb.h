@@ -7,6 +7,9 @@
 // SqliteError carrying SQLite's message, its result code and, where SQLite
 // names one, the position in the statement (1-based character).
 // Double-quoted strings are off: "x" is always a name, never a text.
+// One value (text or blob) holds at most kMaxValueBytes: SQLite refuses a
+// longer one, and the Access functions refuse to build one before they
+// allocate it.
 #pragma once
 
 #include "jetsql/JetText.h"
@@ -20,15 +23,20 @@
 
 namespace jetsql {
 
+inline constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(const std::string& message, int code, int position);
+    SqliteError(const std::string& message, int code, int position, std::string detail = {});
     int code() const noexcept { return code_; }
     int position() const noexcept { return position_; }  // 0 when unknown
+    // SQLite's message alone, without the position and statement what() adds.
+    const std::string& detail() const noexcept { return detail_; }
 
 private:
     int code_;
     int position_;
+    std::string detail_;
 };
 
 class SqliteStatement {

@@ -105,6 +105,14 @@ void resultText(sqlite3_context* ctx, std::string_view t) {
     sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
 }
 
+bool fitsOneValue(sqlite3_context* ctx, double bytes, std::string_view what) {
+    const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    if (bytes <= limit) return true;
+    resultError(ctx, std::string(what) + ": the result would take " + formatNumber(bytes) +
+                         " bytes, more than the " + std::to_string(limit) + " bytes one value may hold");
+    return false;
+}
+
 void resultError(sqlite3_context* ctx, const std::string& message) {
     sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
 }

@@ -31,6 +31,10 @@ std::string formatNumber(double value);
 double roundHalfEven(double value, int digits);
 
 void resultText(sqlite3_context* ctx, std::string_view text);
+// True when a result of `bytes` fits the connection's limit for one value;
+// otherwise sets an error naming `what` and the limit and returns false.
+// Functions that build long texts ask before they allocate.
+bool fitsOneValue(sqlite3_context* ctx, double bytes, std::string_view what);
 void resultError(sqlite3_context* ctx, const std::string& message);
 // Whole results within 64 bits as INTEGER, others as REAL.
 void resultNumber(sqlite3_context* ctx, double value);

@@ -238,8 +238,8 @@ TEST_F(QueryHelpersOnJet, TabloAktarCopiesOnlyWritableStoredFields) {
 }
 
 // Errors of the database carry its message, the file, and the position of
-// the fault: in the Access statement when the translation finds it, in the
-// statement SQLite ran (shown after "in:") when SQLite gives one.
+// the fault in the Access statement as written (which follows "in:" when
+// SQLite found the fault).
 TEST_F(QueryHelpersOnJet, SqlErrorsCarryTheDatabaseMessageAndPosition) {
   struct Case {
     QString sql;
@@ -247,7 +247,7 @@ TEST_F(QueryHelpersOnJet, SqlErrorsCarryTheDatabaseMessageAndPosition) {
     QString atPosition;  // the text the position points at; empty: none given
   } cases[] = {
       {"Select SirketAdi FROM fr_SirketKarti Where Silindi = = False", "expected an expression but found '='", "= F"},
-      {"Select SirketAdi, Yok FROM fr_SirketKarti", "no such column: Yok", "\"Yok\""},
+      {"Select SirketAdi, Yok FROM fr_SirketKarti", "no such column: Yok", "Yok F"},
       {"Select SirketAdi FROM fr_SirketKarti Where SirketID IN (1,", "missing ')'", ""},
       {"Select * FROM fr_Yok", "no such table: fr_Yok", ""},
   };

@@ -61,4 +61,22 @@ TEST(KavroJetSql, OtherStatementsPrintRowsChangedAndErrorsFail) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(KavroJetSql, HostileStatementsFailCleanly) {
+    const std::string file = jettest::fixture("V2000_testV2000.mdb");
+    const auto deep = kavroJet({"sql", file, "SELECT " + std::string(2000, '(') + "1" + std::string(2000, ')')});
+    EXPECT_EQ(1, deep.status);
+    EXPECT_TRUE(contains(deep.err, "nests deeper than 50 levels")) << deep.err;
+
+    // A statement that starts with '-' is the statement, not an option.
+    const auto dashes = kavroJet({"sql", file, "--5"});
+    EXPECT_EQ(1, dashes.status) << dashes.err;
+    EXPECT_TRUE(contains(dashes.err, "(at position 1)")) << dashes.err;
+
+    // A SELECT that fails on its first row prints no header.
+    const auto failed = kavroJet({"sql", file, "SELECT A, Len(String(2000000000, 'x')) FROM Table1"});
+    EXPECT_EQ(1, failed.status);
+    EXPECT_EQ("", failed.out);
+    EXPECT_TRUE(contains(failed.err, "in: SELECT A, Len(String(2000000000, 'x')) FROM Table1")) << failed.err;
+}
+
 }  // namespace

@@ -2,14 +2,28 @@
 
 #include "tools/kavro-jet/CommandRegistry.h"
 
+#include <cctype>
+
 namespace kavro::jettool {
+
+namespace {
+
+bool isOptionWord(const std::string& arg) {
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0 || !std::isalpha(static_cast<unsigned char>(arg[2])))
+        return false;
+    for (size_t i = 3; i < arg.size() && arg[i] != '='; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(arg[i])) && arg[i] != '-') return false;
+    return true;
+}
+
+}  // namespace
 
 Arguments Arguments::parse(const std::vector<std::string>& argv, const std::vector<OptionSpec>& options) {
     Arguments a;
     bool optionsEnded = false;
     for (size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
-        if (optionsEnded || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+        if (optionsEnded || !isOptionWord(arg)) {
             if (arg == "--") {
                 optionsEnded = true;
                 continue;

@@ -1,7 +1,9 @@
 // Arguments: a parsed subcommand line.
 //
-// Options are "--name value", "--name=value" or a bare "--flag"; a lone "--"
-// ends the options. Only declared options are accepted; anything else is a
+// Options are "--name value", "--name=value" or a bare "--flag", the name a
+// letter followed by letters, digits and '-'; a lone "--" ends the options.
+// Any other argument is positional, even when it starts with '-' (an SQL
+// statement such as "--5" or "-1"). Only declared options are accepted; anything else is a
 // UsageError naming the option.
 #pragma once
 

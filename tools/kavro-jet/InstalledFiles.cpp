@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 std::string installedOrSourceFile(const std::string& installedName, const std::string& sourcePath) {
     namespace fs = std::filesystem;
@@ -14,4 +14,4 @@ std::string installedOrSourceFile(const std::string& installedName, const std::s
     return fs::is_regular_file(installed, ec) ? installed.string() : sourcePath;
 }
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

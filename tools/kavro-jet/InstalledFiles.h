@@ -8,10 +8,10 @@
 
 #include <string>
 
-namespace kavrojet {
+namespace kavro::jettool {
 
 // The file at `installedName` (a path inside <prefix>/share/kavro-panel/)
 // when that file is there beside the running program, else `sourcePath`.
 std::string installedOrSourceFile(const std::string& installedName, const std::string& sourcePath);
 
-}  // namespace kavrojet
+}  // namespace kavro::jettool

@@ -8,14 +8,17 @@ namespace kavro::jettool {
 
 namespace {
 
+// The header follows the first row (or the end): a statement that fails
+// on its first row prints nothing.
 void printCsv(jetsql::JetQuery& q, OutputBuffer& out) {
     std::string& text = out.text();
+    bool more = q.next();
     for (int i = 0; i < q.columnCount(); ++i) {
         if (i) text += ',';
         appendCsvField(q.column(i).name, text);
     }
     text += "\r\n";
-    while (q.next()) {
+    for (; more; more = q.next()) {
         for (int i = 0; i < q.columnCount(); ++i) {
             if (i) text += ',';
             appendCsv(q.value(i), text);
@@ -57,8 +60,13 @@ int run(const Arguments& args, OutputBuffer& out) {
         return 0;
     }
     auto query = session.query(statement);
-    if (format == "csv") printCsv(*query, out);
-    else printJsonLines(*query, out);
+    try {
+        if (format == "csv") printCsv(*query, out);
+        else printJsonLines(*query, out);
+    } catch (...) {
+        out.text().clear();  // rows not yet written stay unwritten: the error is the answer
+        throw;
+    }
     return 0;
 }
 
@@ -71,7 +79,10 @@ const RegisterCommand registration({
     "The statement is Access SQL: [names], \"text\" or 'text', #dates#, True/False,\n"
     "TOP n, &, Access LIKE wildcards and functions (IIf, Nz, Left, DateAdd, ...);\n"
     "CREATE TABLE and DROP TABLE in Access DDL. Text compares without regard to case.\n"
-    "The statement is one transaction: when it fails, the file is left unchanged.",
+    "The statement is one transaction: when it fails, the file is left unchanged.\n"
+    "System tables (MSys*) can be read, not changed. A statement holds at most\n"
+    "64 000 characters and 50 levels of nesting; one value at most 64 MiB.\n"
+    "A statement that starts with '-' is still the statement; \"--\" ends the options.",
     {{"format", true, "FORMAT", "csv or jsonl (SELECT only)"}, passwordOption()},
     run,
 });

@@ -1,0 +1,1 @@
+SELECT * FROM MSysObjects WHERE Type = 1

@@ -1,0 +1,1 @@
+CREATE TABLE extra (a LONG, b TEXT(5))

@@ -1,0 +1,1 @@
+DELETE FROM parts WHERE code IN ('A1', 'x') OR qty Between 1 And 3

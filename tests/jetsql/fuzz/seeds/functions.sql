@@ -1,0 +1,1 @@
+SELECT TOP 2 DateAdd('d', 1, made), Nz(notes, '-'), Mid(name, 2), InStr(name, 'a') FROM items

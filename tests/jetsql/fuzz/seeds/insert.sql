@@ -1,0 +1,1 @@
+INSERT INTO parts (item, code, qty) SELECT id, Left(name, 2), Len(notes) FROM items

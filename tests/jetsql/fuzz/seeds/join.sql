@@ -1,0 +1,1 @@
+SELECT i.name, Sum(p.qty) FROM items AS i INNER JOIN parts AS p ON p.item = i.id GROUP BY i.name HAVING Count(*) > 0

@@ -1,0 +1,1 @@
+SELECT (SELECT Max(qty) FROM parts WHERE parts.item = items.id), Not done, 1 + 2 - 3 * 4 / 5 \ 6 Mod 7 ^ 2 FROM items

@@ -1,0 +1,1 @@
+SELECT id, name & ' ' & Format(price, '0.00') AS label FROM items WHERE made > #1/1/2000# ORDER BY name

@@ -1,0 +1,1 @@
+UPDATE items SET price = price * 2, notes = IIf(done, 'y', Null) WHERE name Like 'Ş*'
