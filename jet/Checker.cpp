@@ -184,16 +184,16 @@ private:
             if (!(found[i - 1] < found[i]) && disorder++ < kMaxListed)
                 problem(name + ": entries " + std::to_string(i - 1) + " and " + std::to_string(i) + " are out of order");
 
-        // Key bytes are compared only where this engine computes Jet 4 keys;
+        // Key bytes are compared wherever this engine computes the keys (every
+        // kind but binary, GUID and Numeric, and text of the General orders);
         // elsewhere the index must still list every row once.
-        const bool keyed = def.columns.size() > 0 && !layout_.jet3 && db_.version() == JetVersion::Jet4 &&
-                           keys::unkeyableColumn(def, real, db_.header().sortOrder).empty();
+        const bool keyed = def.columns.size() > 0 && keys::unkeyableColumn(def, real, db_.header()).empty();
         std::vector<std::vector<uint8_t>> expected;
         bool allKeyed = keyed;
         for (const auto& [id, values] : rows) {
-            if (real.ignoreNulls() && keys::keyHasNull(def, real, values)) continue;
+            if (real.ignoreNulls() && keys::keyAllNull(def, real, values)) continue;
             std::optional<std::vector<uint8_t>> key;
-            if (keyed) key = keys::rowKey(def, real, values, db_.header().sortOrder);
+            if (keyed) key = keys::rowKey(def, real, values, db_.header());
             if (!key) allKeyed = false;
             expected.push_back(entryBytes(key.value_or(std::vector<uint8_t>{}), id));
         }
@@ -223,7 +223,7 @@ private:
         if (allKeyed && def.isUnique(index)) {
             std::map<std::vector<uint8_t>, size_t> keys;
             for (const auto& [id, values] : rows)
-                if (!jet::keys::keyHasNull(def, real, values)) ++keys[*jet::keys::rowKey(def, real, values, db_.header().sortOrder)];
+                if (!jet::keys::keyHasNull(def, real, values)) ++keys[*jet::keys::rowKey(def, real, values, db_.header())];
             size_t duplicates = 0;
             for (const auto& [key, count] : keys)
                 if (count > 1 && duplicates++ < kMaxListed) problem(name + " is unique but holds a key " + std::to_string(count) + " times");

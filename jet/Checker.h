@@ -10,10 +10,11 @@
 //     right kind;
 //   - every row, moved row and long value decodes; the live rows number what
 //     the definition says; autonumbers stay below the next number to give;
-//   - every index holds exactly one entry per row (its row pointer, and in
-//     Jet 4 files its key bytes as this engine computes them where it knows
-//     the key kind), in strictly ascending order, and unique indexes hold
-//     no key twice;
+//   - every index holds exactly one entry per row (an index that ignores
+//     nulls none for a row whose key columns are all null): its row pointer,
+//     and its key bytes as this engine computes them where it knows the key
+//     kind (text under the General sort orders included), in strictly
+//     ascending order, and unique indexes hold no key twice;
 //   - the catalog holds its fixed rows (the containers and the system
 //     tables), each table row names a definition page, and no definition
 //     whose table still has rows lacks a catalog row.

@@ -109,6 +109,7 @@ TableDef TableDef::read(PageFile& file, const Layout& layout, const TextCodec& c
         c.precision = e.u8(layout.colMisc);
         c.scale = e.u8(layout.colMisc + 1);
         c.sortOrder = layout.jet3 ? e.u16(7) : e.u16(layout.colMisc);
+        c.sortVersion = layout.jet3 ? 0 : e.u8(layout.colMisc + 3);
         c.complexId = layout.jet3 ? 0 : e.u32(layout.colMisc);
         c.flags = e.u8(layout.colFlags);
         c.extraFlags = layout.jet3 ? 0 : e.u8(layout.colExtraFlags);

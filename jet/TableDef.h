@@ -47,6 +47,7 @@ struct Column {
     uint8_t precision = 0;     // Numeric
     uint8_t scale = 0;         // Numeric
     uint16_t sortOrder = 0;    // text sort order (Jet 4) or code page (Jet 3)
+    uint8_t sortVersion = 0;   // Jet 4/ACE text: 0 General Legacy, 1 General
     uint32_t complexId = 0;    // Complex columns
 
     ColumnType type() const { return static_cast<ColumnType>(typeByte); }

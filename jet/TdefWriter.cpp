@@ -58,6 +58,7 @@ std::vector<uint8_t> encodeTableDef(const TableDef& t, const std::vector<LongVal
             e[12] = c->scale;
         } else {
             put16(e + 11, c->sortOrder);
+            e[14] = c->sortVersion;
         }
         e[15] = c->flags;
         e[16] = c->extraFlags;

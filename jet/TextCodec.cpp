@@ -139,20 +139,7 @@ void TextCodec::decode(std::span<const uint8_t> stored, std::string& out) const 
     convert(iconv_->toUtf8, {reinterpret_cast<const char*>(stored.data()), stored.size()}, out, "\xEF\xBF\xBD");
 }
 
-std::u16string TextCodec::utf8ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = jet::utf8::decode(utf8, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
+std::u16string TextCodec::utf8ToUtf16(std::string_view utf8) { return jet::utf8::toUtf16(utf8); }
 
 std::string TextCodec::encode(std::string_view utf8) const {
     std::string out;

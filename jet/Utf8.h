@@ -75,6 +75,23 @@ inline void append(std::string& out, char32_t cp) {
     }
 }
 
+// The UTF-16 code units of s (code points above U+FFFF as surrogate pairs).
+inline std::u16string toUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = decode(s, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
 // Number of code points in s.
 inline std::size_t length(std::string_view s) {
     std::size_t n = 0;

@@ -162,7 +162,7 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     if (!t.def.realIndexes.empty()) {
         bool keyable = true, rooted = true;
         for (const RealIndex& r : t.def.realIndexes) {
-            if (!keys::unkeyableColumn(t.def, r, db_.header().sortOrder).empty()) keyable = false;
+            if (!keys::unkeyableColumn(t.def, r, db_.header()).empty()) keyable = false;
             if (r.rootPage == 0) rooted = false;
         }
         if (keyable && rooted && t.def.rowCount >= kPatchFromRows) {

@@ -3,6 +3,7 @@
 #include "jet/WriteSession.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "jet/Database.h"
@@ -20,14 +21,14 @@ std::set<WriteSession::EntryBytes> WriteSession::entriesFromRows(TableState& t, 
     TableCursor cursor = db_.scan(std::make_shared<const TableDef>(t.def));
     const RealIndex& index = t.def.realIndexes[real];
     while (cursor.next()) {
-        if (index.ignoreNulls() && keys::keyHasNull(t.def, index, cursor.values())) continue;
-        auto key = keys::rowKey(t.def, index, cursor.values(), db_.header().sortOrder);
+        if (index.ignoreNulls() && keys::keyAllNull(t.def, index, cursor.values())) continue;
+        auto key = keys::rowKey(t.def, index, cursor.values(), db_.header());
         if (key) {
             entries.insert(entryOf(*key, cursor.rowId()));
             continue;
         }
-        // A text key this engine cannot compute (Access keys more
-        // characters): the row keeps the entry the index holds for it.
+        // A key this engine cannot compute (a stored value of a kind its
+        // column does not take): the row keeps the entry the index holds.
         if (!onDisk) onDisk = entriesOnDisk(t, real);
         if (auto it = onDisk->find(cursor.rowId().pointer()); it != onDisk->end()) entries.insert(it->second);
     }
@@ -53,11 +54,20 @@ std::map<uint32_t, WriteSession::EntryBytes> WriteSession::entriesOnDisk(const T
 
 void WriteSession::requireKeyable(const TableState& t, const char* operation) {
     for (const RealIndex& r : t.def.realIndexes) {
-        std::string bad = keys::unkeyableColumn(t.def, r, db_.header().sortOrder);
-        if (!bad.empty())
+        std::string bad = keys::unkeyableColumn(t.def, r, db_.header());
+        if (bad.empty()) continue;
+        const Column* c = t.def.findColumn(bad);
+        if (c && c->type() == ColumnType::Text) {
+            char locale[8];
+            std::snprintf(locale, sizeof locale, "0x%04X", unsigned(c->sortOrder ? c->sortOrder : db_.header().sortOrder));
             throw JetError(JetErrc::Unsupported, db_.path(),
-                           std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" +
-                               bad + "' has a key kind this engine cannot keep");
+                           std::string("cannot ") + operation + " table '" + t.def.name + "': its index on text column '" +
+                               bad + "' is sorted by locale " + locale +
+                               ", whose index keys no public source describes (this engine keys the General sort orders only)");
+        }
+        throw JetError(JetErrc::Unsupported, db_.path(),
+                       std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" + bad +
+                           "' has a key kind this engine cannot keep");
     }
 }
 
@@ -65,11 +75,11 @@ std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, 
     std::vector<EntryBytes> keys;
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
         const RealIndex& real = t.def.realIndexes[r];
-        if (real.ignoreNulls() && keys::keyHasNull(t.def, real, values)) {
+        if (real.ignoreNulls() && keys::keyAllNull(t.def, real, values)) {
             keys.emplace_back();  // an index that ignores nulls has no entry for the row
             continue;
         }
-        auto key = keys::rowKey(t.def, real, values, db_.header().sortOrder);
+        auto key = keys::rowKey(t.def, real, values, db_.header());
         if (!key) {
             std::string name;
             for (const Index& x : t.def.indexes)

@@ -8,9 +8,8 @@
 #include "jet/Clock.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/ObjectName.h"
 #include "jet/TdefWriter.h"
-#include "jet/TextCodec.h"
-#include "jet/keys/TextKey.h"
 #include "jet/UsageMapWriter.h"
 
 namespace jet {
@@ -38,7 +37,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     auto bad = [&](const std::string& why) {
         throw JetError(JetErrc::Constraint, file, "cannot create table '" + definition.name + "': " + why);
     };
-    if (definition.name.empty() || TextCodec::utf8ToUtf16(definition.name).size() > 64) bad("a table name has 1 to 64 characters");
+    if (auto why = objectNameProblem(definition.name, "a table name"); !why.empty()) bad(why);
     if (definition.columns.empty() || definition.columns.size() > 255) bad("a table has 1 to 255 columns");
     TableDef d;
     d.name = definition.name;
@@ -46,7 +45,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     uint16_t fixedOffset = 0, varIndex = 0;
     for (size_t i = 0; i < definition.columns.size(); ++i) {
         const ColumnSpec& cs = definition.columns[i];
-        if (cs.name.empty() || TextCodec::utf8ToUtf16(cs.name).size() > 64) bad("a column name has 1 to 64 characters");
+        if (auto why = objectNameProblem(cs.name, "column name '" + cs.name + "'"); !why.empty()) bad(why);
         if (d.findColumn(cs.name)) bad("the column name '" + cs.name + "' appears twice");
         if (!isSupportedType(cs.type)) bad("column '" + cs.name + "' has a type this engine cannot create");
         if (cs.autonumber && cs.type != ColumnType::Long) bad("only Long columns can be autonumbers");
@@ -55,6 +54,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
         c.typeByte = static_cast<uint8_t>(cs.type);
         c.number = uint16_t(i);
         c.sortOrder = db_.header().sortOrder;
+        c.sortVersion = db_.header().sortVersion;
         c.flags = uint8_t(0x10 | (cs.notNull || cs.autonumber ? 0 : 0x02) | (cs.autonumber ? 0x04 : 0));
         uint32_t fixedSize = fixedSizeOf(cs.type);
         switch (cs.type) {
@@ -95,7 +95,8 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     bool hasPrimary = false;
     for (size_t i = 0; i < definition.indexes.size(); ++i) {
         const IndexSpec& is = definition.indexes[i];
-        if (is.name.empty() || d.findIndex(is.name)) bad("index names must be present and distinct");
+        if (auto why = objectNameProblem(is.name, "index name '" + is.name + "'"); !why.empty()) bad(why);
+        if (d.findIndex(is.name)) bad("index names must be distinct");
         if (is.columns.empty() || is.columns.size() > 10) bad("index '" + is.name + "' must have 1 to 10 columns");
         if (is.primary && hasPrimary) bad("a table has at most one primary key");
         hasPrimary = hasPrimary || is.primary;
@@ -169,10 +170,6 @@ void WriteSession::createTable(const TableSpec& definition) {
     reservePages(16);
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "add a table to");
-    if (!keys::canEncodeText(definition.name, db_.header().sortOrder))
-        throw JetError(JetErrc::Unsupported, db_.path(),
-                       "cannot create table '" + definition.name + "': the catalog's name index cannot hold that name "
-                       "(ASCII letters, digits and _ under the General sort order)");
     uint32_t page = buildTable(definition, kUserTable, 0);
     insertCatalogRow(int32_t(page), int32_t(kTablesContainer), definition.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
     db_.reloadCatalog();

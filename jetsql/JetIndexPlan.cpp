@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "jet/IndexReader.h"
+#include "jet/keys/RowKeys.h"
+#include "jet/keys/TextKey.h"
+#include "jet/Utf8.h"
 #include "jetsql/SqliteValue.h"
 
 namespace jetsql {
@@ -17,8 +20,11 @@ using jet::ColumnType;
 constexpr double kScanSetupCost = 10;
 constexpr double kLookupCost = 2;
 
-bool keyEncodable(ColumnType t) {
-    switch (t) {
+bool isText(const jet::Column& c) { return c.type() == ColumnType::Text; }
+
+bool keyEncodable(const jet::Column& c, const jet::Header& header) {
+    if (isText(c)) return jet::keys::textOrderFor(c, header).has_value();
+    switch (c.type()) {
         case ColumnType::Byte:
         case ColumnType::Integer:
         case ColumnType::Long:
@@ -155,6 +161,42 @@ bool prefixGreater(const std::vector<uint8_t>& key, const std::vector<uint8_t>& 
     return std::lexicographical_compare(bound.begin(), bound.end(), key.begin(), key.begin() + static_cast<long>(n));
 }
 
+// True when texts the JETTEXT collation holds equal to `text` have its key
+// bytes: case pairs share them in Latin (up to Latin Extended-A), Greek and
+// Cyrillic, while a few rarer letters have cases keyed apart.
+bool casesShareKeyBytes(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = jet::utf8::decode(text, i);
+        if (cp >= 0x180 && !(cp >= 0x386 && cp <= 0x3CE) && !(cp >= 0x400 && cp <= 0x4FF)) return false;
+    }
+    return true;
+}
+
+// Rows whose key starts with the parts of `leading` (the values of the
+// columns before `column`) and the key bytes of the text `v`: a superset of
+// the rows whose text equals v, which SQLite checks again.
+std::vector<jet::RowId> rowsOfTextPrefix(jet::Database& db, const jet::TableDef& table, const jet::RealIndex& real,
+                                         const std::vector<jet::Value>& leading, const jet::Column& column,
+                                         sqlite3_value* v, jet::IndexReader& reader) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+    jet::RealIndex before = real;
+    before.columns.resize(leading.size());
+    auto prefix = jet::keys::encodeIndexKey(table, before, leading);
+    if (!prefix) return {};
+    const std::string_view text = value::textView(v);
+    if (casesShareKeyBytes(text))
+        jet::keys::appendTextKeyPrefix(*prefix, text, real.columns[leading.size()].ascending,
+                                 *jet::keys::textOrderFor(column, db.header()));
+    std::vector<jet::RowId> rows;
+    reader.seek(*prefix);
+    while (reader.next()) {
+        const std::vector<uint8_t>& key = reader.entry().key;
+        if (key.size() < prefix->size() || !std::equal(prefix->begin(), prefix->end(), key.begin())) break;
+        rows.push_back(reader.entry().row);
+    }
+    return rows;
+}
+
 }  // namespace
 
 int IndexPlan::encode() const {
@@ -173,7 +215,7 @@ IndexPlan IndexPlan::decode(int idxNum) {
     return p;
 }
 
-void planIndex(const jet::TableDef& table, sqlite3_index_info* info) {
+void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_index_info* info) {
     const double n = std::max<double>(table.rowCount, 1);
     Candidate best{kScanSetupCost + n, n, IndexPlan{}, {}};
     auto consider = [&](Candidate c) {
@@ -190,10 +232,18 @@ void planIndex(const jet::TableDef& table, sqlite3_index_info* info) {
         std::vector<int> positions;
         for (const jet::IndexColumn& ic : real.columns) {
             const int p = positionOf(table, ic.columnNumber);
-            if (p < 0 || !keyEncodable(table.columns[static_cast<size_t>(p)].type())) break;
+            if (p < 0 || !keyEncodable(table.columns[static_cast<size_t>(p)], header)) break;
             positions.push_back(p);
         }
         if (positions.size() != real.columns.size()) continue;
+        // Equality up to the first text column is enough: the seek reads the
+        // entries that start with that column's key bytes.
+        size_t needed = positions.size();
+        for (size_t i = 0; i < positions.size(); ++i)
+            if (isText(table.columns[static_cast<size_t>(positions[i])])) {
+                needed = i + 1;
+                break;
+            }
 
         std::vector<int> equal;
         for (int p : positions) {
@@ -202,13 +252,14 @@ void planIndex(const jet::TableDef& table, sqlite3_index_info* info) {
             equal.push_back(c);
         }
         const IndexPlan base{PlanKind::Equal, static_cast<int>(k)};
-        if (equal.size() == positions.size()) {
-            const bool unique = table.isUnique(index);
+        if (equal.size() >= needed) {
+            equal.resize(needed);
+            const bool unique = table.isUnique(index) && needed == positions.size();
             const double rows = unique ? 1 : std::max(1.0, n / 10);
             consider({kLookupCost + rows, rows, base, equal, unique});
             continue;
         }
-        if (!real.columns[0].ascending) continue;
+        if (!real.columns[0].ascending || isText(table.columns[static_cast<size_t>(positions[0])])) continue;
         IndexPlan range = base;
         range.kind = PlanKind::Range;
         std::vector<int> args;
@@ -256,7 +307,9 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
     if (plan.kind == PlanKind::Equal) {
         std::vector<jet::Value> values;
         for (int i = 0; i < argc; ++i) {
-            KeyValue kv = keyValue(columnAt(static_cast<size_t>(i)), argv[i], Use::Equal);
+            const jet::Column& column = columnAt(static_cast<size_t>(i));
+            if (isText(column)) return rowsOfTextPrefix(db, table, real, values, column, argv[i], reader);
+            KeyValue kv = keyValue(column, argv[i], Use::Equal);
             if (kv.fit != Fit::Exact) return {};
             values.push_back(std::move(kv.value));
         }

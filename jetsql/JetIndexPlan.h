@@ -4,14 +4,21 @@
 //
 // Plans, cheapest first:
 //   Rowid   rowid = v: the one row the RowId names.
-//   Equal   every column of an index equal to a value: IndexReader::find.
+//   Equal   every column of an index equal to a value: IndexReader::find;
+//           or every column up to the first text one: a seek to the entries
+//           that start with the text's key bytes (case, accents, blanks at
+//           the end and characters keys leave out do not narrow it).
 //   Range   bounds (>, >=, <, <=, or = on the first column of a longer
 //           index) on the first column of an ascending index: a seek to
 //           the lower bound (or the first key), then a walk of the index
 //           up to the upper bound.
 //   Scan    the whole table in page order.
 // Only indexes whose key columns this engine can encode take part
-// (numbers, currency, dates; not text, Yes/No or binary).
+// (numbers, currency, dates, and text under the General sort orders; not
+// Yes/No or binary). A text column takes no range: keys order text as Access
+// does (hyphens and apostrophes set apart), the JETTEXT collation otherwise,
+// so a walk between two keys could miss rows the collation puts between the
+// bounds.
 //
 // A plan always yields a superset of the rows that satisfy its constraints:
 // SQLite checks every constraint again (omit is never set), so a bound the
@@ -48,7 +55,7 @@ struct IndexPlan {
 };
 
 // Fills info's outputs (argvIndex, costs, estimated rows, idxNum).
-void planIndex(const jet::TableDef& table, sqlite3_index_info* info);
+void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_index_info* info);
 
 // The rows of an Equal or Range plan, in index order, given xFilter's
 // arguments.

@@ -109,7 +109,7 @@ int bestIndex(sqlite3_vtab* p, sqlite3_index_info* info) {
     JetVtab& vtab = vtabOf(p);
     return guarded(p, [&] {
         auto def = vtab.source->table(vtab.jetName);
-        planIndex(*def, info);
+        planIndex(*def, vtab.source->database().header(), info);
         const std::string text = describePlan(*def, IndexPlan::decode(info->idxNum));
         info->idxStr = sqlite3_mprintf("%s", text.c_str());
         info->needToFreeIdxStr = 1;

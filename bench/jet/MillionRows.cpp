@@ -7,6 +7,10 @@
 //                                  synchronous=FULL
 //   jet_bench_rows commits FILE K  K small transactions (one insert, one
 //                                  update) on the engine's FILE made above
+//   jet_bench_rows jet-text FILE N / sqlite-text FILE N
+//                                  the same with Turkish company names in
+//                                  Name and an index on it (SQLite: CREATE
+//                                  INDEX on the same column)
 // Each prints the seconds the work took (for commits: per transaction).
 #include <sqlite3.h>
 
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "jet/Database.h"
 #include "jet/Writer.h"
@@ -34,14 +39,26 @@ Row rowOf(int64_t i) {
             (i * 1237) % 100000000};
 }
 
+// Company names as a Turkish business file holds them: Turkish letters in
+// both cases, blanks, dots, hyphens and apostrophes.
+std::string turkishName(int64_t i) {
+    static const char* const kFirst[] = {"Şişli", "İzmir", "Çağrı", "Gıda", "Öztürk", "Ünlü", "Ilgaz", "Karşıyaka",
+                                         "O'Connor", "Doğuş", "Işık", "Güneş", "Kaş-Ören", "Ereğli", "Çınar", "Yılmaz"};
+    static const char* const kSecond[] = {"Ticaret", "A.Ş.", "Ltd. Şti.", "Sanayi", "Dış Tic.", "ve Ortakları",
+                                          "İnşaat", "Tekstil", "Gıda Paz.", "Oto Yedek Parça", "Mühendislik"};
+    return std::string(kFirst[i % 16]) + " " + kSecond[(i / 16) % 11] + " " + std::to_string((i * 7919) % 1000003);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double insertWithEngine(const std::string& path, int64_t n) {
+double insertWithEngine(const std::string& path, int64_t n, bool textIndex) {
     auto db = jet::Database::create(path);
     auto start = std::chrono::steady_clock::now();
     jet::WriteTransaction tx(*db);
+    std::vector<jet::IndexSpec> indexes{{"PrimaryKey", {{"ID", true}}, true, true}};
+    if (textIndex) indexes.push_back({"NameIndex", {{"Name", true}}, false, false});
     tx.createTable({"Bench",
                     {{"ID", jet::ColumnType::Long, 0, true},
                      {"Name", jet::ColumnType::Text, 50},
@@ -49,9 +66,10 @@ double insertWithEngine(const std::string& path, int64_t n) {
                      {"Active", jet::ColumnType::Boolean},
                      {"Made", jet::ColumnType::DateTime},
                      {"Price", jet::ColumnType::Currency}},
-                    {{"PrimaryKey", {{"ID", true}}, true, true}}});
+                    indexes});
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);
+        if (textIndex) r.name = turkishName(i);
         tx.insertRow("Bench", {jet::Value(), std::move(r.name), r.qty, r.active, jet::DateTime{r.made}, jet::Currency{r.priceUnits}});
     }
     tx.commit();
@@ -85,22 +103,25 @@ void must(int rc, sqlite3* db, const char* what) {
     }
 }
 
-double insertWithSqlite(const std::string& path, int64_t n) {
+double insertWithSqlite(const std::string& path, int64_t n, bool textIndex) {
     sqlite3* db = nullptr;
     must(sqlite3_open(path.c_str(), &db), db, "open");
     must(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db, "pragmas");
     auto start = std::chrono::steady_clock::now();
     must(sqlite3_exec(db,
                       "CREATE TABLE Bench (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Qty INTEGER, "
-                      "Active INTEGER NOT NULL, Made REAL, Price INTEGER); BEGIN;",
+                      "Active INTEGER NOT NULL, Made REAL, Price INTEGER);",
                       nullptr, nullptr, nullptr),
          db, "create");
+    if (textIndex) must(sqlite3_exec(db, "CREATE INDEX NameIndex ON Bench (Name);", nullptr, nullptr, nullptr), db, "index");
+    must(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* insert = nullptr;
     must(sqlite3_prepare_v2(db, "INSERT INTO Bench (Name, Qty, Active, Made, Price) VALUES (?, ?, ?, ?, ?)", -1, &insert,
                             nullptr),
          db, "prepare");
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);
+        if (textIndex) r.name = turkishName(i);
         sqlite3_bind_text(insert, 1, r.name.c_str(), int(r.name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(insert, 2, r.qty);
         sqlite3_bind_int(insert, 3, r.active ? -1 : 0);
@@ -120,16 +141,17 @@ double insertWithSqlite(const std::string& path, int64_t n) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: jet_bench_rows jet|sqlite|commits FILE N\n");
+        std::fprintf(stderr, "usage: jet_bench_rows jet|sqlite|jet-text|sqlite-text|commits FILE N\n");
         return 2;
     }
     const std::string mode = argv[1], path = argv[2];
     const int64_t n = std::atoll(argv[3]);
     try {
         if (mode != "commits") std::filesystem::remove(path);
-        double seconds = mode == "jet"       ? insertWithEngine(path, n)
-                         : mode == "commits" ? smallCommits(path, n)
-                                             : insertWithSqlite(path, n);
+        const bool textIndex = mode == "jet-text" || mode == "sqlite-text";
+        double seconds = mode == "commits"                       ? smallCommits(path, n)
+                         : mode == "jet" || mode == "jet-text" ? insertWithEngine(path, n, textIndex)
+                                                                 : insertWithSqlite(path, n, textIndex);
         std::printf("%.3f\n", seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "jet_bench_rows: %s\n", e.what());

@@ -4,6 +4,8 @@
 #      in one transaction with the engine, against SQLite inserting the same
 #      rows into a comparable table in one transaction (rollback journal,
 #      synchronous=FULL); goal: no more than twice SQLite's time;
+#   1b. the same with Turkish company names in Name and an index on it, on
+#      both sides; goal: no more than 2.5 times SQLite's time;
 #   2. small commits: transactions of one insert and one update on that
 #      million-row table (the indexes are patched, not rebuilt); no peer;
 #   3. scan: `kavro-jet export --format csv` of that table against
@@ -37,6 +39,13 @@ ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet "$FILE" "$ROWS"; done | medi
 peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite "$SQLITE_FILE" "$ROWS"; done | median)
 rm -f "$SQLITE_FILE"
 echo "insert $ROWS rows in one transaction: engine ${ours}s, SQLite ${peer}s, engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2x)"
+
+TEXT_FILE="$DATA/jet-text-rows-$ROWS.mdb"
+ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet-text "$TEXT_FILE" "$ROWS"; done | median)
+peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite-text "$SQLITE_FILE" "$ROWS"; done | median)
+rm -f "$SQLITE_FILE" "$TEXT_FILE"
+echo "insert $ROWS rows with a text index on Turkish names: engine ${ours}s, SQLite ${peer}s," \
+  "engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2.5x)"
 
 per_commit=$("$ROWS_TOOL" commits "$FILE" 20)
 echo "small transactions on the $ROWS-row table: $(awk -v s="$per_commit" 'BEGIN {printf "%.1f", s*1000}') ms each"

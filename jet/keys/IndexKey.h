@@ -25,10 +25,9 @@
 // and in a descending column every value byte is inverted after that.
 //
 // Text, Memo, Binary, OLE, GUID and Numeric keys are not encodable here: text
-// keys depend on the collating sort order ("General" maps characters to
-// weights with extra bytes for accents and case). canEncode() tells a writer
-// to refuse writes to a table with such an index; encoding one throws
-// KeyError(Unsupported).
+// keys depend on the collating sort order and are TextIndexKey's job.
+// canEncode() tells a writer to refuse writes to a table with an index of the
+// others; encoding one throws KeyError(Unsupported).
 #pragma once
 
 #include <cstdint>

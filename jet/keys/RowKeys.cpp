@@ -29,18 +29,24 @@ KeyValue keyValueOf(const Value& v) {
 
 }  // namespace
 
-std::string unkeyableColumn(const TableDef& table, const RealIndex& index, uint16_t sortOrder) {
+std::optional<TextOrder> textOrderFor(const Column& column, const Header& header) {
+    if (header.version == JetVersion::Jet3) return textOrderOf(true, header.sortOrder, 0);
+    if (column.sortOrder == 0) return textOrderOf(false, header.sortOrder, header.sortVersion);
+    return textOrderOf(false, column.sortOrder, column.sortVersion);
+}
+
+std::string unkeyableColumn(const TableDef& table, const RealIndex& index, const Header& header) {
     for (const IndexColumn& ic : index.columns) {
         const Column* c = table.columnByNumber(ic.columnNumber);
         if (!c) return "#" + std::to_string(ic.columnNumber);
-        if (c->type() == ColumnType::Text && sortOrder == kGeneralSortOrder) continue;
+        if (c->type() == ColumnType::Text && textOrderFor(*c, header)) continue;
         if (!canEncode(c->typeByte)) return c->name;
     }
     return {};
 }
 
 std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealIndex& index,
-                                           const std::vector<Value>& values, uint16_t sortOrder) {
+                                           const std::vector<Value>& values, const Header& header) {
     std::vector<uint8_t> key;
     key.reserve(16);
     for (const IndexColumn& ic : index.columns) {
@@ -49,12 +55,14 @@ std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealInde
         const Column& c = table.columns[pos];
         const Value& v = values[pos];
         if (c.type() == ColumnType::Text) {
-            if (isNull(v)) {
+            const auto order = textOrderFor(c, header);
+            if (!order) return std::nullopt;
+            if (isNull(v))
                 appendNullTextKey(key, ic.ascending);
-            } else if (!std::holds_alternative<std::string>(v) ||
-                       !appendTextKey(key, std::get<std::string>(v), ic.ascending, sortOrder)) {
+            else if (const auto* text = std::get_if<std::string>(&v))
+                appendTextKey(key, *text, ic.ascending, *order);
+            else
                 return std::nullopt;
-            }
             continue;
         }
         appendColumnKey(key, {c.typeByte, ic.ascending}, keyValueOf(v));
@@ -111,6 +119,15 @@ bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector
         if (c.type() != ColumnType::Boolean && isNull(values[pos])) return true;
     }
     return false;
+}
+
+bool keyAllNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values) {
+    for (const IndexColumn& ic : index.columns) {
+        size_t pos = positionOf(table, ic.columnNumber);
+        if (pos >= values.size()) continue;
+        if (table.columns[pos].type() == ColumnType::Boolean || !isNull(values[pos])) return false;
+    }
+    return !index.columns.empty();
 }
 
 }  // namespace jet::keys

@@ -1,10 +1,15 @@
 // RowKeys: the index key of a row's values, for every key kind the engine
 // keeps: the number, date and Boolean kinds through IndexKey, and text under
-// the General sort order through TextKey.
+// the General sort orders through TextKey.
 //
-// indexKeyable() says whether a real index can be kept at all (its column
-// types); rowKey() returns nullopt for a row whose text falls outside the
-// known characters, which the writer refuses.
+// textOrderFor() says which text order a column's keys follow in a file: a
+// Jet 3 file keys text by its header's sort order; Jet 4 and ACE files by
+// each column's sort order and version, the header's where the column leaves
+// them zero. It is nullopt for an order without public key tables (Turkish
+// 0x041F among them), and writers refuse to keep such an index.
+// unkeyableColumn() says whether a real index can be kept at all (its column
+// types, and for text the file's sort order); rowKey() returns nullopt only
+// for a value of the wrong kind for its column.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "jet/Header.h"
 #include "jet/TableDef.h"
 #include "jet/Value.h"
+#include "jet/keys/TextCodeTables.h"
 
 namespace jet::keys {
 
-// Empty when every column of `index` has an encodable type; else the name of
-// the first column that has not.
-std::string unkeyableColumn(const TableDef& table, const RealIndex& index, uint16_t sortOrder);
+std::optional<TextOrder> textOrderFor(const Column& column, const Header& header);
+
+// Empty when every column of `index` has an encodable type (text: a sort
+// order whose keys are known, see TextKey); else the name of the first column
+// that has not.
+std::string unkeyableColumn(const TableDef& table, const RealIndex& index, const Header& header);
 
 // The key of a row (`values` in table order) for `index`.
 std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealIndex& index,
-                                           const std::vector<Value>& values, uint16_t sortOrder);
+                                           const std::vector<Value>& values, const Header& header);
 
 // The key of `values` given one per index column, in index order, as index
 // seeks need it: each value must be of the kind the reader gives for its
@@ -36,5 +46,9 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
 
 // True when some key column of the row is null (a unique index admits many).
 bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
+
+// True when every key column of the row is null: the rows an index that
+// ignores nulls leaves out (a Boolean column is never null).
+bool keyAllNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
 
 }  // namespace jet::keys

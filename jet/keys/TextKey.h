@@ -1,30 +1,27 @@
-// TextKey: index keys of text columns under the General sort order.
+// TextKey: the key part of a UTF-8 text value under one of the known text
+// orders (TextIndexKey does the encoding of the UTF-16 code units).
 //
-// A text key part is the flag byte, one or two weight bytes per character,
-// and the end marker 01 00 (as every MSysObjects name index Access made
-// shows). The General order ignores case. Weights are known here for the
-// ASCII letters, the digits and the underscore; any other character (Turkish
-// letters among them), and every sort order but General (0x0409), is outside
-// what this unit encodes: appendTextKey returns false and the writer refuses
-// the write. (The Turkish order's weights come from Jet's own collation
-// tables, which no public description gives.)
+// The General orders (locale 0x0409: Jet 3 General, General Legacy, General)
+// are known for every character; any other order (Turkish 0x041F among them)
+// has no public key tables. Which order a column's keys follow in a given
+// file is RowKeys' textOrderFor().
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "jet/keys/TextIndexKey.h"
+
 namespace jet::keys {
 
-constexpr uint16_t kGeneralSortOrder = 0x0409;
+constexpr uint16_t kGeneralSortOrder = kGeneralSortId;
 
-// True when `text` (UTF-8) can be encoded under `sortOrder`.
-bool canEncodeText(std::string_view text, uint16_t sortOrder);
-
-// Appends the key part of a text value; false (and nothing appended) when
-// the text or the sort order is outside what is known.
-bool appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascending, uint16_t sortOrder);
-// The key part of a null text value.
+// Appends the key part of a text value (UTF-8) or of a null.
+void appendTextKey(std::vector<uint8_t>& out, std::string_view text, bool ascending, TextOrder order);
 void appendNullTextKey(std::vector<uint8_t>& out, bool ascending);
+// Appends how the key part of every text equal to `text` starts (see
+// TextIndexKey's appendTextKeyPrefix).
+void appendTextKeyPrefix(std::vector<uint8_t>& out, std::string_view text, bool ascending, TextOrder order);
 
 }  // namespace jet::keys

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -45,7 +46,9 @@ protected:
         WriteTransaction tx(*db);
         tx.createTable({"Items",
                         {{"ID", ColumnType::Long, 0, true}, {"Name", ColumnType::Text, 30}, {"Qty", ColumnType::Long}},
-                        {{"PrimaryKey", {{"ID", true}}, true, true}, {"Qty", {{"Qty", true}}, false, false}}});
+                        {{"PrimaryKey", {{"ID", true}}, true, true},
+                         {"Qty", {{"Qty", true}}, false, false},
+                         {"Name", {{"Name", true}}, false, false}}});
         for (int i = 0; i < 3; ++i) tx.insertRow("Items", {Value(), std::string("item") + char('a' + i), int32_t(10 * i)});
         tx.commit();
         def_ = *db->table("Items");
@@ -62,6 +65,14 @@ protected:
     void flipBit(uint8_t* map, uint32_t page) {
         uint32_t start = get32(map + 1);
         map[5 + (page - start) / 8] ^= uint8_t(1u << ((page - start) % 8));
+    }
+    // Changes the last letter of `text` where a row stores it (compressed).
+    void renameInRow(const std::string& text, char last) {
+        const uint32_t page = firstDataPage();
+        auto begin = bytes_.begin() + long(page) * 4096, end = begin + 4096;
+        auto found = std::search(begin, end, text.begin(), text.end());
+        ASSERT_NE(found, end) << text;
+        *(found + long(text.size()) - 1) = uint8_t(last);
     }
     uint32_t firstDataPage() {
         for (uint32_t p = 3; p < bytes_.size() / 4096; ++p)
@@ -86,7 +97,7 @@ TEST_F(CheckerDamage, TheUndamagedFileIsSound) {
     CheckReport report = checkDamaged();
     EXPECT_TRUE(report.ok()) << joined(report.problems);
     EXPECT_EQ(5u, report.tables);
-    EXPECT_EQ(2u + 7u, report.indexes);  // Items' two and the system tables' seven
+    EXPECT_EQ(3u + 7u, report.indexes);  // Items' three and the system tables' seven
 }
 
 TEST_F(CheckerDamage, EachKindOfDamageIsNamed) {
@@ -102,6 +113,7 @@ TEST_F(CheckerDamage, EachKindOfDamageIsNamed) {
          "holds the autonumber 3, past the last one given (1)"},
         {"index key", [this] { ++*at(def_.realIndexes[1].rootPage, 480 + 4); },
          "index 'Qty' of table 'Items' lacks the entry of row"},
+        {"text key", [this] { renameInRow("itemb", 'z'); }, "index 'Name' of table 'Items' lacks the entry of row"},
         {"index pointer", [this] { *at(def_.realIndexes[0].rootPage, 480 + 8) = 0x7E; },
          "index 'PrimaryKey' of table 'Items' has an entry for row"},
         {"table usage map", [this] { flipBit(row(def_.usedPages), firstDataPage()); },

@@ -1,12 +1,16 @@
-// Text keys under the General sort order: the alphabet in order, case
-// ignored, descending keys inverted, and what cannot be encoded refused.
+// Text keys in the engine: every text index of every Access-made file holds
+// the keys the engine computes for its rows, and names the catalog keys.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 
+#include "JetFixtures.h"
 #include "jet/Checker.h"
 #include "jet/Database.h"
-#include "jet/keys/TextKey.h"
+#include "jet/IndexReader.h"
+#include "jet/keys/RowKeys.h"
 #include "jet/Writer.h"
 
 using namespace jet;
@@ -14,30 +18,64 @@ using namespace jet::keys;
 
 namespace {
 
-std::vector<uint8_t> keyOf(std::string_view text, bool ascending = true) {
-    std::vector<uint8_t> key;
-    EXPECT_TRUE(appendTextKey(key, text, ascending, kGeneralSortOrder)) << text;
-    return key;
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::ostringstream out;
+    for (uint8_t b : bytes) out << "0123456789ABCDEF"[b >> 4] << "0123456789ABCDEF"[b & 15] << ' ';
+    return out.str();
+}
+
+bool hasTextColumn(const TableDef& def, const RealIndex& real) {
+    for (const IndexColumn& ic : real.columns)
+        if (const Column* c = def.columnByNumber(ic.columnNumber); c && c->type() == ColumnType::Text) return true;
+    return false;
 }
 
 }  // namespace
 
-TEST(TextKey, SortsTheAlphabetAndDigitsAndIgnoresCase) {
-    const std::string ordered = "_0123456789abcdefghijklmnopqrstuvwxyz";
-    for (size_t i = 1; i < ordered.size(); ++i)
-        EXPECT_LT(keyOf(ordered.substr(i - 1, 1)), keyOf(ordered.substr(i, 1))) << ordered[i - 1] << ordered[i];
-    EXPECT_EQ(keyOf("MSysObjects"), keyOf("msysobjects"));
-    EXPECT_EQ((std::vector<uint8_t>{0x7F, 0x73, 0x59, 0x78, 0x01, 0x00}), keyOf("WiZ"));
-    EXPECT_LT(keyOf("ab"), keyOf("abc"));
-    EXPECT_GT(keyOf("ab", false), keyOf("abc", false));
-}
-
-TEST(TextKey, RefusesWhatItCannotEncode) {
-    std::vector<uint8_t> key;
-    for (std::string_view text : {"Şirket", "a b", "a-b", "ı"})
-        EXPECT_FALSE(appendTextKey(key, text, true, kGeneralSortOrder)) << text;
-    EXPECT_FALSE(appendTextKey(key, "abc", true, 0x041F));
-    EXPECT_TRUE(key.empty());
+// Access's keys, entry by entry, for the text indexes of files of every
+// format: Jet 3 General, General Legacy and General, ascending and
+// descending, catalog and user tables.
+TEST(TextKey, EveryTextIndexOfAccessFilesHoldsTheKeysOfItsRows) {
+    const std::vector<std::string> files = {
+        "V1997_testV1997.mdb",         "V1997_compIndexTestV1997.mdb", "V2000_testV2000.mdb",
+        "V2000_indexTestV2000.mdb",    "V2000_fixedTextTestV2000.mdb", "V2000_testIndexPropertiesV2000.mdb",
+        "V2000_queryTestV2000.mdb",    "V2000_delTestV2000.mdb",       "V2000_testRefGlobalV2000.mdb",
+        "V2003_testUnicodeCompV2003.mdb", "V2010_testV2010.accdb",     "V2010_calcFieldTestV2010.accdb",
+        "V2019_extDateTestV2019.accdb"};
+    for (const std::string& file : files) {
+        auto db = Database::open(jettest::fixture(file));
+        Database::ReadScope scope(*db);
+        size_t compared = 0;
+        for (const CatalogEntry& table : db->catalog().entries()) {
+            if (!table.isTable()) continue;
+            auto def = db->table(table.name);
+            std::map<uint32_t, std::vector<Value>> rows;
+            TableCursor cursor = db->scan(def);
+            while (cursor.next()) rows[cursor.rowId().pointer()] = cursor.values();
+            std::vector<bool> seen(def->realIndexes.size());
+            for (const Index& index : def->indexes) {
+                const RealIndex& real = def->realIndexOf(index);
+                if (seen[index.realIndex] || !hasTextColumn(*def, real)) continue;
+                seen[index.realIndex] = true;
+                // Only another kind (a GUID beside the text) may keep an index out.
+                if (const std::string other = unkeyableColumn(*def, real, db->header()); !other.empty()) {
+                    ASSERT_NE(ColumnType::Text, def->findColumn(other)->type()) << file << " " << table.name;
+                    continue;
+                }
+                IndexReader reader(db->file(), db->layout(), *def, index);
+                while (reader.next()) {
+                    const IndexEntry& e = reader.entry();
+                    auto row = rows.find(e.row.pointer());
+                    ASSERT_NE(row, rows.end()) << file << " " << index.name;
+                    auto key = rowKey(*def, real, row->second, db->header());
+                    ASSERT_TRUE(key);
+                    EXPECT_EQ(hex(e.key), hex(*key)) << file << ", table " << table.name << ", index " << index.name;
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(compared, 0u) << file;
+    }
 }
 
 // A table whose name holds w and z is filed in the catalog's name index and

@@ -1,5 +1,6 @@
-// Writes into Access-made files: what Access wrote and this engine does not
-// compute (index entries of keys it cannot encode) survives the write.
+// Writes into Access-made files: rows with any text are written, changed and
+// removed with the keys Access gives them, and what Access wrote in a
+// table's definition survives the write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,89 +40,53 @@ void expectSound(Database& db, const std::string& path, const std::string& table
     EXPECT_EQ(rows, keys::test::mdbJsonRows(path, table).size());
 }
 
-TEST(WriterOnAccessFiles, WritesKeepIndexEntriesOfKeysThisEngineCannotCompute) {
+TEST(WriterOnAccessFiles, RowsWithAnyTextAreWrittenChangedAndRemoved) {
+    // Access's own keys of Unicode text: every row of this file keyed by the
+    // engine, changed and removed, and new ones with Turkish text added.
     jettest::TempCopy copy("V2003_testUnicodeCompV2003.mdb");
     auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
     ASSERT_TRUE(problemsOf(*db).empty());
     const size_t rows = db->table("Table")->rowCount;
     ASSERT_EQ(rows, indexEntries(*db, "Table", "Unicode"));
-
-    // A row whose text key this engine cannot compute.
-    std::optional<RowId> unkeyed;
-    Value unkeyedId;
+    std::vector<std::pair<RowId, Value>> stored;
     {
-        auto def = db->table("Table");
-        const RealIndex& real = def->realIndexOf(*def->findIndex("Unicode"));
         TableCursor cursor = db->scan("Table");
-        while (cursor.next())
-            if (!unkeyed && !keys::rowKey(*def, real, cursor.values(), db->header().sortOrder)) {
-                unkeyed = cursor.rowId();
-                unkeyedId = cursor.value(0);
-            }
+        while (cursor.next()) stored.emplace_back(cursor.rowId(), cursor.value(0));
     }
-    ASSERT_TRUE(unkeyed) << "the fixture no longer holds a key outside what this engine encodes";
-
+    ASSERT_GE(stored.size(), 2u);
     {
         WriteTransaction tx(*db);
-        tx.insertRow("Table", {int32_t(9), std::string("abc")});
-        tx.commit();
-    }
-    EXPECT_EQ(rows + 1, indexEntries(*db, "Table", "Unicode"));
-    expectSound(*db, copy.path(), "Table", rows + 1);
-
-    // Changing or removing that row would need its key: refused, nothing changes.
-    for (bool remove : {false, true}) {
-        WriteTransaction tx(*db);
-        try {
-            if (remove) tx.deleteRow("Table", *unkeyed);
-            else tx.updateRow("Table", *unkeyed, {unkeyedId, std::string("x")});
-            ADD_FAILURE() << (remove ? "delete" : "update") << " of an unkeyable row was accepted";
-        } catch (const JetError& e) {
-            EXPECT_EQ(JetErrc::Unsupported, e.code());
-            EXPECT_NE(std::string::npos, std::string(e.what()).find("'Unicode'")) << e.what();
-        }
+        tx.deleteRow("Table", stored[0].first);
+        tx.updateRow("Table", stored[1].first, {stored[1].second, std::string("ŞİŞLİ Gıda - O'Connor")});
+        tx.insertRow("Table", {int32_t(900), std::string("Çağrı-Öz")});
+        tx.insertRow("Table", {int32_t(901), std::string("ıi İI çç C-C c c abc.def")});
         tx.commit();
     }
     EXPECT_EQ(rows + 1, indexEntries(*db, "Table", "Unicode"));
     expectSound(*db, copy.path(), "Table", rows + 1);
 }
 
-TEST(WriterOnAccessFiles, CreateTableKeepsCatalogEntriesThisEngineCannotCompute) {
-    // A catalog holding a name with a blank, as Access allows: a table is
-    // made as "Eski_Tablo", then its catalog row's name becomes "Eski Tablo".
-    std::vector<uint8_t> bytes;
-    {
-        jettest::TempCopy made("made.mdb", {});
-        std::filesystem::remove(made.path());
-        auto db = Database::create(made.path());
-        WriteTransaction tx(*db);
-        tx.createTable({"Eski_Tablo", {{"ID", ColumnType::Long, 0, true}}, {}});
-        tx.commit();
-        db.reset();
-        bytes = jettest::readFile(made.path());
-    }
-    size_t patched = 0;
-    for (const std::string& name : {std::string("Eski_Tablo"), std::string("E\0s\0k\0i\0_\0T\0a\0b\0l\0o\0", 20)})
-        for (auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end()); at != bytes.end();
-             at = std::search(at + 1, bytes.end(), name.begin(), name.end())) {
-            *(at + long(name.find('_'))) = ' ';
-            ++patched;
-        }
-    ASSERT_EQ(1u, patched);
-    jettest::TempCopy copy("blank.mdb", bytes);
-    auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
-    ASSERT_TRUE(db->catalog().findTable("Eski Tablo"));
-    ASSERT_TRUE(problemsOf(*db).empty());
-    const size_t entries = indexEntries(*db, "MSysObjects", "ParentIdName");
+TEST(WriterOnAccessFiles, TablesTakeEveryNameAccessAllows) {
+    jettest::TempCopy made("names.mdb", {});
+    std::filesystem::remove(made.path());
+    auto db = Database::create(made.path());
+    const std::vector<std::string> names = {"Eski Tablo", "ŞİŞLİ Gıda", "Cari-Hesap's (2024)", "ıi İI çç"};
     {
         WriteTransaction tx(*db);
-        tx.createTable({"Yeni", {{"ID", ColumnType::Long, 0, true}}, {}});
+        for (const std::string& name : names)
+            tx.createTable({name, {{"Kod no", ColumnType::Text, 20}}, {{"Kod İndeksi", {{"Kod no"}}}}});
         tx.commit();
     }
-    EXPECT_EQ(entries + 1, indexEntries(*db, "MSysObjects", "ParentIdName"));
+    for (const std::string& bad : {std::string("a.b"), std::string("a!b"), std::string("a`b"), std::string("[ab]"),
+                                   std::string(" ab"), std::string("a	b")}) {
+        WriteTransaction tx(*db);
+        EXPECT_THROW(tx.createTable({bad, {{"ID", ColumnType::Long}}, {}}), JetError) << bad;
+    }
+    for (const std::string& name : names) {
+        EXPECT_TRUE(db->catalog().findTable(name)) << name;
+        EXPECT_TRUE(keys::test::mdbJsonRows(made.path(), name).empty()) << name;
+    }
     for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << p;
-    EXPECT_TRUE(keys::test::mdbJsonRows(copy.path(), "Yeni").empty());
-    EXPECT_TRUE(keys::test::mdbJsonRows(copy.path(), "Eski Tablo").empty());
 }
 
 TEST(WriterOnAccessFiles, ARewrittenDefinitionKeepsWhatAccessWrote) {
@@ -157,6 +122,58 @@ TEST(WriterOnAccessFiles, ARewrittenDefinitionKeepsWhatAccessWrote) {
         EXPECT_EQ(int(expected[i]), int(after[i])) << "definition byte " << i;
     EXPECT_NE(get32(before.data() + 16), get32(after.data() + 16)) << "the row count";
     expectSound(*db, copy.path(), "Table", 9);
+}
+
+
+// Access leaves a row out of an index that ignores nulls only when every
+// column of the key is null: 11 rows, 10 entries in DataIndex (data1, data2).
+TEST(WriterOnAccessFiles, IndexesThatIgnoreNullsKeepRowsWithSomeKeyColumnSet) {
+    jettest::TempCopy copy("V2000_testIndexPropertiesV2000.mdb");
+    auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+    ASSERT_EQ(10u, indexEntries(*db, "TableIgnoreNulls2", "DataIndex"));
+    ASSERT_TRUE(problemsOf(*db).empty());
+    std::optional<RowId> allNull;
+    {
+        TableCursor cursor = db->scan("TableIgnoreNulls2");
+        while (cursor.next())
+            if (cursor.value(0) == Value(std::string("row5"))) allNull = cursor.rowId();
+    }
+    ASSERT_TRUE(allNull);
+    {
+        WriteTransaction tx(*db);
+        tx.insertRow("TableIgnoreNulls2", {std::string("row11"), Value(), int32_t(7)});
+        tx.insertRow("TableIgnoreNulls2", {std::string("row12"), Value(), Value()});
+        tx.updateRow("TableIgnoreNulls2", *allNull, {std::string("row5"), std::string("şimdi"), Value()});
+        tx.commit();
+    }
+    EXPECT_EQ(12u, indexEntries(*db, "TableIgnoreNulls2", "DataIndex"));
+    expectSound(*db, copy.path(), "TableIgnoreNulls2", 13);
+}
+
+// A text index sorted by a locale whose keys no public source gives (Turkish
+// 0x041F): writes to its table are refused, naming column and locale, and
+// the file stays as it was.
+TEST(WriterOnAccessFiles, TextIndexesOfUnknownSortOrdersRefuseWrites) {
+    jettest::TempCopy copy("V2003_testUnicodeCompV2003.mdb");
+    const uint32_t tdefPage = Database::open(copy.path())->catalog().findTable("Table")->tdefPage();
+    uint8_t* def = copy.bytes().data() + size_t(tdefPage) * 4096;
+    const size_t columns = get16(def + 45), reals = get32(def + 51);
+    for (size_t i = 0; i < columns; ++i) {
+        uint8_t* entry = def + 63 + 12 * reals + 25 * i;
+        if (entry[0] == uint8_t(ColumnType::Text)) put16(entry + 11, 0x041F);
+    }
+    copy.write();
+    auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+    try {
+        WriteTransaction tx(*db);
+        tx.insertRow("Table", {int32_t(900), std::string("Şişli")});
+        ADD_FAILURE() << "a write under the Turkish sort order was accepted";
+    } catch (const JetError& e) {
+        EXPECT_EQ(JetErrc::Unsupported, e.code());
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("'Unicode' is sorted by locale 0x041F")) << e.what();
+    }
+    db.reset();
+    EXPECT_EQ(copy.bytes(), jettest::readFile(copy.path()));
 }
 
 }  // namespace

@@ -483,7 +483,7 @@ size_t realIndexEntriesAt(const uint8_t* def) {
     return at;
 }
 
-TEST_F(WriterTest, IndexesThatIgnoreNullsHoldNoEntryForANullKey) {
+TEST_F(WriterTest, IndexesThatIgnoreNullsLeaveOutOnlyRowsWhoseKeyIsAllNull) {
     // Tables made here, then their index marked IgnoreNulls as Access marks it.
     auto db = Database::create(path_);
     const std::map<std::string, int> sizes{{"Small", 12}, {"Large", 1200}};  // laid out whole, patched
@@ -526,14 +526,15 @@ TEST_F(WriterTest, IndexesThatIgnoreNullsHoldNoEntryForANullKey) {
         {
             WriteTransaction tx(*db);
             tx.updateRow(name, ids[name][0], {Value(), int32_t(7), std::string("d")});   // from a null key
+            tx.insertRow(name, {Value(), Value(), Value()});                              // an all-null key
             tx.commit();
         }
         auto def = db->table(name);
         IndexReader reader(db->file(), db->layout(), *def, def->indexes[0]);
         size_t entries = 0;
         while (reader.next()) ++entries;
-        EXPECT_EQ(size_t(rows - 1), entries) << name;  // every row but the two with a null in the key
-        EXPECT_EQ(std::to_string(rows + 1) + "\n", commandOutput("mdb-json '" + path_ + "' " + name + " | wc -l"));
+        EXPECT_EQ(size_t(rows + 1), entries) << name;  // every row but the one whose key is all null
+        EXPECT_EQ(std::to_string(rows + 2) + "\n", commandOutput("mdb-json '" + path_ + "' " + name + " | wc -l"));
     }
     for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << p;
 }

@@ -4,6 +4,7 @@
 // index, and errors name the file and what failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,38 @@ TEST(JetSql, EveryFixtureTableReadsAsTheEngineScansIt) {
     }
     EXPECT_GT(tables, 20u);
     EXPECT_GT(values, 100u);
+}
+
+// Each stored text of an indexed text column, sought with =, finds what a
+// scan finds, in Jet 3, General Legacy and General files alike.
+TEST(JetSql, TextSeeksFindWhatScansFindInEveryFormat) {
+    for (const std::string file : {"V1997_testV1997.mdb", "V2000_testV2000.mdb", "V2000_testIndexPropertiesV2000.mdb",
+                                   "V2003_testUnicodeCompV2003.mdb", "V2010_testV2010.accdb"}) {
+        JetSqlSession s(jettest::fixture(file));
+        auto db = jet::Database::open(jettest::fixture(file));
+        size_t seeks = 0;
+        for (const std::string& name : db->userTables()) {
+            auto def = db->table(name);
+            for (const jet::Index& index : def->indexes) {
+                const jet::Column* c = def->columnByNumber(def->realIndexOf(index).columns[0].columnNumber);
+                if (!c || c->type() != jet::ColumnType::Text) continue;
+                const std::string column = "[" + name + "].[" + c->name + "]";
+                for (std::string text : rowsOf(s, "SELECT DISTINCT " + column + " FROM [" + name + "]")) {
+                    // A literal holds no control characters.
+                    if (text == "NULL" || std::any_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; }))
+                        continue;
+                    for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, "'");
+                    const uint64_t before = s.statistics().indexSeeks;
+                    const Rows seek = rowsOf(s, "SELECT * FROM [" + name + "] WHERE " + column + " = '" + text + "'");
+                    EXPECT_EQ(before + 1, s.statistics().indexSeeks) << file << " " << column;
+                    EXPECT_EQ(rowsOf(s, "SELECT * FROM [" + name + "] WHERE " + column + " & '' = '" + text + "'"), seek)
+                        << file << " " << column << " = " << text;
+                    ++seeks;
+                }
+            }
+        }
+        EXPECT_GT(seeks, 0u) << file;
+    }
 }
 
 class IndexFixture : public ::testing::Test {

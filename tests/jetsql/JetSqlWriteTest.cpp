@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/Checker.h"
 #include "jet/Database.h"
 #include "jet/Writer.h"
 #include "jetsql/JetSqlSession.h"
@@ -243,6 +245,87 @@ TEST(JetSqlOpen, PasswordIsChecked) {
     JetSqlSession ok(path, {std::string("s3cret"), false});
     EXPECT_EQ(0, ok.execute("CREATE TABLE t (a LONG)"));
     std::filesystem::remove_all(dir);
+}
+
+// Turkish text through a UNIQUE and a plain text index: 10 000 rows written
+// by SQL, each found again by = through both indexes (case and trailing
+// blanks aside, as the collation compares), ranges answer as a scan does,
+// and the file stays sound for the checker and mdbtools.
+TEST_F(Writes, TurkishTextIndexesFindEveryRow) {
+    s->execute("CREATE TABLE Parca (No TEXT(3), Ad TEXT(40))");
+    const std::vector<std::string> first{"Şişli", "İzmir", "Çağrı", "Gıda", "Öz", "Ünlü", "Ilgaz", "ıspanak",
+                                         "O'Connor", "abc.def", "Ali Veli", "C-C", "Kaş-Ören", "ĞÜŞİÖÇ"};
+    const std::vector<std::string> second{"Ticaret", "A.Ş.", "Ltd. Şti.", "Sanayi", "Dış Tic.", "ve Ortakları",
+                                          "İnşaat", "Tekstil"};
+    for (int i = 0; i < 100; ++i) {
+        char no[4];
+        std::snprintf(no, sizeof no, "%03d", i);
+        const std::string ad = first[size_t(i) % first.size()] + " " + second[size_t(i / 7) % second.size()];
+        s->execute("INSERT INTO Parca (No, Ad) VALUES ('" + std::string(no) + "', '" +
+                   (ad.find('\'') == std::string::npos ? ad : "O''Connor " + second[size_t(i) % second.size()]) + "')");
+    }
+    {
+        // Access SQL declares no plain index in CREATE TABLE: the engine makes the table.
+        auto db = jet::Database::open(path, {jet::OpenMode::ReadWrite, std::nullopt});
+        jet::WriteTransaction tx(*db);
+        tx.createTable({"Cari",
+                        {{"ID", jet::ColumnType::Long, 0, true},
+                         {"Kod", jet::ColumnType::Text, 60},
+                         {"Unvan", jet::ColumnType::Text, 100}},
+                        {{"PrimaryKey", {{"ID", true}}, true, true},
+                         {"KodU", {{"Kod", true}}, true, false},
+                         {"UnvanI", {{"Unvan", true}}, false, false}}});
+        tx.commit();
+    }
+    EXPECT_EQ(10000, s->execute("INSERT INTO Cari (Kod, Unvan) SELECT a.Ad & ' ' & a.No & b.No, a.Ad & ' - ' & b.Ad "
+                                "FROM Parca AS a, Parca AS b"));
+
+    const Rows all = rowsOf(*s, "SELECT ID, Kod, Unvan FROM Cari");
+    ASSERT_EQ(10000u, all.size());
+    const uint64_t scans = s->statistics().fullScans, seeks = s->statistics().indexSeeks;
+    auto quoted = [](std::string text) {
+        for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, "'");
+        return "'" + text + "'";
+    };
+    for (const std::string& row : all) {
+        const size_t bar1 = row.find('|'), bar2 = row.find('|', bar1 + 1);
+        const std::string id = row.substr(0, bar1), kod = row.substr(bar1 + 1, bar2 - bar1 - 1),
+                          unvan = row.substr(bar2 + 1);
+        ASSERT_EQ((Rows{id}), rowsOf(*s, "SELECT ID FROM Cari WHERE Kod = " + quoted(kod))) << kod;
+        const Rows same = rowsOf(*s, "SELECT ID FROM Cari WHERE Unvan = " + quoted(unvan));
+        ASSERT_NE(same.end(), std::find(same.begin(), same.end(), id)) << unvan;
+    }
+    EXPECT_EQ(scans, s->statistics().fullScans);
+    EXPECT_EQ(seeks + 20000, s->statistics().indexSeeks);
+
+    // Case, trailing blanks and near misses: the seek finds what a scan finds.
+    for (const std::string probe : {"ŞİŞLİ TİCARET 000001", "şişli ticaret 000001", "izmir ticaret 001000   ",
+                                    "ABC.DEF SANAYI 009099", "abcdef Sanayi 009099", "C-C İNŞAAT 011055", "CC İnşaat 011055",
+                                    "Ali Veli - Ali Veli", "Öz - Öz", "oz - oz"}) {
+        for (const char* column : {"Kod", "Unvan"}) {
+            const std::string where = std::string(column) + " = " + quoted(probe) + " ORDER BY ID";
+            EXPECT_EQ(rowsOf(*s, "SELECT ID FROM Cari WHERE " + std::string(column) + " & '' = " + quoted(probe) +
+                                     " ORDER BY ID"),
+                      rowsOf(*s, "SELECT ID FROM Cari WHERE " + where))
+                << where;
+        }
+    }
+    for (const auto& [low, high] : std::vector<std::pair<std::string, std::string>>{
+             {"Ç", "D"}, {"I", "J"}, {"ı", "İ"}, {"O'", "Oz"}, {"Şişli T", "Şişli Ü"}}) {
+        const std::string range = " >= " + quoted(low) + " AND Kod < " + quoted(high);
+        EXPECT_EQ(rowsOf(*s, "SELECT Count(*) FROM Cari WHERE Kod & ''" + range),
+                  rowsOf(*s, "SELECT Count(*) FROM Cari WHERE Kod" + range))
+            << range;
+    }
+
+    s.reset();
+    {
+        auto db = jet::Database::open(path);
+        for (const std::string& p : jet::checkDatabase(*db).problems) ADD_FAILURE() << p;
+    }
+    EXPECT_EQ("10000\n", commandOutput("mdb-json '" + path + "' Cari | wc -l"));
+    EXPECT_EQ("1\n", commandOutput("mdb-json '" + path + "' Cari | grep -c '\"Kod\":\"Şişli Ticaret 000001\"'"));
+    s = std::make_unique<JetSqlSession>(path);
 }
 
 }  // namespace
