@@ -23,37 +23,37 @@ class TADOQuery;
 class TDataSource;
 
 class TfrmLogin : public QDialog {
-  Q_OBJECT
- public:
-  explicit TfrmLogin(QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* parent = nullptr);
 
-  // The administrator's user name and a check of a password against the
-  // stored hash. Without them every attempt is rejected.
-  void setAdministrator(const QString& userName, std::function<bool(const std::string&)> passwordMatches);
+    // The administrator's user name and a check of a password against the
+    // stored hash. Without them every attempt is rejected.
+    void setAdministrator(const QString& userName, std::function<bool(const std::string&)> passwordMatches);
 
-  // Attaches adoUser to the control panel's connection and takes the
-  // administrator from the panel's configuration.
-  void FormCreate();
+    // Attaches adoUser to the control panel's connection and takes the
+    // administrator from the panel's configuration.
+    void FormCreate();
 
-  QLineEdit* EdtUserID;
-  QLineEdit* EdtPassword;
-  QPushButton* btnGiris;
-  QPushButton* KAPAT;
-  kavro::widgets::GradientHeader* JvGradientHeaderPanel2;  // "Yönetici Ayarları İçin Giriş Yapın"
-  TADOQuery* adoUser;  // the user table; declared, never opened
-  TDataSource* dsUser;
+    QLineEdit* EdtUserID;
+    QLineEdit* EdtPassword;
+    QPushButton* btnGiris;
+    QPushButton* KAPAT;
+    kavro::widgets::GradientHeader* JvGradientHeaderPanel2;  // "Yönetici Ayarları İçin Giriş Yapın"
+    TADOQuery* adoUser;                                      // the user table; declared, never opened
+    TDataSource* dsUser;
 
- public slots:
-  void btnGirisClick();
-  void KAPATClick();
+public slots:
+    void btnGirisClick();
+    void KAPATClick();
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;  // centres the dialog on the screen
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;  // centres the dialog on the screen
 
- private:
-  QString adminUser_;
-  std::function<bool(const std::string&)> passwordMatches_;
+private:
+    QString adminUser_;
+    std::function<bool(const std::string&)> passwordMatches_;
 };
 
 extern TfrmLogin* frmLogin;

@@ -43,13 +43,13 @@ class TDataSource;
 // The skin controller: the application-wide look. Its per-window question
 // (skin the frame?) is always answered no: frames stay the window system's.
 class TSkinController : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(bool NativeStyle MEMBER NativeStyle)
-  Q_PROPERTY(QString SkinName MEMBER SkinName)
- public:
-  using QObject::QObject;
-  bool NativeStyle = true;
-  QString SkinName;
+    Q_OBJECT
+    Q_PROPERTY(bool NativeStyle MEMBER NativeStyle)
+    Q_PROPERTY(QString SkinName MEMBER SkinName)
+public:
+    using QObject::QObject;
+    bool NativeStyle = true;
+    QString SkinName;
 };
 
 namespace kavro::app {
@@ -58,79 +58,79 @@ inline constexpr int kStartFailedExitCode = 1;
 }  // namespace kavro::app
 
 class TfrmMainKontrol : public QMainWindow {
-  Q_OBJECT
- public:
-  // executablePath: where the workspace is (its folder); empty means the
-  // running program's own path.
-  explicit TfrmMainKontrol(const QString& executablePath = {}, QWidget* parent = nullptr);
-  ~TfrmMainKontrol() override;
+    Q_OBJECT
+public:
+    // executablePath: where the workspace is (its folder); empty means the
+    // running program's own path.
+    explicit TfrmMainKontrol(const QString& executablePath = {}, QWidget* parent = nullptr);
+    ~TfrmMainKontrol() override;
 
-  // Components, named as the window names them.
-  QPushButton* btnmnu_dbislemler;
-  QGroupBox* cxGroupBox1;  // "İşlem Yapılacak Şirket"
-  QLabel* cxLabel4;  // "Şirket :"
-  LookupBox* cb_SirketSec;
-  QLabel* cxLabel5;  // "Dönem  :"
-  LookupBox* cb_DonemSec;
-  QPushButton* btnSirketSecimUygula;
-  kavro::widgets::PropertyGrid* cxVerticalGrid1;
-  kavro::widgets::PropertyRow* insp_TableAdi;
-  kavro::widgets::PropertyRow* insp_TableAdiMain;
-  kavro::widgets::PropertyRow* insp_baglantiTuru;
-  QPushButton* btnLoad_DevExp_Skin;
-  QPushButton* btnBaglantiAyarYukle;
-  QPushButton* btnAcSirket;
-  QPushButton* btnAcSirketDonem;
-  QPushButton* btnAyarYukle_insp;
-  TSkinController* dxSkinController1;
-  TADOConnection* Bagla_MyConnect;
-  TADOQuery* adoBaglantiAyar;
-  TDataSource* DSBaglantiAyar;
-  TADOQuery* ADOSirket;
-  TDataSource* DSSirket;
-  TADOQuery* adoDonemList;
-  TDataSource* dsDonemList;
-  QSystemTrayIcon* TrayIcon1;
-  QMenu* popmnu_tray;
-  QAction* ProgramKapat1;  // "Programı Kapat"
+    // Components, named as the window names them.
+    QPushButton* btnmnu_dbislemler;
+    QGroupBox* cxGroupBox1;  // "İşlem Yapılacak Şirket"
+    QLabel* cxLabel4;        // "Şirket :"
+    LookupBox* cb_SirketSec;
+    QLabel* cxLabel5;  // "Dönem  :"
+    LookupBox* cb_DonemSec;
+    QPushButton* btnSirketSecimUygula;
+    kavro::widgets::PropertyGrid* cxVerticalGrid1;
+    kavro::widgets::PropertyRow* insp_TableAdi;
+    kavro::widgets::PropertyRow* insp_TableAdiMain;
+    kavro::widgets::PropertyRow* insp_baglantiTuru;
+    QPushButton* btnLoad_DevExp_Skin;
+    QPushButton* btnBaglantiAyarYukle;
+    QPushButton* btnAcSirket;
+    QPushButton* btnAcSirketDonem;
+    QPushButton* btnAyarYukle_insp;
+    TSkinController* dxSkinController1;
+    TADOConnection* Bagla_MyConnect;
+    TADOQuery* adoBaglantiAyar;
+    TDataSource* DSBaglantiAyar;
+    TADOQuery* ADOSirket;
+    TDataSource* DSSirket;
+    TADOQuery* adoDonemList;
+    TDataSource* dsDonemList;
+    QSystemTrayIcon* TrayIcon1;
+    QMenu* popmnu_tray;
+    QAction* ProgramKapat1;  // "Programı Kapat"
 
-  // How the program ends (QCoreApplication::exit by default). Tests replace it.
-  std::function<void(int exitCode)> endProgram;
+    // How the program ends (QCoreApplication::exit by default). Tests replace it.
+    std::function<void(int exitCode)> endProgram;
 
-  // The panel configuration read at creation (empty when it could not be read).
-  const kavro::config::PanelConfig& panelConfig() const { return config_; }
+    // The panel configuration read at creation (empty when it could not be read).
+    const kavro::config::PanelConfig& panelConfig() const { return config_; }
 
-  // Operations of the window.
-  void FormCreate();
-  void FormShow();
-  QString fnk_connstrAyardb() const;
-  void fnk_BaglaDB();
-  void TrayIcon1Click();
+    // Operations of the window.
+    void FormCreate();
+    void FormShow();
+    QString fnk_connstrAyardb() const;
+    void fnk_BaglaDB();
+    void TrayIcon1Click();
 
- public slots:
-  void ProgramKapat1Click();
-  void btnmnu_dbislemlerClick();
-  void btnLoad_DevExp_SkinClick();
-  void btnBaglantiAyarYukleClick();
-  void btnAcSirketClick();
-  void btnAcSirketDonemClick();
-  void btnSirketSecimUygulaClick();
-  void btnAyarYukle_inspClick();
-  void cb_SirketSecChange();
-  void cb_SirketSecKeyPress(QChar& key);
+public slots:
+    void ProgramKapat1Click();
+    void btnmnu_dbislemlerClick();
+    void btnLoad_DevExp_SkinClick();
+    void btnBaglantiAyarYukleClick();
+    void btnAcSirketClick();
+    void btnAcSirketDonemClick();
+    void btnSirketSecimUygulaClick();
+    void btnAyarYukle_inspClick();
+    void cb_SirketSecChange();
+    void cb_SirketSecKeyPress(QChar& key);
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
- private:
-  void buildComponents();
-  void declareQueryFields();
-  void attachQueries();
-  bool startingUp_ = true;
-  bool ended_ = false;
-  QString executablePath_;
-  kavro::config::PanelConfig config_;
+private:
+    void buildComponents();
+    void declareQueryFields();
+    void attachQueries();
+    bool startingUp_ = true;
+    bool ended_ = false;
+    QString executablePath_;
+    kavro::config::PanelConfig config_;
 };
 
 extern TfrmMainKontrol* frmMainKontrol;

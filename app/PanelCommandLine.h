@@ -13,13 +13,13 @@
 namespace kavro::app {
 
 class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 struct PanelCommandLine {
-  // Empty: the executable's own folder.
-  QString workspace;
+    // Empty: the executable's own folder.
+    QString workspace;
 };
 
 // Reads the arguments after the program's name. Throws UsageError naming

@@ -6,8 +6,8 @@
 namespace kavro::app {
 
 void registerProviders() {
-  jetsql::registerJetProvider();
-  kavro::mssql::registerSqlServerProvider();
+    jetsql::registerJetProvider();
+    kavro::mssql::registerSqlServerProvider();
 }
 
 }  // namespace kavro::app

@@ -13,39 +13,39 @@
 #include "sqlhelpers/FonkDBU.h"
 
 int main(int argc, char** argv) {
-  kavro::app::PanelCommandLine commandLine;
-  try {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    commandLine = kavro::app::parsePanelCommandLine(arguments);
-  } catch (const kavro::app::UsageError& error) {
-    std::fprintf(stderr, "kavro-panel: %s\n%s\n", error.what(), kavro::app::kPanelUsage);
-    return 2;
-  }
+    kavro::app::PanelCommandLine commandLine;
+    try {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        commandLine = kavro::app::parsePanelCommandLine(arguments);
+    } catch (const kavro::app::UsageError& error) {
+        std::fprintf(stderr, "kavro-panel: %s\n%s\n", error.what(), kavro::app::kPanelUsage);
+        return 2;
+    }
 
-  int qtArgc = argc > 0 ? 1 : 0;  // the program's own name only
-  QApplication application(qtArgc, argv);
-  // The name titles message boxes; as a display name Qt would also append it
-  // to every window title.
-  application.setApplicationName("Tamberon Kavro Kontrol Paneli");
-  application.setQuitOnLastWindowClosed(false);
+    int qtArgc = argc > 0 ? 1 : 0;  // the program's own name only
+    QApplication application(qtArgc, argv);
+    // The name titles message boxes; as a display name Qt would also append it
+    // to every window title.
+    application.setApplicationName("Tamberon Kavro Kontrol Paneli");
+    application.setQuitOnLastWindowClosed(false);
 
-  kavro::ui::QtUi ui;
-  kavro::ui::install(&ui);
-  kavro::app::registerProviders();
+    kavro::ui::QtUi ui;
+    kavro::ui::install(&ui);
+    kavro::app::registerProviders();
 
-  frmMainKontrol = new TfrmMainKontrol(kavro::app::workspaceAnchor(commandLine));
-  frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
-  frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
-  frmBaglantiAyar->setDiscovery(frmMainKontrol->panelConfig().discoveryTargets,
-                                frmMainKontrol->panelConfig().discoveryTimeoutMs);
-  frmLogin = new TfrmLogin(frmMainKontrol);
-  frmLogin->FormCreate();
-  FonkDB = new TFonkDB();
-  FonkDB->FormCreate(frmMainKontrol->Bagla_MyConnect);
+    frmMainKontrol = new TfrmMainKontrol(kavro::app::workspaceAnchor(commandLine));
+    frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
+    frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
+    frmBaglantiAyar->setDiscovery(frmMainKontrol->panelConfig().discoveryTargets,
+                                  frmMainKontrol->panelConfig().discoveryTimeoutMs);
+    frmLogin = new TfrmLogin(frmMainKontrol);
+    frmLogin->FormCreate();
+    FonkDB = new TFonkDB();
+    FonkDB->FormCreate(frmMainKontrol->Bagla_MyConnect);
 
-  QTimer::singleShot(0, frmMainKontrol, [] { frmMainKontrol->show(); });
-  const int code = application.exec();
-  kavro::ui::install(nullptr);
-  return code;
+    QTimer::singleShot(0, frmMainKontrol, [] { frmMainKontrol->show(); });
+    const int code = application.exec();
+    kavro::ui::install(nullptr);
+    return code;
 }

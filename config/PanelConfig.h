@@ -23,8 +23,8 @@ namespace kavro::config {
 // A configuration that cannot be read, parsed or written. The message names
 // the file and, for a parse error, the line.
 class ConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Key names of the file.
@@ -40,17 +40,17 @@ inline constexpr const char* kDiscoveryTimeoutMs = "discovery_timeout_ms";
 inline constexpr const char* kPanelConfigFileName = "kavro-panel.conf";
 
 struct PanelConfig {
-  std::string dataFilePassword;
-  std::string settingsFilePassword;
-  std::string adminUser;
-  std::string adminPasswordHash;  // libsodium crypto_pwhash_str form
-  // Where server discovery sends its request: host or host:port entries.
-  std::vector<std::string> discoveryTargets{"255.255.255.255"};
-  int discoveryTimeoutMs = 2000;
+    std::string dataFilePassword;
+    std::string settingsFilePassword;
+    std::string adminUser;
+    std::string adminPasswordHash;  // libsodium crypto_pwhash_str form
+    // Where server discovery sends its request: host or host:port entries.
+    std::vector<std::string> discoveryTargets{"255.255.255.255"};
+    int discoveryTimeoutMs = 2000;
 
-  // True when `password` matches the stored hash. Constant-time in the
-  // password; false when no hash is stored.
-  bool checkAdminPassword(const std::string& password) const;
+    // True when `password` matches the stored hash. Constant-time in the
+    // password; false when no hash is stored.
+    bool checkAdminPassword(const std::string& password) const;
 };
 
 // Parses `key = value` text into a map; `origin` names the file in errors.

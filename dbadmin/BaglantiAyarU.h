@@ -54,115 +54,115 @@ class TADOConnection;
 class TADOQuery;
 
 class TfrmBaglantiAyar : public QDialog {
-  Q_OBJECT
- public:
-  explicit TfrmBaglantiAyar(QWidget* parent = nullptr);
-  ~TfrmBaglantiAyar() override;
+    Q_OBJECT
+public:
+    explicit TfrmBaglantiAyar(QWidget* parent = nullptr);
+    ~TfrmBaglantiAyar() override;
 
-  // Where the settings file is: a function answering the settings-file
-  // connection string (the control panel's fnk_connstrAyardb).
-  void setSettingsConnection(std::function<QString()> connectionString);
-  // Where server discovery asks and how long it waits. Until set, discovery
-  // sends nothing and finds nothing.
-  void setDiscovery(std::vector<std::string> targets, int timeoutMs);
+    // Where the settings file is: a function answering the settings-file
+    // connection string (the control panel's fnk_connstrAyardb).
+    void setSettingsConnection(std::function<QString()> connectionString);
+    // Where server discovery asks and how long it waits. Until set, discovery
+    // sends nothing and finds nothing.
+    void setDiscovery(std::vector<std::string> targets, int timeoutMs);
 
-  // Pages.
-  QTabWidget* PageControl;
-  QWidget* tab_Yapilandir;
-  QWidget* tab_SQLAyar;
-  QWidget* cxTabSheet1;  // "Access Ayarları"
-  QWidget* tbExtra;
-  QWidget* tab_log;
-  QWidget* cxTabSheet2;  // " VERİ KONTROLÜ "
+    // Pages.
+    QTabWidget* PageControl;
+    QWidget* tab_Yapilandir;
+    QWidget* tab_SQLAyar;
+    QWidget* cxTabSheet1;  // "Access Ayarları"
+    QWidget* tbExtra;
+    QWidget* tab_log;
+    QWidget* cxTabSheet2;  // " VERİ KONTROLÜ "
 
-  // "Ayar Yapılandır".
-  kavro::widgets::RadioGroup* rdDB_Tipi;
-  QLineEdit* edtBa_TabloOnEki;
-  QPushButton* cxButton1;  // "BAĞLANTI AYARLARINI KAYDET"
-  QPushButton* btnBaglantiAyarYukle;
+    // "Ayar Yapılandır".
+    kavro::widgets::RadioGroup* rdDB_Tipi;
+    QLineEdit* edtBa_TabloOnEki;
+    QPushButton* cxButton1;  // "BAĞLANTI AYARLARINI KAYDET"
+    QPushButton* btnBaglantiAyarYukle;
 
-  // "SQL Ayarları": connection settings.
-  QComboBox* EdtServerName;
-  QPushButton* btnSQLServerList;
-  QButtonGroup* grpKullaniciBilgisi;
-  QRadioButton* rbTrustedConnection;
-  QRadioButton* rbLoginInfo;
-  QCheckBox* CBInternetSQLAcik;
-  QLineEdit* EdtUserID;
-  QLineEdit* EdtPassword;
-  QComboBox* cboDatabases;
-  QPushButton* btnSQLDatabaseList;
-  QPushButton* btn_sqlAyarKaydet;
-  QPushButton* btnBaglantiTest;
-  QPushButton* cxButton4;  // "Sıfırla"
+    // "SQL Ayarları": connection settings.
+    QComboBox* EdtServerName;
+    QPushButton* btnSQLServerList;
+    QButtonGroup* grpKullaniciBilgisi;
+    QRadioButton* rbTrustedConnection;
+    QRadioButton* rbLoginInfo;
+    QCheckBox* CBInternetSQLAcik;
+    QLineEdit* EdtUserID;
+    QLineEdit* EdtPassword;
+    QComboBox* cboDatabases;
+    QPushButton* btnSQLDatabaseList;
+    QPushButton* btn_sqlAyarKaydet;
+    QPushButton* btnBaglantiTest;
+    QPushButton* cxButton4;  // "Sıfırla"
 
-  // "SQL Ayarları": create, attach, drop.
-  QLineEdit* edt_DatabaseName;
-  QLineEdit* edt_create_filedir;
-  QPushButton* edt_create_dirButton;
-  QSpinBox* edt_create_dbsize;
-  QSpinBox* edt_create_dbLogsize;
-  QSpinBox* edt_create_max_dbsize;
-  QSpinBox* edt_create_max_dbLogsize;
-  QPushButton* cxButton3;  // "DATABASE OLUŞTUR"
-  QPushButton* btnSQL_iliskilendir;
-  QPushButton* cxButton2;  // "DB ÇIKAR"
-  QPushButton* btnBilgileriGuncelle;
-  QTableWidget* grdDatabaseBilgi;
+    // "SQL Ayarları": create, attach, drop.
+    QLineEdit* edt_DatabaseName;
+    QLineEdit* edt_create_filedir;
+    QPushButton* edt_create_dirButton;
+    QSpinBox* edt_create_dbsize;
+    QSpinBox* edt_create_dbLogsize;
+    QSpinBox* edt_create_max_dbsize;
+    QSpinBox* edt_create_max_dbLogsize;
+    QPushButton* cxButton3;  // "DATABASE OLUŞTUR"
+    QPushButton* btnSQL_iliskilendir;
+    QPushButton* cxButton2;  // "DB ÇIKAR"
+    QPushButton* btnBilgileriGuncelle;
+    QTableWidget* grdDatabaseBilgi;
 
-  // "İŞLEMLER ".
-  QPlainTextEdit* mmLogText;
-  QTableView* DBGrid1;  // the saved settings row
+    // "İŞLEMLER ".
+    QPlainTextEdit* mmLogText;
+    QTableView* DBGrid1;  // the saved settings row
 
-  // Data components.
-  TADOConnection* ADOConnection1;  // the SQL Server connection test
-  TADOCommand* ADOCommand1;  // statements on SQL Server
-  TADOQuery* adoBaglantiAyar;
-  kavro::dbadmin::SettingsGridModel* DSBaglantiAyar;
+    // Data components.
+    TADOConnection* ADOConnection1;  // the SQL Server connection test
+    TADOCommand* ADOCommand1;        // statements on SQL Server
+    TADOQuery* adoBaglantiAyar;
+    kavro::dbadmin::SettingsGridModel* DSBaglantiAyar;
 
-  // Operations of the window. Each raises what it does not handle itself.
-  void FormShow();
-  void btnBaglantiAyarYukleClick();
-  void rdDB_TipiPropertiesChange();
-  void btn_sqlAyarKaydetClick();
+    // Operations of the window. Each raises what it does not handle itself.
+    void FormShow();
+    void btnBaglantiAyarYukleClick();
+    void rdDB_TipiPropertiesChange();
+    void btn_sqlAyarKaydetClick();
 
-  QString fnk_ConnStr(const QString& DBName);
-  void btnBaglantiTestClick();
-  bool fnk_SQLConnTest();
+    QString fnk_ConnStr(const QString& DBName);
+    void btnBaglantiTestClick();
+    bool fnk_SQLConnTest();
 
-  void btnSQLServerListClick();
-  void btnSQLDatabaseListClick();
-  void DatabasesOnServer(QStringList& Databases, const QString& ServerName);
+    void btnSQLServerListClick();
+    void btnSQLDatabaseListClick();
+    void DatabasesOnServer(QStringList& Databases, const QString& ServerName);
 
-  void edt_create_dirPropertiesButtonClick();
-  void cxButton3Click();  // "DATABASE OLUŞTUR"
-  void btnSQL_iliskilendirClick();
-  void cxButton2Click();  // "DB ÇIKAR"
+    void edt_create_dirPropertiesButtonClick();
+    void cxButton3Click();  // "DATABASE OLUŞTUR"
+    void btnSQL_iliskilendirClick();
+    void cxButton2Click();  // "DB ÇIKAR"
 
-  // The lines of the log memo.
-  QStringList logLines() const;
+    // The lines of the log memo.
+    QStringList logLines() const;
 
- protected:
-  void showEvent(QShowEvent* event) override;
+protected:
+    void showEvent(QShowEvent* event) override;
 
- private:
-  void buildComponents();
-  QWidget* buildSettingsPage();
-  QWidget* buildSqlPage();
-  QWidget* buildDatabaseInfoPanel(QWidget* page);
-  QWidget* buildExtraPage();
-  QWidget* buildLogPage();
-  QWidget* buildCheckPage();
-  void connectHandlers();
+private:
+    void buildComponents();
+    QWidget* buildSettingsPage();
+    QWidget* buildSqlPage();
+    QWidget* buildDatabaseInfoPanel(QWidget* page);
+    QWidget* buildExtraPage();
+    QWidget* buildLogPage();
+    QWidget* buildCheckPage();
+    void connectHandlers();
 
-  void appendLog(const QString& text);
-  kavro::dbadmin::SqlConnectionFields connectionFields() const;
-  kavro::dbadmin::SettingsValues valuesFromControls() const;
-  void showValues(const kavro::dbadmin::SettingsValues& values);
-  void setRadioChecked(QRadioButton* button, bool checked);
+    void appendLog(const QString& text);
+    kavro::dbadmin::SqlConnectionFields connectionFields() const;
+    kavro::dbadmin::SettingsValues valuesFromControls() const;
+    void showValues(const kavro::dbadmin::SettingsValues& values);
+    void setRadioChecked(QRadioButton* button, bool checked);
 
-  std::function<QString()> settingsConnection_;
-  kavro::dbadmin::DiscoverySettings discovery_;
+    std::function<QString()> settingsConnection_;
+    kavro::dbadmin::DiscoverySettings discovery_;
 };
 
 extern TfrmBaglantiAyar* frmBaglantiAyar;

@@ -7,87 +7,91 @@ namespace {
 
 // Index of the last separator of path, or -1.
 qsizetype lastSeparator(const QString& path) {
-  return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
 }
 
-QString fileNameOf(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+QString fileNameOf(const QString& path) {
+    return path.mid(lastSeparator(path) + 1);
+}
 
 }  // namespace
 
 QString quoteIdentifier(const QString& name) {
-  QString quoted = name;
-  quoted.replace(u']', QStringLiteral("]]"));
-  return u'[' + quoted + u']';
+    QString quoted = name;
+    quoted.replace(u']', QStringLiteral("]]"));
+    return u'[' + quoted + u']';
 }
 
 QString quoteFileLiteral(const QString& path) {
-  QString quoted = path;
-  quoted.replace(u'\'', QStringLiteral("''"));
-  return QStringLiteral("N'") + quoted + u'\'';
+    QString quoted = path;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("N'") + quoted + u'\'';
 }
 
 QString baseFileName(const QString& path) {
-  QString name = fileNameOf(path);
-  const qsizetype dot = name.lastIndexOf(u'.');
-  if (dot < 0) return name;
-  const QString extension = name.mid(dot);
-  name.remove(extension, Qt::CaseInsensitive);
-  return name;
+    QString name = fileNameOf(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) return name;
+    const QString extension = name.mid(dot);
+    name.remove(extension, Qt::CaseInsensitive);
+    return name;
 }
 
-QString folderWithSeparator(const QString& path) { return path.left(lastSeparator(path) + 1); }
+QString folderWithSeparator(const QString& path) {
+    return path.left(lastSeparator(path) + 1);
+}
 
 QString folderWithoutSeparator(const QString& path) {
-  const qsizetype at = lastSeparator(path);
-  if (at < 0) return QString();
-  const QString folder = path.left(at);
-  const bool root = folder.isEmpty() || (folder.size() == 2 && folder[1] == u':');
-  return root ? path.left(at + 1) : folder;
+    const qsizetype at = lastSeparator(path);
+    if (at < 0) return QString();
+    const QString folder = path.left(at);
+    const bool root = folder.isEmpty() || (folder.size() == 2 && folder[1] == u':');
+    return root ? path.left(at + 1) : folder;
 }
 
 QChar separatorOf(const QString& path) {
-  const qsizetype at = lastSeparator(path);
-  return at < 0 ? QChar(u'\\') : path[at];
+    const qsizetype at = lastSeparator(path);
+    return at < 0 ? QChar(u'\\') : path[at];
 }
 
 QString createDatabaseStatement(const CreateDatabaseRequest& r) {
-  const QString folder = folderWithSeparator(r.dataFilePath);
-  const QString base = baseFileName(r.dataFilePath);
-  QString sql;
-  sql += " CREATE DATABASE " + quoteIdentifier(r.databaseName) + " ";
-  sql += " ON (NAME = " + quoteIdentifier(base) + ",";
-  sql += " FILENAME = " + quoteFileLiteral(folder + base + ".mdf") + ",";
-  sql += "   SIZE = " + QString::number(r.dataSizeMb) + "MB,";
-  sql += "   MAXSIZE = " + QString::number(r.maxDataSizeMb) + "MB,";
-  sql += "   FILEGROWTH = 5MB )";
-  sql += "LOG ON";
-  sql += "( NAME = " + quoteIdentifier(base + "_log") + ",";
-  sql += "   FILENAME = " + quoteFileLiteral(folder + base + "_log.ldf") + ",";
-  sql += "   SIZE = " + QString::number(r.logSizeMb) + "MB,";
-  sql += "   MAXSIZE = " + QString::number(r.maxLogSizeMb) + "MB,";
-  sql += "   FILEGROWTH = 5MB )";
-  sql += "  COLLATE Turkish_CI_AS ";
-  return sql;
+    const QString folder = folderWithSeparator(r.dataFilePath);
+    const QString base = baseFileName(r.dataFilePath);
+    QString sql;
+    sql += " CREATE DATABASE " + quoteIdentifier(r.databaseName) + " ";
+    sql += " ON (NAME = " + quoteIdentifier(base) + ",";
+    sql += " FILENAME = " + quoteFileLiteral(folder + base + ".mdf") + ",";
+    sql += "   SIZE = " + QString::number(r.dataSizeMb) + "MB,";
+    sql += "   MAXSIZE = " + QString::number(r.maxDataSizeMb) + "MB,";
+    sql += "   FILEGROWTH = 5MB )";
+    sql += "LOG ON";
+    sql += "( NAME = " + quoteIdentifier(base + "_log") + ",";
+    sql += "   FILENAME = " + quoteFileLiteral(folder + base + "_log.ldf") + ",";
+    sql += "   SIZE = " + QString::number(r.logSizeMb) + "MB,";
+    sql += "   MAXSIZE = " + QString::number(r.maxLogSizeMb) + "MB,";
+    sql += "   FILEGROWTH = 5MB )";
+    sql += "  COLLATE Turkish_CI_AS ";
+    return sql;
 }
 
 QString attachDatabaseStatement(const QString& databaseName, const QString& chosenFile) {
-  const QString folder = folderWithoutSeparator(chosenFile);
-  const QString stem = folder + separatorOf(chosenFile) + baseFileName(chosenFile);
-  QString sql;
-  sql += " CREATE DATABASE " + quoteIdentifier(databaseName) + " ON ";
-  sql += " (FILENAME = " + quoteFileLiteral(stem + ".mdf") + ") , ";
-  sql += " (FILENAME = " + quoteFileLiteral(stem + ".ldf") + ") ";
-  sql += " FOR ATTACH ";
-  return sql;
+    const QString folder = folderWithoutSeparator(chosenFile);
+    const QString stem = folder + separatorOf(chosenFile) + baseFileName(chosenFile);
+    QString sql;
+    sql += " CREATE DATABASE " + quoteIdentifier(databaseName) + " ON ";
+    sql += " (FILENAME = " + quoteFileLiteral(stem + ".mdf") + ") , ";
+    sql += " (FILENAME = " + quoteFileLiteral(stem + ".ldf") + ") ";
+    sql += " FOR ATTACH ";
+    return sql;
 }
 
 QString dropDatabaseStatement(const QString& databaseName) {
-  return "DROP DATABASE " + quoteIdentifier(databaseName) + " ";
+    return "DROP DATABASE " + quoteIdentifier(databaseName) + " ";
 }
 
 QString createConfirmationText(const QString& dataFilePath) {
-  return folderWithSeparator(dataFilePath) + u'\n' + baseFileName(dataFilePath) + ".mdf" + u'\n' +
-         QString::fromUtf8("Veri tabanı oluşturulacak devam etmek istiyor musunuz? ");
+    return folderWithSeparator(dataFilePath) + u'\n' + baseFileName(dataFilePath) + ".mdf" + u'\n' +
+           QString::fromUtf8("Veri tabanı oluşturulacak devam etmek istiyor musunuz? ");
 }
 
 }  // namespace kavro::dbadmin

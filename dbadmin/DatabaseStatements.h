@@ -35,12 +35,12 @@ QString folderWithoutSeparator(const QString& path);
 QChar separatorOf(const QString& path);
 
 struct CreateDatabaseRequest {
-  QString databaseName;
-  QString dataFilePath;  // the data file; its folder and base name name both files
-  int dataSizeMb = 25;
-  int logSizeMb = 25;
-  int maxDataSizeMb = 50;
-  int maxLogSizeMb = 50;
+    QString databaseName;
+    QString dataFilePath;  // the data file; its folder and base name name both files
+    int dataSizeMb = 25;
+    int logSizeMb = 25;
+    int maxDataSizeMb = 50;
+    int maxLogSizeMb = 50;
 };
 
 QString createDatabaseStatement(const CreateDatabaseRequest& request);

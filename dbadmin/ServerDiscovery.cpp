@@ -11,29 +11,29 @@
 namespace kavro::dbadmin {
 
 void ListAvailableSQLServers(QStringList& Names, const DiscoverySettings& settings) {
-  const auto rows =
-      mssql::discoverSqlServers(settings.targets, std::chrono::milliseconds(std::max(0, settings.timeoutMs)));
-  QStringList found;
-  for (const mssql::DataSourceRow& row : rows) {
-    if (row.sourceType == 1 && !row.name.empty()) found << QString::fromStdString(row.name);
-  }
-  Names << found;
+    const auto rows =
+        mssql::discoverSqlServers(settings.targets, std::chrono::milliseconds(std::max(0, settings.timeoutMs)));
+    QStringList found;
+    for (const mssql::DataSourceRow& row : rows) {
+        if (row.sourceType == 1 && !row.name.empty()) found << QString::fromStdString(row.name);
+    }
+    Names << found;
 }
 
 QStringList listDatabasesOnServer(const QString& connectionString) {
-  TADOConnection connection;
-  connection.SetLoginPrompt(false);
-  connection.SetConnectionString(connectionString);
-  connection.Open();
-  const ResultSet catalogs = connection.Session()->query(QString::fromUtf8(mssql::kDatabaseListQuery));
-  connection.Close();
-  if (catalogs.columns.isEmpty()) {
-    throw EDatabaseError(QStringLiteral("the server sent no catalog list"));
-  }
-  QStringList names;
-  names.reserve(catalogs.rows.size());
-  for (const QList<QVariant>& row : catalogs.rows) names << row.value(0).toString();
-  return names;
+    TADOConnection connection;
+    connection.SetLoginPrompt(false);
+    connection.SetConnectionString(connectionString);
+    connection.Open();
+    const ResultSet catalogs = connection.Session()->query(QString::fromUtf8(mssql::kDatabaseListQuery));
+    connection.Close();
+    if (catalogs.columns.isEmpty()) {
+        throw EDatabaseError(QStringLiteral("the server sent no catalog list"));
+    }
+    QStringList names;
+    names.reserve(catalogs.rows.size());
+    for (const QList<QVariant>& row : catalogs.rows) names << row.value(0).toString();
+    return names;
 }
 
 }  // namespace kavro::dbadmin

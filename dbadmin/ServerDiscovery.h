@@ -23,8 +23,8 @@ namespace kavro::dbadmin {
 
 // Where discovery sends its request and how long it waits for answers.
 struct DiscoverySettings {
-  std::vector<std::string> targets;  // "host" or "host:port"
-  int timeoutMs = 2000;
+    std::vector<std::string> targets;  // "host" or "host:port"
+    int timeoutMs = 2000;
 };
 
 void ListAvailableSQLServers(QStringList& Names, const DiscoverySettings& settings);

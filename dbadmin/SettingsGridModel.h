@@ -17,21 +17,21 @@ class TADOQuery;
 namespace kavro::dbadmin {
 
 class SettingsGridModel : public QAbstractTableModel {
- public:
-  explicit SettingsGridModel(QObject* parent = nullptr);
+public:
+    explicit SettingsGridModel(QObject* parent = nullptr);
 
-  static const QStringList& columnNames();
+    static const QStringList& columnNames();
 
-  void refresh(TADOQuery& query);
-  void clear();
+    void refresh(TADOQuery& query);
+    void clear();
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
- private:
-  QList<QStringList> rows_;
+private:
+    QList<QStringList> rows_;
 };
 
 }  // namespace kavro::dbadmin

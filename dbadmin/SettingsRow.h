@@ -15,15 +15,15 @@ class TADOQuery;
 namespace kavro::dbadmin {
 
 struct SettingsValues {
-  QString dbType;
-  QString tabloOnEki;
-  QString sqlserverName;
-  QString sqldbName;
-  QString sqluserName;
-  QString sqlsifre;
-  bool sqlTrustedConnection = false;
-  bool sqlLoginInfo = false;
-  bool sqlInternetSQLAcik = false;
+    QString dbType;
+    QString tabloOnEki;
+    QString sqlserverName;
+    QString sqldbName;
+    QString sqluserName;
+    QString sqlsifre;
+    bool sqlTrustedConnection = false;
+    bool sqlLoginInfo = false;
+    bool sqlInternetSQLAcik = false;
 };
 
 // The values of the kind items, in the radio group's order.

@@ -19,11 +19,11 @@ namespace kavro::dbadmin {
 
 // What the window's connection fields hold when a string is composed.
 struct SqlConnectionFields {
-  QString serverName;     // text of EdtServerName
-  bool loginInfo = false; // rbLoginInfo selected: user name and password
-  QString userId;         // text of EdtUserID
-  QString password;       // text of EdtPassword
-  bool internet = false;  // CBInternetSQLAcik ticked: force TCP/IP
+    QString serverName;      // text of EdtServerName
+    bool loginInfo = false;  // rbLoginInfo selected: user name and password
+    QString userId;          // text of EdtUserID
+    QString password;        // text of EdtPassword
+    bool internet = false;   // CBInternetSQLAcik ticked: force TCP/IP
 };
 
 // Shown in place of the password in the masked form.

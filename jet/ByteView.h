@@ -27,8 +27,7 @@ struct Origin {
 class ByteView {
 public:
     ByteView() = default;
-    ByteView(const uint8_t* data, size_t size, Origin origin)
-        : data_(data), size_(size), origin_(origin) {}
+    ByteView(const uint8_t* data, size_t size, Origin origin) : data_(data), size_(size), origin_(origin) {}
 
     size_t size() const noexcept { return size_; }
     const uint8_t* data() const noexcept { return data_; }
@@ -39,7 +38,10 @@ public:
         if (offset > size_ || length > size_ - offset) fail(offset, length, item);
     }
 
-    uint8_t u8(size_t off) const { require(off, 1, "byte"); return data_[off]; }
+    uint8_t u8(size_t off) const {
+        require(off, 1, "byte");
+        return data_[off];
+    }
     uint16_t u16(size_t off) const { return static_cast<uint16_t>(le(off, 2)); }
     uint32_t u24(size_t off) const { return static_cast<uint32_t>(le(off, 3)); }
     uint32_t u32(size_t off) const { return static_cast<uint32_t>(le(off, 4)); }

@@ -27,11 +27,15 @@ T numberOr(const Value& v, T fallback) {
 
 ObjectKind kindOf(int16_t type, uint32_t flags) {
     switch (type & 0x7FFF) {
-        case kTypeTable: return (flags & kSystemFlags) ? ObjectKind::SystemTable : ObjectKind::UserTable;
-        case kTypeQuery: return ObjectKind::Query;
+        case kTypeTable:
+            return (flags & kSystemFlags) ? ObjectKind::SystemTable : ObjectKind::UserTable;
+        case kTypeQuery:
+            return ObjectKind::Query;
         case kTypeLinkedOdbc:
-        case kTypeLinkedAccess: return ObjectKind::LinkedTable;
-        default: return ObjectKind::Other;
+        case kTypeLinkedAccess:
+            return ObjectKind::LinkedTable;
+        default:
+            return ObjectKind::Other;
     }
 }
 
@@ -48,8 +52,7 @@ Catalog Catalog::read(PageFile& file, const Layout& layout, const TextCodec& cod
     const Column* name = def->findColumn("Name");
     const Column* type = def->findColumn("Type");
     const Column* flags = def->findColumn("Flags");
-    if (!id || !name || !type)
-        throwCorrupt(file.path(), "the catalog (MSysObjects) lacks its Id, Name or Type column");
+    if (!id || !name || !type) throwCorrupt(file.path(), "the catalog (MSysObjects) lacks its Id, Name or Type column");
     auto at = [&](const Column* c) { return c ? static_cast<size_t>(c - def->columns.data()) : SIZE_MAX; };
     const size_t idAt = at(id), parentAt = at(parent), nameAt = at(name), typeAt = at(type), flagsAt = at(flags);
 

@@ -72,7 +72,8 @@ std::vector<uint32_t> unnamedDefinitions(PageFile& file, const std::set<uint32_t
                                          const std::set<uint32_t>& freePages) {
     std::vector<uint32_t> pages;
     for (uint32_t n = 2; n < file.pageCount(); ++n)
-        if (!freePages.count(n) && !namedDefinitionPages.count(n) && file.page(n).is(PageType::TableDef)) pages.push_back(n);
+        if (!freePages.count(n) && !namedDefinitionPages.count(n) && file.page(n).is(PageType::TableDef))
+            pages.push_back(n);
     return pages;
 }
 

@@ -20,8 +20,12 @@ namespace {
 
 constexpr size_t kMaxListed = 5;  // findings of one kind listed per index or table
 
-std::string pageText(uint32_t n) { return "page " + std::to_string(n); }
-std::string rowText(RowId r) { return "row " + std::to_string(r.page) + ":" + std::to_string(r.row); }
+std::string pageText(uint32_t n) {
+    return "page " + std::to_string(n);
+}
+std::string rowText(RowId r) {
+    return "row " + std::to_string(r.page) + ":" + std::to_string(r.row);
+}
 
 // Index entries compare as their key bytes followed by the big-endian row pointer.
 std::vector<uint8_t> entryBytes(const std::vector<uint8_t>& key, RowId row) {
@@ -97,7 +101,9 @@ private:
                 break;
             }
             Page page = file_.page(p);
-            if (!page.is(PageType::TableDef)) problem("the definition of " + name + " continues on " + pageText(p) + ", which is not a definition page");
+            if (!page.is(PageType::TableDef))
+                problem("the definition of " + name + " continues on " + pageText(p) +
+                        ", which is not a definition page");
             claim(p, "the definition of " + name);
             definitionPages_.insert(p);
             size_t from = chained == 1 ? 0 : 8;
@@ -111,14 +117,16 @@ private:
         for (uint32_t p : pages) {
             Page page = file_.page(p);
             if (!page.is(PageType::Data) || page.u32(kDataOwner) != def->tdefPage)
-                problem("the usage map of " + name + " lists " + pageText(p) + ", which is not a data page of the table");
+                problem("the usage map of " + name + " lists " + pageText(p) +
+                        ", which is not a data page of the table");
             else
                 claim(p, "the data of " + name);
         }
         if (!layout_.jet3) {
             for (const LongValueMaps& m : readLongValueMaps(bytes, *def)) {
                 const Column* c = def->columnByNumber(m.columnNumber);
-                std::string what = "the long values of column '" + (c ? c->name : std::to_string(m.columnNumber)) + "' of " + name;
+                std::string what =
+                    "the long values of column '" + (c ? c->name : std::to_string(m.columnNumber)) + "' of " + name;
                 for (uint32_t p : mapOf(m.usedPages, what)) {
                     Page page = file_.page(p);
                     if (!page.is(PageType::Data) || page.u32(kDataOwner) != kLongValueOwner)
@@ -136,8 +144,10 @@ private:
             // Access does not keep the counts of its own system tables exactly.
             std::string text = name + " has " + std::to_string(rows.size()) + " rows, its definition says " +
                                std::to_string(def->rowCount);
-            if (entry.kind == ObjectKind::SystemTable) note(text);
-            else problem(text);
+            if (entry.kind == ObjectKind::SystemTable)
+                note(text);
+            else
+                problem(text);
         }
         for (size_t i = 0; i < def->columns.size(); ++i) {
             if (!def->columns[i].autonumber() || def->columns[i].type() != ColumnType::Long) continue;
@@ -145,9 +155,9 @@ private:
             for (const auto& [id, values] : rows)
                 if (auto v = std::get_if<int32_t>(&values[i])) highest = std::max<int64_t>(highest, *v);
             if (highest > int64_t(int32_t(def->lastAutonumber)))
-                problem(name + ": column '" + def->columns[i].name + "' holds the autonumber " + std::to_string(highest) +
-                        ", past the last one given (" + std::to_string(int32_t(def->lastAutonumber)) +
-                        "): the next row would repeat a number");
+                problem(name + ": column '" + def->columns[i].name + "' holds the autonumber " +
+                        std::to_string(highest) + ", past the last one given (" +
+                        std::to_string(int32_t(def->lastAutonumber)) + "): the next row would repeat a number");
         }
 
         for (size_t r = 0; r < def->realIndexes.size(); ++r) {
@@ -164,7 +174,8 @@ private:
         }
     }
 
-    void checkIndex(const TableDef& def, const Index& index, const std::vector<std::pair<RowId, std::vector<Value>>>& rows) {
+    void checkIndex(const TableDef& def, const Index& index,
+                    const std::vector<std::pair<RowId, std::vector<Value>>>& rows) {
         const RealIndex& real = def.realIndexOf(index);
         const std::string name = "index '" + index.name + "' of table '" + def.name + "'";
         for (uint32_t p : mapOf(real.usedPages, name)) {
@@ -182,7 +193,8 @@ private:
         size_t disorder = 0;
         for (size_t i = 1; i < found.size(); ++i)
             if (!(found[i - 1] < found[i]) && disorder++ < kMaxListed)
-                problem(name + ": entries " + std::to_string(i - 1) + " and " + std::to_string(i) + " are out of order");
+                problem(name + ": entries " + std::to_string(i - 1) + " and " + std::to_string(i) +
+                        " are out of order");
 
         // Key bytes are compared wherever this engine computes the keys (every
         // kind but binary, GUID and Numeric, and text of the General orders);
@@ -210,23 +222,26 @@ private:
         std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(), std::back_inserter(extra));
         auto rowOf = [](const std::vector<uint8_t>& e) {
             size_t n = e.size();
-            return RowId::fromPointer(uint32_t(e[n - 4]) << 24 | uint32_t(e[n - 3]) << 16 | uint32_t(e[n - 2]) << 8 | e[n - 1]);
+            return RowId::fromPointer(uint32_t(e[n - 4]) << 24 | uint32_t(e[n - 3]) << 16 | uint32_t(e[n - 2]) << 8 |
+                                      e[n - 1]);
         };
         for (size_t i = 0; i < missing.size() && i < kMaxListed; ++i)
             problem(name + " lacks the entry of " + rowText(rowOf(missing[i])));
         for (size_t i = 0; i < extra.size() && i < kMaxListed; ++i)
             problem(name + " has an entry for " + rowText(rowOf(extra[i])) + " that no row matches");
         if (missing.size() + extra.size() > 2 * kMaxListed)
-            problem(name + ": " + std::to_string(missing.size()) + " entries missing and " + std::to_string(extra.size()) +
-                    " wrong in all");
+            problem(name + ": " + std::to_string(missing.size()) + " entries missing and " +
+                    std::to_string(extra.size()) + " wrong in all");
 
         if (allKeyed && def.isUnique(index)) {
             std::map<std::vector<uint8_t>, size_t> keys;
             for (const auto& [id, values] : rows)
-                if (!jet::keys::keyHasNull(def, real, values)) ++keys[*jet::keys::rowKey(def, real, values, db_.header())];
+                if (!jet::keys::keyHasNull(def, real, values))
+                    ++keys[*jet::keys::rowKey(def, real, values, db_.header())];
             size_t duplicates = 0;
             for (const auto& [key, count] : keys)
-                if (count > 1 && duplicates++ < kMaxListed) problem(name + " is unique but holds a key " + std::to_string(count) + " times");
+                if (count > 1 && duplicates++ < kMaxListed)
+                    problem(name + " is unique but holds a key " + std::to_string(count) + " times");
         }
     }
 
@@ -244,7 +259,8 @@ private:
                 continue;
             }
             const bool data = type == static_cast<uint8_t>(PageType::Data);
-            if (!data && type != static_cast<uint8_t>(PageType::IndexNode) && type != static_cast<uint8_t>(PageType::IndexLeaf))
+            if (!data && type != static_cast<uint8_t>(PageType::IndexNode) &&
+                type != static_cast<uint8_t>(PageType::IndexLeaf))
                 continue;
             uint32_t owner = page.u32(kDataOwner);
             if (data && (owner == 0 || owner == kLongValueOwner)) continue;
@@ -263,7 +279,8 @@ private:
                 ++leftovers[data ? "emptied data pages" : "index pages no index uses"];
         }
         for (const auto& [what, count] : leftovers)
-            note(std::to_string(count) + " " + what + " (unused space: left by dropped tables, deletes or rebuilt indexes)");
+            note(std::to_string(count) + " " + what +
+                 " (unused space: left by dropped tables, deletes or rebuilt indexes)");
     }
 
     // A definition no catalog row names is a table the catalog lost when
@@ -278,7 +295,9 @@ private:
             else
                 ++leftover;
         }
-        if (leftover) note(std::to_string(leftover) + " table definition pages no catalog row names, without rows (left by deleted tables)");
+        if (leftover)
+            note(std::to_string(leftover) +
+                 " table definition pages no catalog row names, without rows (left by deleted tables)");
     }
 
     bool hasLiveRows(const Page& page) {
@@ -305,13 +324,13 @@ private:
     const Layout& layout_;
     CheckReport& report_;
     std::map<uint32_t, std::string> owners_;
-    std::map<uint32_t, std::string> tablePages_;            // definition page -> table name
-    std::map<uint32_t, std::set<uint32_t>> dataPages_;      // by definition page
-    std::map<uint32_t, std::set<uint32_t>> indexPages_;     // by definition page
-    std::set<uint32_t> unreadable_;                          // tables whose check stopped early
-    std::set<uint32_t> free_;                                // pages the global map marks free
-    std::set<uint32_t> definitionPages_;                     // pages of the definitions the catalog names
-    std::map<uint32_t, size_t> rowsOfNoTable_;               // owner -> data pages with rows, of no named table
+    std::map<uint32_t, std::string> tablePages_;         // definition page -> table name
+    std::map<uint32_t, std::set<uint32_t>> dataPages_;   // by definition page
+    std::map<uint32_t, std::set<uint32_t>> indexPages_;  // by definition page
+    std::set<uint32_t> unreadable_;                      // tables whose check stopped early
+    std::set<uint32_t> free_;                            // pages the global map marks free
+    std::set<uint32_t> definitionPages_;                 // pages of the definitions the catalog names
+    std::map<uint32_t, size_t> rowsOfNoTable_;           // owner -> data pages with rows, of no named table
 };
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace jet {
 
 inline double nowAsJetDate() {
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto secs =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return 25569.0 + double(secs) / 86400.0;
 }
 

@@ -23,9 +23,9 @@ enum class ColumnType : uint8_t {
     Memo = 0x0C,
     Guid = 0x0F,
     Numeric = 0x10,
-    Complex = 0x12,          // ACE attachment / multi-value: a key into a hidden table
-    BigInt = 0x13,           // ACE 16
-    ExtendedDateTime = 0x14, // ACE 16
+    Complex = 0x12,           // ACE attachment / multi-value: a key into a hidden table
+    BigInt = 0x13,            // ACE 16
+    ExtendedDateTime = 0x14,  // ACE 16
 };
 
 // "Boolean", "Text", ... ; "Unknown(0xNN)" for a type byte this engine does not know.

@@ -15,13 +15,15 @@ DataPage::DataPage(Page page, const Layout& layout) : page_(std::move(page)), la
 }
 
 RowSlot DataPage::slot(uint16_t i) const {
-    if (i >= count_) page_.corrupt("row " + std::to_string(i) + " does not exist (" + std::to_string(count_) + " rows)");
+    if (i >= count_)
+        page_.corrupt("row " + std::to_string(i) + " does not exist (" + std::to_string(count_) + " rows)");
     uint16_t raw = page_.u16(layout_->dataFirstSlot + 2u * i);
     RowSlot s;
     s.deleted = raw & kSlotDeleted;
     s.moved = raw & kSlotMoved;
     s.start = raw & kSlotOffsetMask;
-    s.end = i == 0 ? static_cast<uint16_t>(page_.size()) : (page_.u16(layout_->dataFirstSlot + 2u * (i - 1)) & kSlotOffsetMask);
+    s.end = i == 0 ? static_cast<uint16_t>(page_.size())
+                   : (page_.u16(layout_->dataFirstSlot + 2u * (i - 1)) & kSlotOffsetMask);
     if (s.deleted) return s;
     uint32_t slotsEnd = layout_->dataFirstSlot + 2u * count_;
     if (s.start < slotsEnd || s.start >= s.end || s.end > page_.size())

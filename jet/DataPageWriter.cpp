@@ -14,8 +14,12 @@ void initDataPage(std::vector<uint8_t>& p, uint32_t owner) {
     put16(&p[kDataFreeSpace], uint16_t(p.size() - kHeaderSize));
     put32(&p[kDataOwner], owner);
 }
-uint16_t freeSpace(const std::vector<uint8_t>& p) { return get16(&p[kDataFreeSpace]); }
-uint16_t rowCountOf(const std::vector<uint8_t>& p) { return get16(&p[kRowCountAt]); }
+uint16_t freeSpace(const std::vector<uint8_t>& p) {
+    return get16(&p[kDataFreeSpace]);
+}
+uint16_t rowCountOf(const std::vector<uint8_t>& p) {
+    return get16(&p[kRowCountAt]);
+}
 
 uint16_t appendRow(std::vector<uint8_t>& p, const std::vector<uint8_t>& row, uint16_t flags) {
     uint16_t n = rowCountOf(p);
@@ -27,7 +31,9 @@ uint16_t appendRow(std::vector<uint8_t>& p, const std::vector<uint8_t>& row, uin
     put16(&p[kDataFreeSpace], uint16_t(freeSpace(p) - row.size() - 2));
     return n;
 }
-bool fits(const std::vector<uint8_t>& p, size_t rowSize) { return freeSpace(p) >= rowSize + 2 && rowCountOf(p) < kMaxRowsPerPage; }
+bool fits(const std::vector<uint8_t>& p, size_t rowSize) {
+    return freeSpace(p) >= rowSize + 2 && rowCountOf(p) < kMaxRowsPerPage;
+}
 
 std::vector<SlotImage> slotsOf(const std::vector<uint8_t>& p) {
     std::vector<SlotImage> out;

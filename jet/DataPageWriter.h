@@ -19,7 +19,7 @@ namespace jet {
 // Jet 4 data pages, the only ones written: the row count (u16), the first
 // slot, and the most rows a page's slots may number.
 constexpr uint32_t kRowCountAt = 12;
-constexpr uint32_t kHeaderSize = 14;          // data page header up to the first slot
+constexpr uint32_t kHeaderSize = 14;  // data page header up to the first slot
 constexpr uint16_t kMaxRowsPerPage = 255;
 constexpr size_t kMaxRowSize = 4096 - kHeaderSize - 2;
 // Free-space maps list pages with at least this many bytes free.

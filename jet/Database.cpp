@@ -69,7 +69,9 @@ std::unique_ptr<Database> Database::openFile(const std::string& path, const Open
     return db;
 }
 
-void Database::reloadCatalog() { catalog_ = Catalog::read(*file_, *layout_, *codec_); }
+void Database::reloadCatalog() {
+    catalog_ = Catalog::read(*file_, *layout_, *codec_);
+}
 
 Database::FileStamp Database::stamp() const {
     struct stat st {};
@@ -91,7 +93,9 @@ void Database::refreshIfChanged() {
     if (file_->pageCount() > 2) catalog_ = Catalog::read(*file_, *layout_, *codec_);
 }
 
-void Database::noteOwnCommit() { seen_ = stamp(); }
+void Database::noteOwnCommit() {
+    seen_ = stamp();
+}
 
 Database::ReadScope::ReadScope(Database& db) : db_(db) {
     if (db_.readDepth_++ > 0 || db_.session_ || !db_.pager_) return;
@@ -117,7 +121,8 @@ Database::ReadScope::~ReadScope() {
 std::optional<std::vector<Value>> Database::readRow(std::string_view tableName, RowId row) {
     ReadScope scope(*this);
     auto def = table(tableName);
-    std::vector<uint32_t> pages = readUsageMap(*file_, *layout_, RowId::fromPointer(def->usedPages), "table '" + def->name + "'");
+    std::vector<uint32_t> pages =
+        readUsageMap(*file_, *layout_, RowId::fromPointer(def->usedPages), "table '" + def->name + "'");
     if (!std::binary_search(pages.begin(), pages.end(), row.page)) return std::nullopt;
     Page p = file_->page(row.page);
     if (!p.is(PageType::Data) || p.u32(4) != def->tdefPage) return std::nullopt;
@@ -126,7 +131,9 @@ std::optional<std::vector<Value>> Database::readRow(std::string_view tableName, 
     RowSlot s = dp.slot(row.row);
     if (s.deleted) return std::nullopt;
     RowRef ref{p, s, dp.rowBytes(s)};
-    if (s.moved) ref = locateRow(*file_, *layout_, RowId::fromPointer(ref.bytes.u32(0)), "a moved row of table '" + def->name + "'");
+    if (s.moved)
+        ref = locateRow(*file_, *layout_, RowId::fromPointer(ref.bytes.u32(0)),
+                        "a moved row of table '" + def->name + "'");
     std::vector<Value> values;
     RowDecoder decoder(*file_, *layout_, *codec_, *def);
     decoder.decode(ref.bytes, values);
@@ -137,8 +144,8 @@ std::unique_ptr<Database> Database::create(const std::string& path, const Create
     if (options.sortOrder != keys::kGeneralSortOrder)
         throw JetError(JetErrc::Unsupported, path,
                        "only the General sort order (0x0409) can be created: the catalog's name index needs the "
-                       "sort order's text keys, and those of locale " + std::to_string(options.sortOrder) +
-                           " are not known to this engine");
+                       "sort order's text keys, and those of locale " +
+                           std::to_string(options.sortOrder) + " are not known to this engine");
     const uint32_t pageSize = 4096;
     const double created = nowAsJetDate();
     std::vector<uint8_t> header(pageSize, 0);
@@ -200,17 +207,23 @@ std::vector<std::string> Database::namesOf(ObjectKind kind) const {
     return names;
 }
 
-std::vector<std::string> Database::userTables() const { return namesOf(ObjectKind::UserTable); }
-std::vector<std::string> Database::systemTables() const { return namesOf(ObjectKind::SystemTable); }
-std::vector<std::string> Database::queries() const { return namesOf(ObjectKind::Query); }
+std::vector<std::string> Database::userTables() const {
+    return namesOf(ObjectKind::UserTable);
+}
+std::vector<std::string> Database::systemTables() const {
+    return namesOf(ObjectKind::SystemTable);
+}
+std::vector<std::string> Database::queries() const {
+    return namesOf(ObjectKind::Query);
+}
 
 std::shared_ptr<const TableDef> Database::table(std::string_view name) {
     const CatalogEntry* entry = catalog_.findTable(name);
     if (!entry) throw JetError(JetErrc::NotFound, path(), "no table named '" + std::string(name) + "'");
     auto it = tables_.find(entry->tdefPage());
     if (it != tables_.end()) return it->second;
-    auto def = std::make_shared<const TableDef>(
-        TableDef::read(*file_, *layout_, *codec_, entry->tdefPage(), entry->name));
+    auto def =
+        std::make_shared<const TableDef>(TableDef::read(*file_, *layout_, *codec_, entry->tdefPage(), entry->name));
     tables_.emplace(entry->tdefPage(), def);
     return def;
 }

@@ -90,7 +90,9 @@ public:
     std::shared_ptr<const TableDef> table(std::string_view name);
 
     TableCursor scan(std::string_view tableName) { return TableCursor(*file_, *layout_, *codec_, table(tableName)); }
-    TableCursor scan(std::shared_ptr<const TableDef> def) { return TableCursor(*file_, *layout_, *codec_, std::move(def)); }
+    TableCursor scan(std::shared_ptr<const TableDef> def) {
+        return TableCursor(*file_, *layout_, *codec_, std::move(def));
+    }
 
 private:
     friend class WriteSession;

@@ -90,19 +90,30 @@ constexpr Layout kJet4{
 
 std::string versionName(JetVersion v) {
     switch (v) {
-        case JetVersion::Jet3: return "Jet 3";
-        case JetVersion::Jet4: return "Jet 4";
-        case JetVersion::Ace12: return "ACE 12";
-        case JetVersion::Ace14: return "ACE 14";
-        case JetVersion::Ace15: return "ACE 15";
-        case JetVersion::Ace16: return "ACE 16";
-        case JetVersion::Ace17: return "ACE 17";
+        case JetVersion::Jet3:
+            return "Jet 3";
+        case JetVersion::Jet4:
+            return "Jet 4";
+        case JetVersion::Ace12:
+            return "ACE 12";
+        case JetVersion::Ace14:
+            return "ACE 14";
+        case JetVersion::Ace15:
+            return "ACE 15";
+        case JetVersion::Ace16:
+            return "ACE 16";
+        case JetVersion::Ace17:
+            return "ACE 17";
     }
     return "unknown";
 }
 
-bool isJet3(JetVersion v) { return v == JetVersion::Jet3; }
+bool isJet3(JetVersion v) {
+    return v == JetVersion::Jet3;
+}
 
-const Layout& layoutFor(JetVersion v) { return isJet3(v) ? kJet3 : kJet4; }
+const Layout& layoutFor(JetVersion v) {
+    return isJet3(v) ? kJet3 : kJet4;
+}
 
 }  // namespace jet

@@ -32,15 +32,15 @@ struct Layout {
     uint32_t pageSize;
 
     // Header page (page 0), offsets after unmasking.
-    uint32_t headerMaskedLength;   // bytes from 0x18 masked with RC4
-    uint32_t passwordLength;       // bytes of the stored password
+    uint32_t headerMaskedLength;  // bytes from 0x18 masked with RC4
+    uint32_t passwordLength;      // bytes of the stored password
 
     // Data pages.
-    uint32_t dataRowCount;     // u16 number of row slots
-    uint32_t dataFirstSlot;    // first u16 row offset
+    uint32_t dataRowCount;   // u16 number of row slots
+    uint32_t dataFirstSlot;  // first u16 row offset
 
     // Rows.
-    uint32_t rowCounterSize;   // 1 (Jet 3) or 2 (Jet 4): num_cols, var_len, var offsets
+    uint32_t rowCounterSize;  // 1 (Jet 3) or 2 (Jet 4): num_cols, var_len, var offsets
 
     // Table definition page.
     uint32_t tdefRowCount;
@@ -53,20 +53,20 @@ struct Layout {
     uint32_t tdefRealIndexCount;
     uint32_t tdefUsedPages;
     uint32_t tdefFreePages;
-    uint32_t tdefRealIndexHeaders;  // first per-real-index header entry
-    uint32_t realIndexHeaderSize;   // 8 or 12
-    uint32_t columnEntrySize;       // 18 or 25
-    uint32_t realIndexEntrySize;    // 39 or 52
-    uint32_t logicalIndexEntrySize; // 20 or 28
-    uint32_t nameLengthSize;        // 1 or 2
+    uint32_t tdefRealIndexHeaders;   // first per-real-index header entry
+    uint32_t realIndexHeaderSize;    // 8 or 12
+    uint32_t columnEntrySize;        // 18 or 25
+    uint32_t realIndexEntrySize;     // 39 or 52
+    uint32_t logicalIndexEntrySize;  // 20 or 28
+    uint32_t nameLengthSize;         // 1 or 2
 
     // Column entry fields, relative to the entry.
     uint32_t colType;
     uint32_t colNumber;
     uint32_t colVarIndex;
-    uint32_t colMisc;         // precision/scale, sort order, complex id
+    uint32_t colMisc;  // precision/scale, sort order, complex id
     uint32_t colFlags;
-    uint32_t colExtraFlags;   // Jet 4 only: compressed unicode
+    uint32_t colExtraFlags;  // Jet 4 only: compressed unicode
     uint32_t colFixedOffset;
     uint32_t colLength;
 

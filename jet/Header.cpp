@@ -39,21 +39,28 @@ JetVersion detectVersion(std::span<const uint8_t> page0, const std::string& file
     static constexpr char kJet[] = "Standard Jet DB";
     static constexpr char kAce[] = "Standard ACE DB";
     if (page0.size() < 0x20)
-        throw JetError(JetErrc::NotJet, file, "not a Jet database (the file is only " +
-                                                  std::to_string(page0.size()) + " bytes long)");
+        throw JetError(JetErrc::NotJet, file,
+                       "not a Jet database (the file is only " + std::to_string(page0.size()) + " bytes long)");
     bool jetMagic = std::memcmp(page0.data() + 4, kJet, 15) == 0;
     bool aceMagic = std::memcmp(page0.data() + 4, kAce, 15) == 0;
     if (page0[0] != 0x00 || page0[1] != 0x01 || (!jetMagic && !aceMagic))
         throw JetError(JetErrc::NotJet, file, "not a Jet database (no Jet or ACE signature on page 0)");
     uint8_t v = page0[kVersionOffset];
     switch (v) {
-        case 0: return JetVersion::Jet3;
-        case 1: return JetVersion::Jet4;
-        case 2: return JetVersion::Ace12;
-        case 3: return JetVersion::Ace14;
-        case 4: return JetVersion::Ace15;
-        case 5: return JetVersion::Ace16;
-        case 6: return JetVersion::Ace17;
+        case 0:
+            return JetVersion::Jet3;
+        case 1:
+            return JetVersion::Jet4;
+        case 2:
+            return JetVersion::Ace12;
+        case 3:
+            return JetVersion::Ace14;
+        case 4:
+            return JetVersion::Ace15;
+        case 5:
+            return JetVersion::Ace16;
+        case 6:
+            return JetVersion::Ace17;
         default:
             throw JetError(JetErrc::Unsupported, file, "unknown Jet file version " + std::to_string(v));
     }
@@ -72,8 +79,8 @@ Header Header::parse(std::span<const uint8_t> page0, const std::string& file) {
     const Layout& layout = layoutFor(h.version);
     if (page0.size() < layout.pageSize)
         throw JetError(JetErrc::Truncated, file,
-                       "the file is truncated: page 0 needs " + std::to_string(layout.pageSize) + " bytes, the file has " +
-                           std::to_string(page0.size()));
+                       "the file is truncated: page 0 needs " + std::to_string(layout.pageSize) +
+                           " bytes, the file has " + std::to_string(page0.size()));
     std::vector<uint8_t> plain(page0.begin(), page0.begin() + layout.pageSize);
     toggleMask(plain, h.version);
     ByteView v(plain.data(), plain.size(), {file, "page", 0});

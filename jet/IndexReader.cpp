@@ -69,7 +69,8 @@ uint32_t IndexReader::leafFor(const std::vector<uint8_t>* key) {
         IndexPageEntries pe = readPage(page);
         if (pe.leaf) return page;
         if (pe.entries.empty()) {
-            if (pe.tailPage == 0) throwCorrupt(file_.path(), owner_ + " has an empty node page " + std::to_string(page));
+            if (pe.tailPage == 0)
+                throwCorrupt(file_.path(), owner_ + " has an empty node page " + std::to_string(page));
             page = pe.tailPage;
             continue;
         }

@@ -143,8 +143,10 @@ std::optional<uint32_t> IndexTree::patch(uint32_t root, const std::map<std::stri
                 std::vector<Built> below;
                 for (uint32_t p : level) {
                     IndexPageEntries pe = readIndexPage(file_, layout_, p, owner_);
-                    if (pe.leaf || pe.tailPage != 0 || pe.entries.empty() || !nodes.insert(p).second) return std::nullopt;
-                    for (size_t i = 0; i < pe.entries.size(); ++i) below.push_back({pe.children[i], entryOf(pe.entries[i])});
+                    if (pe.leaf || pe.tailPage != 0 || pe.entries.empty() || !nodes.insert(p).second)
+                        return std::nullopt;
+                    for (size_t i = 0; i < pe.entries.size(); ++i)
+                        below.push_back({pe.children[i], entryOf(pe.entries[i])});
                 }
                 Page first = file_.page(below.front().page);
                 if (first.is(PageType::IndexLeaf)) {
@@ -184,8 +186,10 @@ std::optional<uint32_t> IndexTree::patch(uint32_t root, const std::map<std::stri
                 while (a < current.size() && current[a] < entry) merged.push_back(std::move(current[a++]));
                 bool present = a < current.size() && current[a] == entry;
                 if (add == present) return std::nullopt;
-                if (add) merged.push_back(entry);
-                else ++a;
+                if (add)
+                    merged.push_back(entry);
+                else
+                    ++a;
             }
             while (a < current.size()) merged.push_back(std::move(current[a++]));
             rewritten[i] = std::move(merged);

@@ -15,19 +15,19 @@ class JournalError;
 }
 
 enum class JetErrc {
-    Io,           // the operating system refused a read, write or open
-    NotJet,       // the file is not a Jet or ACE database
-    Truncated,    // the file ends before a structure it needs
-    Corrupt,      // a structure inside the file is impossible
-    BadPassword,  // the database password does not match
-    Encrypted,    // the file uses page encryption, which is not supported
-    Unsupported,  // a valid feature this engine does not handle
-    NotFound,     // a table, column or index named by the caller is absent
-    Constraint,   // a write breaks a rule of the table: unique key, required column, length
-    TypeMismatch, // a value's kind does not fit its column
-    FileFull,     // a write would grow the file past its size limit (the format's 2 GB, or a smaller one set at open)
-    ReadOnly,     // the file cannot be written (permissions, read-only open, old format)
-    Busy,         // another writer holds the file, or a lock could not be had in time
+    Io,            // the operating system refused a read, write or open
+    NotJet,        // the file is not a Jet or ACE database
+    Truncated,     // the file ends before a structure it needs
+    Corrupt,       // a structure inside the file is impossible
+    BadPassword,   // the database password does not match
+    Encrypted,     // the file uses page encryption, which is not supported
+    Unsupported,   // a valid feature this engine does not handle
+    NotFound,      // a table, column or index named by the caller is absent
+    Constraint,    // a write breaks a rule of the table: unique key, required column, length
+    TypeMismatch,  // a value's kind does not fit its column
+    FileFull,      // a write would grow the file past its size limit (the format's 2 GB, or a smaller one set at open)
+    ReadOnly,      // the file cannot be written (permissions, read-only open, old format)
+    Busy,          // another writer holds the file, or a lock could not be had in time
 };
 
 class JetError : public std::runtime_error {

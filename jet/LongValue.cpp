@@ -41,7 +41,8 @@ void readLongValue(PageFile& file, const Layout& layout, const ByteView& field, 
     std::unordered_set<uint32_t> seen;
     while (remaining > 0) {
         if (pointer.pointer() == 0)
-            throwCorrupt(file.path(), what + " ends " + std::to_string(remaining) + " bytes short of its stated length");
+            throwCorrupt(file.path(),
+                         what + " ends " + std::to_string(remaining) + " bytes short of its stated length");
         if (!seen.insert(pointer.pointer()).second)
             throwCorrupt(file.path(), what + " loops back to page " + std::to_string(pointer.page) + " row " +
                                           std::to_string(pointer.row));

@@ -12,7 +12,9 @@
 namespace jet {
 
 namespace {
-std::string systemError(const std::string& action) { return action + ": " + std::strerror(errno); }
+std::string systemError(const std::string& action) {
+    return action + ": " + std::strerror(errno);
+}
 }  // namespace
 
 PageFile::PageFile(const std::string& path, OpenMode mode) : path_(path), mode_(mode) {
@@ -44,7 +46,9 @@ void PageFile::setPageSize(uint32_t pageSize) {
     lru_.clear();
 }
 
-void PageFile::setCacheCapacity(size_t pages) { capacity_ = pages < 4 ? 4 : pages; }
+void PageFile::setCacheCapacity(size_t pages) {
+    capacity_ = pages < 4 ? 4 : pages;
+}
 
 std::vector<uint8_t> PageFile::readAt(uint64_t offset, size_t length) const {
     std::vector<uint8_t> buf(offset >= size_ ? 0 : std::min<uint64_t>(length, size_ - offset));

@@ -98,7 +98,7 @@ private:
     size_t capacity_ = 512;
     std::unordered_map<uint32_t, Entry> cache_;
     std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>> shadow_;
-    uint32_t shadowEnd_ = 0;  // pages counted with the shadow ones
+    uint32_t shadowEnd_ = 0;   // pages counted with the shadow ones
     std::list<uint32_t> lru_;  // most recently used first
     std::function<void(uint32_t)> writeProbe_;
 };

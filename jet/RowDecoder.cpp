@@ -12,8 +12,12 @@ namespace jet {
 
 namespace {
 
-uint32_t get32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint64_t get64le(const uint8_t* p) { return uint64_t(get32le(p)) | uint64_t(get32le(p + 4)) << 32; }
+uint32_t get32le(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t get64le(const uint8_t* p) {
+    return uint64_t(get32le(p)) | uint64_t(get32le(p + 4)) << 32;
+}
 double doubleOf(uint64_t bits) {
     double d;
     std::memcpy(&d, &bits, sizeof d);
@@ -82,7 +86,8 @@ void RowDecoder::crack(const ByteView& row) {
         fixedEnd_ = lowest;
     }
     for (size_t i = 0; i < varOffsets_.size(); ++i) {
-        if (varOffsets_[i] > fixedEnd_ || varOffsets_[i] < fixedStart_ || (i > 0 && varOffsets_[i] < varOffsets_[i - 1]))
+        if (varOffsets_[i] > fixedEnd_ || varOffsets_[i] < fixedStart_ ||
+            (i > 0 && varOffsets_[i] < varOffsets_[i - 1]))
             bad("offset " + std::to_string(varOffsets_[i]) + " of entry " + std::to_string(i) + " is out of order");
     }
 }
@@ -131,13 +136,26 @@ void RowDecoder::decode(const ByteView& row, std::vector<Value>& out) {
         if (c.fixed() && e.size >= fixedSizeOf(c.type()) && size_t(e.offset) + e.size <= row.size()) {
             const uint8_t* p = row.data() + e.offset;
             switch (c.type()) {
-                case ColumnType::Long: out[i].emplace<int32_t>(int32_t(get32le(p))); continue;
-                case ColumnType::Integer: out[i].emplace<int16_t>(int16_t(uint16_t(p[0] | p[1] << 8))); continue;
-                case ColumnType::Byte: out[i].emplace<uint8_t>(p[0]); continue;
-                case ColumnType::Currency: out[i].emplace<Currency>(Currency{int64_t(get64le(p))}); continue;
-                case ColumnType::DateTime: out[i].emplace<DateTime>(DateTime{doubleOf(get64le(p))}); continue;
-                case ColumnType::Double: out[i].emplace<double>(doubleOf(get64le(p))); continue;
-                default: break;
+                case ColumnType::Long:
+                    out[i].emplace<int32_t>(int32_t(get32le(p)));
+                    continue;
+                case ColumnType::Integer:
+                    out[i].emplace<int16_t>(int16_t(uint16_t(p[0] | p[1] << 8)));
+                    continue;
+                case ColumnType::Byte:
+                    out[i].emplace<uint8_t>(p[0]);
+                    continue;
+                case ColumnType::Currency:
+                    out[i].emplace<Currency>(Currency{int64_t(get64le(p))});
+                    continue;
+                case ColumnType::DateTime:
+                    out[i].emplace<DateTime>(DateTime{doubleOf(get64le(p))});
+                    continue;
+                case ColumnType::Double:
+                    out[i].emplace<double>(doubleOf(get64le(p)));
+                    continue;
+                default:
+                    break;
             }
         }
         if (c.type() == ColumnType::Text) {
@@ -168,15 +186,33 @@ Value RowDecoder::convert(const ByteView& row, const Column& c, const Extent& e)
                         " bytes, its type needs " + std::to_string(size));
     };
     switch (c.type()) {
-        case ColumnType::Byte: need(1); return v.u8(0);
-        case ColumnType::Integer: need(2); return v.i16(0);
-        case ColumnType::Long: need(4); return v.i32(0);
-        case ColumnType::Currency: need(8); return Currency{v.i64(0)};
-        case ColumnType::Single: need(4); return v.f32(0);
-        case ColumnType::Double: need(8); return v.f64(0);
-        case ColumnType::DateTime: need(8); return DateTime{v.f64(0)};
-        case ColumnType::BigInt: need(8); return v.i64(0);
-        case ColumnType::Complex: need(4); return ComplexKey{v.i32(0)};
+        case ColumnType::Byte:
+            need(1);
+            return v.u8(0);
+        case ColumnType::Integer:
+            need(2);
+            return v.i16(0);
+        case ColumnType::Long:
+            need(4);
+            return v.i32(0);
+        case ColumnType::Currency:
+            need(8);
+            return Currency{v.i64(0)};
+        case ColumnType::Single:
+            need(4);
+            return v.f32(0);
+        case ColumnType::Double:
+            need(8);
+            return v.f64(0);
+        case ColumnType::DateTime:
+            need(8);
+            return DateTime{v.f64(0)};
+        case ColumnType::BigInt:
+            need(8);
+            return v.i64(0);
+        case ColumnType::Complex:
+            need(4);
+            return ComplexKey{v.i32(0)};
         case ColumnType::Guid: {
             need(16);
             Guid g;

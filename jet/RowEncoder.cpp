@@ -33,7 +33,9 @@ std::optional<double> realOf(const Value& v) {
     return std::nullopt;
 }
 
-size_t utf16Length(std::string_view s) { return TextCodec::utf8ToUtf16(s).size(); }
+size_t utf16Length(std::string_view s) {
+    return TextCodec::utf8ToUtf16(s).size();
+}
 
 }  // namespace
 
@@ -46,8 +48,10 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
         const Column& c = t.columns[i];
         Value& v = values[i];
         if (isNull(v)) {
-            if (c.type() == ColumnType::Boolean) v = false;
-            else if (!c.nullable() && !c.autonumber()) refuse(JetErrc::Constraint, file, t, c, "a value is required");
+            if (c.type() == ColumnType::Boolean)
+                v = false;
+            else if (!c.nullable() && !c.autonumber())
+                refuse(JetErrc::Constraint, file, t, c, "a value is required");
             continue;
         }
         auto wrong = [&](const char* want) {
@@ -58,10 +62,12 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
             if (!n) {
                 auto r = realOf(v);
                 if (!r || std::isnan(*r) || *r != std::floor(*r)) wrong("a whole number");
-                if (*r < double(lo) || *r > double(hi)) refuse(JetErrc::Constraint, file, t, c, "the number is out of range");
+                if (*r < double(lo) || *r > double(hi))
+                    refuse(JetErrc::Constraint, file, t, c, "the number is out of range");
                 return int64_t(*r);
             }
-            if (*n < lo || *n > hi) refuse(JetErrc::Constraint, file, t, c, "the number " + std::to_string(*n) + " is out of range");
+            if (*n < lo || *n > hi)
+                refuse(JetErrc::Constraint, file, t, c, "the number " + std::to_string(*n) + " is out of range");
             return *n;
         };
         switch (c.type()) {
@@ -71,9 +77,15 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
                 v = *n != 0;
                 break;
             }
-            case ColumnType::Byte: v = uint8_t(ranged(0, 255)); break;
-            case ColumnType::Integer: v = int16_t(ranged(INT16_MIN, INT16_MAX)); break;
-            case ColumnType::Long: v = int32_t(ranged(INT32_MIN, INT32_MAX)); break;
+            case ColumnType::Byte:
+                v = uint8_t(ranged(0, 255));
+                break;
+            case ColumnType::Integer:
+                v = int16_t(ranged(INT16_MIN, INT16_MAX));
+                break;
+            case ColumnType::Long:
+                v = int32_t(ranged(INT32_MIN, INT32_MAX));
+                break;
             case ColumnType::Currency: {
                 if (std::holds_alternative<Currency>(v)) break;
                 auto r = realOf(v);
@@ -96,8 +108,10 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
                 break;
             }
             case ColumnType::DateTime:
-                if (auto* d = std::get_if<double>(&v)) v = DateTime{*d};
-                else if (!std::holds_alternative<DateTime>(v)) wrong("a date");
+                if (auto* d = std::get_if<double>(&v))
+                    v = DateTime{*d};
+                else if (!std::holds_alternative<DateTime>(v))
+                    wrong("a date");
                 break;
             case ColumnType::Text:
             case ColumnType::Memo: {
@@ -114,7 +128,8 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
                 auto* b = std::get_if<Bytes>(&v);
                 if (!b) wrong("binary data");
                 if (c.type() == ColumnType::Binary && b->size() > c.length)
-                    refuse(JetErrc::Constraint, file, t, c, "the value is longer than " + std::to_string(c.length) + " bytes");
+                    refuse(JetErrc::Constraint, file, t, c,
+                           "the value is longer than " + std::to_string(c.length) + " bytes");
                 break;
             }
             case ColumnType::Guid:
@@ -124,7 +139,8 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
                 if (!std::holds_alternative<Decimal>(v)) wrong("a decimal number");
                 break;
             default:
-                refuse(JetErrc::Unsupported, file, t, c, "columns of type " + typeName(c.typeByte) + " cannot be written");
+                refuse(JetErrc::Unsupported, file, t, c,
+                       "columns of type " + typeName(c.typeByte) + " cannot be written");
         }
     }
 }
@@ -151,19 +167,33 @@ namespace {
 
 void appendFixed(uint8_t* p, const Column& c, const Value& v) {
     switch (c.type()) {
-        case ColumnType::Byte: p[0] = std::get<uint8_t>(v); break;
-        case ColumnType::Integer: put16(p, uint16_t(std::get<int16_t>(v))); break;
-        case ColumnType::Long: put32(p, uint32_t(std::get<int32_t>(v))); break;
+        case ColumnType::Byte:
+            p[0] = std::get<uint8_t>(v);
+            break;
+        case ColumnType::Integer:
+            put16(p, uint16_t(std::get<int16_t>(v)));
+            break;
+        case ColumnType::Long:
+            put32(p, uint32_t(std::get<int32_t>(v)));
+            break;
         case ColumnType::Currency: {
             uint64_t u = uint64_t(std::get<Currency>(v).units);
             put32(p, uint32_t(u));
             put32(p + 4, uint32_t(u >> 32));
             break;
         }
-        case ColumnType::Single: std::memcpy(p, &std::get<float>(v), 4); break;
-        case ColumnType::Double: std::memcpy(p, &std::get<double>(v), 8); break;
-        case ColumnType::DateTime: std::memcpy(p, &std::get<DateTime>(v).days, 8); break;
-        case ColumnType::Guid: std::memcpy(p, std::get<Guid>(v).bytes.data(), 16); break;
+        case ColumnType::Single:
+            std::memcpy(p, &std::get<float>(v), 4);
+            break;
+        case ColumnType::Double:
+            std::memcpy(p, &std::get<double>(v), 8);
+            break;
+        case ColumnType::DateTime:
+            std::memcpy(p, &std::get<DateTime>(v).days, 8);
+            break;
+        case ColumnType::Guid:
+            std::memcpy(p, std::get<Guid>(v).bytes.data(), 16);
+            break;
         case ColumnType::Numeric: {
             const Decimal& d = std::get<Decimal>(v);
             p[0] = d.negative ? 0x80 : 0x00;
@@ -171,7 +201,8 @@ void appendFixed(uint8_t* p, const Column& c, const Value& v) {
             for (int w = 0; w < 4; ++w) put32(p + 1 + 4 * w, uint32_t(d.magnitude >> (32 * (3 - w))));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -212,13 +243,19 @@ std::vector<uint8_t> encodeRow(const TableDef& t, const std::vector<Value>& valu
         }
         std::vector<uint8_t>& out = varData[c.varIndex];
         switch (c.type()) {
-            case ColumnType::Text: out = encodeText(std::get<std::string>(v), c.compressedText()); break;
-            case ColumnType::Binary: out = std::get<Bytes>(v); break;
+            case ColumnType::Text:
+                out = encodeText(std::get<std::string>(v), c.compressedText());
+                break;
+            case ColumnType::Binary:
+                out = std::get<Bytes>(v);
+                break;
             case ColumnType::Memo:
             case ColumnType::Ole: {
                 std::vector<uint8_t> data;
-                if (c.type() == ColumnType::Memo) data = encodeText(std::get<std::string>(v), c.compressedText());
-                else data = std::get<Bytes>(v);
+                if (c.type() == ColumnType::Memo)
+                    data = encodeText(std::get<std::string>(v), c.compressedText());
+                else
+                    data = std::get<Bytes>(v);
                 if (data.size() <= kInlineLongValueLimit) {
                     out.assign(kLongValueHeaderSize, 0);
                     put32(out.data(), uint32_t(data.size()) | kLongValueInline);
@@ -228,7 +265,8 @@ std::vector<uint8_t> encodeRow(const TableDef& t, const std::vector<Value>& valu
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     std::vector<uint16_t> offsets(varCount + 1);

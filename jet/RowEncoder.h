@@ -31,7 +31,8 @@ using LongValueStore = std::function<std::vector<uint8_t>(const Column& column, 
 
 void normalizeRow(const TableDef& table, std::vector<Value>& values, const std::string& file);
 
-std::vector<uint8_t> encodeRow(const TableDef& table, const std::vector<Value>& values, const LongValueStore& storeLong);
+std::vector<uint8_t> encodeRow(const TableDef& table, const std::vector<Value>& values,
+                               const LongValueStore& storeLong);
 
 // The stored bytes of a text value: compressed Unicode when the column asks
 // for it and every character fits one byte, else UTF-16LE.

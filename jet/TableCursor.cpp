@@ -46,8 +46,8 @@ bool TableCursor::next() {
         row_ = RowRef{page_->page(), s, page_->rowBytes(s)};
         for (int hop = 0; row_.slot.moved && !row_.slot.deleted; ++hop) {
             if (hop == kMaxMoveHops)
-                row_.page.corrupt("row " + std::to_string(i) + " of table '" + table_->name +
-                                  "' is moved more than " + std::to_string(kMaxMoveHops) + " times");
+                row_.page.corrupt("row " + std::to_string(i) + " of table '" + table_->name + "' is moved more than " +
+                                  std::to_string(kMaxMoveHops) + " times");
             RowId target = RowId::fromPointer(row_.bytes.u32(0));
             row_ = locateRow(file_, layout_, target, "a moved row of table '" + table_->name + "'");
         }

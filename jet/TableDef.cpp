@@ -24,8 +24,8 @@ std::vector<uint8_t> gatherDefinition(PageFile& file, uint32_t first, const std:
     bool head = true;
     while (next != 0) {
         if (!seen.insert(next).second)
-            throwCorrupt(file.path(), "the definition of table '" + table + "' loops back to page " +
-                                          std::to_string(next));
+            throwCorrupt(file.path(),
+                         "the definition of table '" + table + "' loops back to page " + std::to_string(next));
         Page p = file.page(next);
         if (!p.is(PageType::TableDef))
             p.corrupt("expected a table definition page of table '" + table + "', found page type " +

@@ -44,11 +44,11 @@ struct Column {
     uint16_t length = 0;       // bytes (Jet 4 text: two per character)
     uint8_t flags = 0;
     uint8_t extraFlags = 0;
-    uint8_t precision = 0;     // Numeric
-    uint8_t scale = 0;         // Numeric
-    uint16_t sortOrder = 0;    // text sort order (Jet 4) or code page (Jet 3)
-    uint8_t sortVersion = 0;   // Jet 4/ACE text: 0 General Legacy, 1 General
-    uint32_t complexId = 0;    // Complex columns
+    uint8_t precision = 0;    // Numeric
+    uint8_t scale = 0;        // Numeric
+    uint16_t sortOrder = 0;   // text sort order (Jet 4) or code page (Jet 3)
+    uint8_t sortVersion = 0;  // Jet 4/ACE text: 0 General Legacy, 1 General
+    uint32_t complexId = 0;   // Complex columns
 
     ColumnType type() const { return static_cast<ColumnType>(typeByte); }
     bool fixed() const { return flags & 0x01; }
@@ -97,12 +97,12 @@ struct TableDef {
     uint32_t tdefPage = 0;
     uint32_t rowCount = 0;
     uint32_t lastAutonumber = 0;  // the last autonumber given; the next row gets one more
-    uint8_t tableType = 0;   // 0x4E user, 0x53 system
+    uint8_t tableType = 0;        // 0x4E user, 0x53 system
     uint16_t maxColumns = 0;
     uint16_t varColumnCount = 0;
     uint32_t usedPages = 0;  // row pointer of the table's usage map
     uint32_t freePages = 0;
-    std::vector<Column> columns;          // table order
+    std::vector<Column> columns;  // table order
     std::vector<RealIndex> realIndexes;
     std::vector<Index> indexes;
 
@@ -117,8 +117,7 @@ struct TableDef {
     }
 
     // Reads the definition that starts on page `page`.
-    static TableDef read(PageFile& file, const Layout& layout, const TextCodec& codec, uint32_t page,
-                         std::string name);
+    static TableDef read(PageFile& file, const Layout& layout, const TextCodec& codec, uint32_t page, std::string name);
 };
 
 }  // namespace jet

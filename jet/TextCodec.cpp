@@ -111,8 +111,10 @@ void TextCodec::jet4ToUtf8(std::span<const uint8_t> s, std::string& out) {
             while (i < s.size() && s[i] != 0x00 && s[i] < 0x80) ++i;
             out.append(reinterpret_cast<const char*>(s.data() + run), i - run);
             if (i >= s.size()) break;
-            if (s[i] == 0x00) compressed = false;
-            else jet::utf8::append(out, s[i]);
+            if (s[i] == 0x00)
+                compressed = false;
+            else
+                jet::utf8::append(out, s[i]);
             ++i;
         } else {
             size_t run = i;
@@ -139,7 +141,9 @@ void TextCodec::decode(std::span<const uint8_t> stored, std::string& out) const 
     convert(iconv_->toUtf8, {reinterpret_cast<const char*>(stored.data()), stored.size()}, out, "\xEF\xBF\xBD");
 }
 
-std::u16string TextCodec::utf8ToUtf16(std::string_view utf8) { return jet::utf8::toUtf16(utf8); }
+std::u16string TextCodec::utf8ToUtf16(std::string_view utf8) {
+    return jet::utf8::toUtf16(utf8);
+}
 
 std::string TextCodec::encode(std::string_view utf8) const {
     std::string out;

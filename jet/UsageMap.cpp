@@ -37,7 +37,8 @@ std::vector<uint32_t> readMap(PageFile& file, const Layout& layout, RowId where,
     uint8_t type = map.u8(0);
     if (type == kUsageMapInline) {
         uint32_t start = map.u32(1);
-        addBits(map.bytes(kUsageMapInlineBitmap, map.size() - kUsageMapInlineBitmap), start, file, owner, pastEndAllowed, pages);
+        addBits(map.bytes(kUsageMapInlineBitmap, map.size() - kUsageMapInlineBitmap), start, file, owner,
+                pastEndAllowed, pages);
     } else if (type == kUsageMapPageList) {
         uint64_t perPage = uint64_t(layout.pageSize - kUsageMapPageHeader) * 8;
         size_t entries = (map.size() - 1) / 4;
@@ -47,7 +48,8 @@ std::vector<uint32_t> readMap(PageFile& file, const Layout& layout, RowId where,
             Page p = file.page(mapPage);
             if (!p.is(PageType::UsageMap))
                 p.corrupt(what + " lists page " + std::to_string(mapPage) + ", which is not a usage map page");
-            addBits(p.bytes(kUsageMapPageHeader, p.size() - kUsageMapPageHeader), k * perPage, file, owner, pastEndAllowed, pages);
+            addBits(p.bytes(kUsageMapPageHeader, p.size() - kUsageMapPageHeader), k * perPage, file, owner,
+                    pastEndAllowed, pages);
         }
     } else {
         ref.page.corrupt(what + " has unknown map type " + std::to_string(type));

@@ -5,8 +5,8 @@
 
 namespace jet {
 
-EncodedUsageMap encodeUsageMap(const std::set<uint32_t>& pages, const std::vector<uint8_t>& oldRow,
-                               uint32_t pageSize, const std::function<uint32_t()>& allocate) {
+EncodedUsageMap encodeUsageMap(const std::set<uint32_t>& pages, const std::vector<uint8_t>& oldRow, uint32_t pageSize,
+                               const std::function<uint32_t()>& allocate) {
     EncodedUsageMap out;
     out.row.assign(kUsageMapRowSize, 0);
     const uint32_t inlineSpan = uint32_t(kUsageMapRowSize - kUsageMapInlineBitmap) * 8;
@@ -33,7 +33,8 @@ EncodedUsageMap encodeUsageMap(const std::set<uint32_t>& pages, const std::vecto
         std::vector<uint8_t> img(pageSize, 0);
         img[0] = uint8_t(PageType::UsageMap);
         img[1] = 0x01;
-        for (; it != pages.end() && *it < hi; ++it) img[kUsageMapPageHeader + (*it - lo) / 8] |= uint8_t(1u << ((*it - lo) % 8));
+        for (; it != pages.end() && *it < hi; ++it)
+            img[kUsageMapPageHeader + (*it - lo) / 8] |= uint8_t(1u << ((*it - lo) % 8));
         put32(&out.row[1 + 4 * k], mapPage);
         out.bitmapPages.emplace(mapPage, std::move(img));
     }

@@ -23,7 +23,7 @@ struct EncodedUsageMap {
     std::map<uint32_t, std::vector<uint8_t>> bitmapPages;  // page number -> image
 };
 
-EncodedUsageMap encodeUsageMap(const std::set<uint32_t>& pages, const std::vector<uint8_t>& oldRow,
-                               uint32_t pageSize, const std::function<uint32_t()>& allocate);
+EncodedUsageMap encodeUsageMap(const std::set<uint32_t>& pages, const std::vector<uint8_t>& oldRow, uint32_t pageSize,
+                               const std::function<uint32_t()>& allocate);
 
 }  // namespace jet

@@ -85,7 +85,9 @@ CivilTime toCivil(DateTime d) {
     return c;
 }
 
-void appendDateTime(DateTime d, std::string& out) { appendCivil(toCivil(d), out); }
+void appendDateTime(DateTime d, std::string& out) {
+    appendCivil(toCivil(d), out);
+}
 
 std::string formatDateTime(DateTime d) {
     std::string s;

@@ -53,10 +53,12 @@ struct ComplexKey {
     bool operator==(const ComplexKey&) const = default;
 };
 
-using Value = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, int64_t, float, double, Currency,
-                           DateTime, std::string, Bytes, Guid, Decimal, ExtDateTime, ComplexKey>;
+using Value = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, int64_t, float, double, Currency, DateTime,
+                           std::string, Bytes, Guid, Decimal, ExtDateTime, ComplexKey>;
 
-inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 struct CivilTime {
     int64_t year;

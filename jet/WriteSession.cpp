@@ -33,7 +33,8 @@ constexpr uint32_t kPatchFromRows = 1000;
 
 WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
     if (db.version() != JetVersion::Jet4)
-        throw JetError(JetErrc::ReadOnly, db.path(), versionName(db.version()) + " files are read-only here; only Jet 4 files are written");
+        throw JetError(JetErrc::ReadOnly, db.path(),
+                       versionName(db.version()) + " files are read-only here; only Jet 4 files are written");
     if (!db.pager_ || db.pager_->options().mode == journal::OpenMode::ReadOnly)
         throw JetError(JetErrc::ReadOnly, db.path(), "the database was opened read-only");
     if (db.session_) throw JetError(JetErrc::Busy, db.path(), "a write transaction is already open on this database");
@@ -59,7 +60,9 @@ WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
     freePages_.erase(Catalog::kCatalogPage);
 }
 
-WriteSession::~WriteSession() { rollback(); }
+WriteSession::~WriteSession() {
+    rollback();
+}
 
 void WriteSession::rollback() noexcept {
     if (db_.session_ != this) return;
@@ -78,8 +81,10 @@ void WriteSession::reserveRoom(const std::vector<Value>& values) {
     // pages for a new data page, a long-value page and usage-map bitmaps.
     uint64_t bytes = 512;
     for (const Value& v : values) {
-        if (auto s = std::get_if<std::string>(&v)) bytes += 2 * s->size();
-        else if (auto b = std::get_if<Bytes>(&v)) bytes += b->size();
+        if (auto s = std::get_if<std::string>(&v))
+            bytes += 2 * s->size();
+        else if (auto b = std::get_if<Bytes>(&v))
+            bytes += b->size();
     }
     reservePages(bytes / (file_.pageSize() - 64) + 4);
 }
@@ -90,10 +95,11 @@ void WriteSession::reservePages(uint64_t pages) {
     const uint64_t limit = db_.pager_->options().maxFileSize;
     const uint64_t growth = pages > freePages_.size() ? pages - freePages_.size() : 0;
     if ((uint64_t(file_.pageCount()) + growth) * file_.pageSize() > limit)
-        throw JetError(JetErrc::FileFull, db_.path(),
-                       limit == journal::kJetMaxFileSize
-                           ? "the database is full: it would grow past the 2 GB limit of the Jet format"
-                           : "the database is full: it would grow past its limit of " + std::to_string(limit) + " bytes");
+        throw JetError(
+            JetErrc::FileFull, db_.path(),
+            limit == journal::kJetMaxFileSize
+                ? "the database is full: it would grow past the 2 GB limit of the Jet format"
+                : "the database is full: it would grow past its limit of " + std::to_string(limit) + " bytes");
 }
 
 uint32_t WriteSession::allocatePage() {
@@ -109,7 +115,8 @@ uint32_t WriteSession::allocatePage() {
 
 uint32_t WriteSession::appendPage() {
     uint32_t n = file_.pageCount();
-    if (uint64_t(n + 1) * file_.pageSize() > db_.pager_->options().maxFileSize) reservePages(uint64_t(freePages_.size()) + 1);
+    if (uint64_t(n + 1) * file_.pageSize() > db_.pager_->options().maxFileSize)
+        reservePages(uint64_t(freePages_.size()) + 1);
     file_.mutablePage(n);
     return n;
 }
@@ -137,7 +144,8 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.usedPages), "table '" + name + "'"))
         t.pages.insert(p);
     try {
-        for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.freePages), "table '" + name + "'"))
+        for (uint32_t p :
+             readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.freePages), "table '" + name + "'"))
             if (t.pages.count(p)) t.room.insert(p);
     } catch (const JetError&) {
     }
@@ -146,7 +154,8 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
             t.longValuePages[m.columnNumber].insert(p);
         // Pages with room are only a hint: a free map that cannot be read is no loss.
         try {
-            for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.freePages), "table '" + name + "'"))
+            for (uint32_t p :
+                 readUsageMap(file_, db_.layout(), RowId::fromPointer(m.freePages), "table '" + name + "'"))
                 t.longValueRoom[m.columnNumber].insert(p);
         } catch (const JetError&) {
         }
@@ -183,8 +192,9 @@ void WriteSession::requireOwnPages(TableState& t, const std::string& name) {
     // here the page rows go to next, and the pages an index written out
     // whole takes over.
     auto refuse = [&](uint32_t p, const std::string& what) {
-        throwCorrupt(db_.path(), "the usage maps of table '" + name + "' list page " + std::to_string(p) + ", which is not " +
-                                     what + "; the table is not written until the file is repaired");
+        throwCorrupt(db_.path(), "the usage maps of table '" + name + "' list page " + std::to_string(p) +
+                                     ", which is not " + what +
+                                     "; the table is not written until the file is repaired");
     };
     auto isInFile = [&](uint32_t p) { return p >= 2 && p < file_.pageCount(); };
     if (!t.pages.empty()) requireDataPageOf(t, *t.pages.rbegin());
@@ -230,22 +240,26 @@ std::vector<uint8_t> WriteSession::definitionBytes(uint32_t tdefPage, const std:
         if (std::find(pages.begin(), pages.end(), p) != pages.end())
             throwCorrupt(db_.path(), at + "returns to page " + std::to_string(p) + " (its page links form a loop)");
         if (!pages.empty() && otherDefinitions.count(p))
-            throwCorrupt(db_.path(), at + "continues on page " + std::to_string(p) + ", the start of another table's definition");
+            throwCorrupt(db_.path(),
+                         at + "continues on page " + std::to_string(p) + ", the start of another table's definition");
         pages.push_back(p);
         Page pg = file_.page(p);
         if (!pg.is(PageType::TableDef))
-            throwCorrupt(db_.path(), at + "continues on page " + std::to_string(p) + ", which is not a definition page");
+            throwCorrupt(db_.path(),
+                         at + "continues on page " + std::to_string(p) + ", which is not a definition page");
         size_t from = pages.size() == 1 ? 0 : kTdefContinuationHeader;
         bytes.insert(bytes.end(), pg.data() + from, pg.data() + pg.size());
         p = pg.u32(kTdefNextPage);
-        if (pages.size() > kMaxTdefPages) throwCorrupt(db_.path(), "the definition of table '" + name + "' does not end");
+        if (pages.size() > kMaxTdefPages)
+            throwCorrupt(db_.path(), "the definition of table '" + name + "' does not end");
     }
     return bytes;
 }
 
 WriteSession::TableState& WriteSession::state(std::string_view table) {
     const CatalogEntry* e = db_.catalog().findTable(table);
-    if (!e && equalsIgnoreCase(table, Catalog::kCatalogTable)) return load(Catalog::kCatalogPage, Catalog::kCatalogTable);
+    if (!e && equalsIgnoreCase(table, Catalog::kCatalogTable))
+        return load(Catalog::kCatalogPage, Catalog::kCatalogTable);
     if (!e) throw JetError(JetErrc::NotFound, db_.path(), "no table named '" + std::string(table) + "'");
     TableState& t = load(e->tdefPage(), e->name);
     if (t.dropped) throw JetError(JetErrc::NotFound, db_.path(), "no table named '" + std::string(table) + "'");
@@ -271,7 +285,8 @@ void WriteSession::addToUsageMap(uint32_t rowPointer, uint32_t page, const std::
         if (ref.bytes.u8(0) == kUsageMapInline) {
             uint32_t start = ref.bytes.u32(1);
             if (page >= start && page - start < (kUsageMapRowSize - kUsageMapInlineBitmap) * 8) {
-                file_.mutablePage(at.page)[offset + kUsageMapInlineBitmap + (page - start) / 8] |= uint8_t(1u << ((page - start) % 8));
+                file_.mutablePage(at.page)[offset + kUsageMapInlineBitmap + (page - start) / 8] |=
+                    uint8_t(1u << ((page - start) % 8));
                 return;
             }
         } else if (ref.bytes.u8(0) == kUsageMapPageList) {
@@ -312,7 +327,8 @@ void WriteSession::flushTable(TableState& t) {
         writeUsageMap(m.usedPages, t.longValuePages[m.columnNumber]);
         std::set<uint32_t> room;
         for (uint32_t p : t.longValueRoom[m.columnNumber])
-            if (t.longValuePages[m.columnNumber].count(p) && file_.page(p).u16(kDataFreeSpace) >= kRoomWorthListing) room.insert(p);
+            if (t.longValuePages[m.columnNumber].count(p) && file_.page(p).u16(kDataFreeSpace) >= kRoomWorthListing)
+                room.insert(p);
         writeUsageMap(m.freePages, room);
     }
     // Bytes Access wrote that this engine does not model stay as they were.
@@ -349,7 +365,8 @@ void WriteSession::writeGlobalMap() {
     if (freePages_.empty() || *freePages_.rbegin() < start + span) {
         put32(&row[1], start);
         for (uint32_t p : freePages_) row[kUsageMapInlineBitmap + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
-        for (uint32_t p = std::max(start, end); p < start + span; ++p) row[kUsageMapInlineBitmap + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
+        for (uint32_t p = std::max(start, end); p < start + span; ++p)
+            row[kUsageMapInlineBitmap + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
     } else {
         EncodedUsageMap m = encodeUsageMap(freePages_, oldRow, file_.pageSize(), [&] { return appendPage(); });
         for (auto& [n, img] : m.bitmapPages) file_.mutablePage(n) = img;

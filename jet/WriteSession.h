@@ -67,23 +67,23 @@ private:
     // tables, where many small commits would otherwise rewrite everything).
     struct IndexState {
         bool complete = true;
-        std::set<EntryBytes> entries;               // complete
-        std::map<EntryBytes, bool> pending;         // patched: added (true) or removed (false)
-        std::set<uint32_t> oldPages;              // pages the index had, reused when it is written out
+        std::set<EntryBytes> entries;        // complete
+        std::map<EntryBytes, bool> pending;  // patched: added (true) or removed (false)
+        std::set<uint32_t> oldPages;         // pages the index had, reused when it is written out
     };
     struct TableState {
         TableDef def;
         std::vector<uint32_t> tdefPages;
-        std::vector<uint8_t> storedDefinition;   // the definition's bytes when read
-        std::vector<uint8_t> encodedWhenRead;    // encodeTableDef of the table when read
+        std::vector<uint8_t> storedDefinition;  // the definition's bytes when read
+        std::vector<uint8_t> encodedWhenRead;   // encodeTableDef of the table when read
         std::vector<LongValueMaps> longValueMaps;
-        std::set<uint32_t> pages;              // data pages
-        std::set<uint32_t> room;               // of those, pages with room (the free map, and pages rows left)
+        std::set<uint32_t> pages;  // data pages
+        std::set<uint32_t> room;   // of those, pages with room (the free map, and pages rows left)
         std::map<uint16_t, std::set<uint32_t>> longValuePages;  // by column number
         std::map<uint16_t, std::set<uint32_t>> longValueRoom;   // of those, pages with room (the free maps)
-        std::vector<IndexState> indexes;       // per real index
-        uint32_t insertPage = 0;               // last page that took a row
-        uint32_t longValuePage = 0;            // page that takes new long values; holds no other table's
+        std::vector<IndexState> indexes;                        // per real index
+        uint32_t insertPage = 0;                                // last page that took a row
+        uint32_t longValuePage = 0;  // page that takes new long values; holds no other table's
         bool changed = false;
         bool dropped = false;
     };
@@ -153,7 +153,7 @@ private:
     std::map<uint32_t, TableState> tables_;  // by definition page
     uint32_t mapPage_ = 0;                   // page that takes new usage-map rows
     bool structureChanged_ = false;
-    std::set<uint32_t> freePages_;           // free pages below the end of the file
+    std::set<uint32_t> freePages_;  // free pages below the end of the file
 };
 
 }  // namespace jet

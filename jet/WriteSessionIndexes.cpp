@@ -59,11 +59,13 @@ void WriteSession::requireKeyable(const TableState& t, const char* operation) {
         const Column* c = t.def.findColumn(bad);
         if (c && c->type() == ColumnType::Text) {
             char locale[8];
-            std::snprintf(locale, sizeof locale, "0x%04X", unsigned(c->sortOrder ? c->sortOrder : db_.header().sortOrder));
-            throw JetError(JetErrc::Unsupported, db_.path(),
-                           std::string("cannot ") + operation + " table '" + t.def.name + "': its index on text column '" +
-                               bad + "' is sorted by locale " + locale +
-                               ", whose index keys no public source describes (this engine keys the General sort orders only)");
+            std::snprintf(locale, sizeof locale, "0x%04X",
+                          unsigned(c->sortOrder ? c->sortOrder : db_.header().sortOrder));
+            throw JetError(
+                JetErrc::Unsupported, db_.path(),
+                std::string("cannot ") + operation + " table '" + t.def.name + "': its index on text column '" + bad +
+                    "' is sorted by locale " + locale +
+                    ", whose index keys no public source describes (this engine keys the General sort orders only)");
         }
         throw JetError(JetErrc::Unsupported, db_.path(),
                        std::string("cannot ") + operation + " table '" + t.def.name + "': its index on column '" + bad +
@@ -71,7 +73,8 @@ void WriteSession::requireKeyable(const TableState& t, const char* operation) {
     }
 }
 
-std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, const std::vector<Value>& values, RowId row) {
+std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, const std::vector<Value>& values,
+                                                           RowId row) {
     std::vector<EntryBytes> keys;
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
         const RealIndex& real = t.def.realIndexes[r];
@@ -93,8 +96,8 @@ std::vector<WriteSession::EntryBytes> WriteSession::keysOf(const TableState& t, 
     return keys;
 }
 
-void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes>& keys, const std::vector<Value>& values,
-                               const std::vector<EntryBytes>* replacing) {
+void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes>& keys,
+                               const std::vector<Value>& values, const std::vector<EntryBytes>* replacing) {
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
         const RealIndex& real = t.def.realIndexes[r];
         bool unique = real.unique();
@@ -112,7 +115,8 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
             for (auto it = ix.entries.lower_bound(EntryBytes(prefix)); it != ix.entries.end() && samePrefix(*it); ++it)
                 if (!(replacing && (*replacing)[r] == *it)) duplicate = true;
         } else {
-            for (auto it = ix.pending.lower_bound(EntryBytes(prefix)); it != ix.pending.end() && samePrefix(it->first); ++it)
+            for (auto it = ix.pending.lower_bound(EntryBytes(prefix)); it != ix.pending.end() && samePrefix(it->first);
+                 ++it)
                 if (it->second && !(replacing && (*replacing)[r] == it->first)) duplicate = true;
             duplicate = duplicate || duplicateOnDisk(t, r, k, replacing ? &(*replacing)[r] : nullptr);
         }
@@ -120,8 +124,9 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
             std::string name;
             for (const Index& x : t.def.indexes)
                 if (x.realIndex == r) name = x.name;
-            throw JetError(JetErrc::Constraint, db_.path(),
-                           "table '" + t.def.name + "': the value would duplicate a key of the unique index '" + name + "'");
+            throw JetError(
+                JetErrc::Constraint, db_.path(),
+                "table '" + t.def.name + "': the value would duplicate a key of the unique index '" + name + "'");
         }
     }
 }
@@ -154,8 +159,10 @@ void WriteSession::addKeys(TableState& t, std::vector<EntryBytes> keys) {
             continue;
         }
         // Rows are often added in key order (autonumbers): try the end first.
-        if (!ix.entries.empty() && *ix.entries.rbegin() < keys[r]) ix.entries.insert(ix.entries.end(), std::move(keys[r]));
-        else ix.entries.insert(std::move(keys[r]));
+        if (!ix.entries.empty() && *ix.entries.rbegin() < keys[r])
+            ix.entries.insert(ix.entries.end(), std::move(keys[r]));
+        else
+            ix.entries.insert(std::move(keys[r]));
     }
 }
 

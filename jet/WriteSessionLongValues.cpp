@@ -29,7 +29,8 @@ std::vector<uint8_t> WriteSession::storeLongValue(TableState& t, uint16_t column
             std::set<uint32_t>& room = t.longValueRoom[column];
             for (auto it = room.begin(); it != room.end() && !page;) {
                 Page p = file_.page(*it);
-                bool lval = p.is(PageType::Data) && p.u32(kDataOwner) == kLongValueOwner && p.u16(kRowCountAt) < kMaxRowsPerPage;
+                bool lval = p.is(PageType::Data) && p.u32(kDataOwner) == kLongValueOwner &&
+                            p.u16(kRowCountAt) < kMaxRowsPerPage;
                 if (lval && p.u16(kDataFreeSpace) >= row.size() + 2) {
                     page = *it;
                 } else if (!lval || p.u16(kDataFreeSpace) < kRoomWorthListing) {
@@ -118,8 +119,10 @@ void WriteSession::freeLongValueRows(TableState& t, const std::vector<std::pair<
         // whole-page piece of a chain fits it again.
         bool empty = std::all_of(images.begin(), images.end(),
                                  [](const SlotImage& i) { return (i.flags & kSlotDeleted) && i.bytes.empty(); });
-        if (empty) initDataPage(p, kLongValueOwner);
-        else repack(p, images);
+        if (empty)
+            initDataPage(p, kLongValueOwner);
+        else
+            repack(p, images);
     }
 }
 
@@ -135,7 +138,8 @@ std::set<uint32_t> WriteSession::longValuePagesOfOtherTables(uint32_t except) {
         std::vector<uint32_t> chain;
         TableDef def = TableDef::read(file_, db_.layout(), db_.codec(), tdefPage, name);
         for (const LongValueMaps& m : readLongValueMaps(definitionBytes(tdefPage, name, chain), def))
-            for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
+            for (uint32_t p :
+                 readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
                 listed.insert(p);
     };
     take(Catalog::kCatalogPage, Catalog::kCatalogTable);

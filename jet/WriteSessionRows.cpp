@@ -20,8 +20,9 @@ std::vector<uint8_t> WriteSession::encode(TableState& t, const std::vector<Value
         return storeLongValue(t, c.number, data);
     });
     if (row.size() > kMaxRowSize)
-        throw JetError(JetErrc::Constraint, db_.path(),
-                       "table '" + t.def.name + "': the row is " + std::to_string(row.size()) + " bytes, more than a page holds");
+        throw JetError(
+            JetErrc::Constraint, db_.path(),
+            "table '" + t.def.name + "': the row is " + std::to_string(row.size()) + " bytes, more than a page holds");
     return row;
 }
 
@@ -35,13 +36,18 @@ RowId WriteSession::placeRow(TableState& t, const std::vector<uint8_t>& bytes, u
         for (auto it = t.room.begin(); it != t.room.end() && !page;) {
             Page p = file_.page(*it);
             bool usable = p.is(PageType::Data) && p.u32(kDataOwner) == owner && p.u16(kRowCountAt) < kMaxRowsPerPage;
-            if (usable && p.u16(kDataFreeSpace) >= bytes.size() + 2) page = *it;
-            else if (!usable || p.u16(kDataFreeSpace) < kRoomWorthListing) it = t.room.erase(it);
-            else ++it;
+            if (usable && p.u16(kDataFreeSpace) >= bytes.size() + 2)
+                page = *it;
+            else if (!usable || p.u16(kDataFreeSpace) < kRoomWorthListing)
+                it = t.room.erase(it);
+            else
+                ++it;
         }
         for (auto it = t.pages.rbegin(); it != t.pages.rend() && !page; ++it) {
             Page p = file_.page(*it);
-            if (p.is(PageType::Data) && p.u32(kDataOwner) == owner && p.u16(kDataFreeSpace) >= bytes.size() + 2 && p.u16(kRowCountAt) < kMaxRowsPerPage) page = *it;
+            if (p.is(PageType::Data) && p.u32(kDataOwner) == owner && p.u16(kDataFreeSpace) >= bytes.size() + 2 &&
+                p.u16(kRowCountAt) < kMaxRowsPerPage)
+                page = *it;
             if (t.pages.size() > 8 && std::distance(t.pages.rbegin(), it) > 8) break;
         }
         if (!page) {
@@ -121,9 +127,9 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     // last autonumber only grows, so a changed one could later be given twice.
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
         if (t.def.columns[i].autonumber() && !(values[i] == old[i]))
-            throw JetError(JetErrc::Constraint, db_.path(),
-                           "table '" + t.def.name + "': the autonumber column '" + t.def.columns[i].name +
-                               "' cannot be changed");
+            throw JetError(
+                JetErrc::Constraint, db_.path(),
+                "table '" + t.def.name + "': the autonumber column '" + t.def.columns[i].name + "' cannot be changed");
     auto oldKeys = keysOf(t, old, row);
     auto newKeys = keysOf(t, values, row);
     checkUnique(t, newKeys, values, &oldKeys);

@@ -20,10 +20,20 @@ constexpr uint32_t kTablesContainer = 0x0F000001;
 
 bool isSupportedType(ColumnType t) {
     switch (t) {
-        case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
-        case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
-        case ColumnType::Binary: case ColumnType::Text: case ColumnType::Ole: case ColumnType::Memo:
-        case ColumnType::Guid: case ColumnType::Numeric:
+        case ColumnType::Boolean:
+        case ColumnType::Byte:
+        case ColumnType::Integer:
+        case ColumnType::Long:
+        case ColumnType::Currency:
+        case ColumnType::Single:
+        case ColumnType::Double:
+        case ColumnType::DateTime:
+        case ColumnType::Binary:
+        case ColumnType::Text:
+        case ColumnType::Ole:
+        case ColumnType::Memo:
+        case ColumnType::Guid:
+        case ColumnType::Numeric:
             return true;
         default:
             return false;
@@ -67,7 +77,9 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
                 if (cs.size < 1 || cs.size > 510) bad("binary column '" + cs.name + "' must hold 1 to 510 bytes");
                 c.length = cs.size;
                 break;
-            case ColumnType::Memo: c.extraFlags = 0x01; break;
+            case ColumnType::Memo:
+                c.extraFlags = 0x01;
+                break;
             case ColumnType::Numeric:
                 if (cs.precision < 1 || cs.precision > 28 || cs.scale > cs.precision)
                     bad("numeric column '" + cs.name + "' needs a precision of 1 to 28 and a scale within it");
@@ -76,7 +88,9 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
                 c.length = 17;
                 fixedSize = 17;
                 break;
-            default: c.length = uint16_t(fixedSize); break;
+            default:
+                c.length = uint16_t(fixedSize);
+                break;
         }
         if (cs.type == ColumnType::Boolean) {
             c.flags |= 0x01;
@@ -171,7 +185,8 @@ void WriteSession::createTable(const TableSpec& definition) {
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "add a table to");
     uint32_t page = buildTable(definition, kUserTable, 0);
-    insertCatalogRow(int32_t(page), int32_t(kTablesContainer), definition.name, 1, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
+    insertCatalogRow(int32_t(page), int32_t(kTablesContainer), definition.name, 1, 0, Bytes{0x06, 0xEA},
+                     nowAsJetDate());
     db_.reloadCatalog();
 }
 
@@ -190,7 +205,8 @@ void WriteSession::dropTable(std::string_view table) {
             if (equalsIgnoreCase(cat.def.columns[i].name, "Id")) idColumn = i;
         while (cursor.next()) {
             const Value& v = cursor.value(idColumn);
-            if (std::holds_alternative<int32_t>(v) && uint32_t(std::get<int32_t>(v)) == t.def.tdefPage) row = cursor.rowId();
+            if (std::holds_alternative<int32_t>(v) && uint32_t(std::get<int32_t>(v)) == t.def.tdefPage)
+                row = cursor.rowId();
         }
     }
     if (!row) throwCorrupt(db_.path(), "table '" + t.def.name + "' has no catalog row");
@@ -215,22 +231,24 @@ void WriteSession::dropTable(std::string_view table) {
 void WriteSession::bootstrapSystemTables(double created) {
     using CT = ColumnType;
     auto col = [](const char* n, CT t, uint16_t size = 0) { return ColumnSpec{n, t, size, false, false, 18, 0}; };
-    TableSpec objects{"MSysObjects",
-                      {col("Id", CT::Long), col("ParentId", CT::Long), col("Name", CT::Text, 255), col("Type", CT::Integer),
-                       col("DateCreate", CT::DateTime), col("DateUpdate", CT::DateTime), col("Owner", CT::Binary, 510),
-                       col("Flags", CT::Long), col("Database", CT::Memo), col("Connect", CT::Memo),
-                       col("ForeignName", CT::Text, 255), col("RmtInfoShort", CT::Binary, 510), col("RmtInfoLong", CT::Ole),
-                       col("Lv", CT::Ole), col("LvProp", CT::Ole), col("LvModule", CT::Ole), col("LvExtra", CT::Ole)},
-                      {{"ParentIdName", {{"ParentId", true}, {"Name", true}}, true, false},
-                       {"Id", {{"Id", true}}, false, true}}};
+    TableSpec objects{
+        "MSysObjects",
+        {col("Id", CT::Long), col("ParentId", CT::Long), col("Name", CT::Text, 255), col("Type", CT::Integer),
+         col("DateCreate", CT::DateTime), col("DateUpdate", CT::DateTime), col("Owner", CT::Binary, 510),
+         col("Flags", CT::Long), col("Database", CT::Memo), col("Connect", CT::Memo), col("ForeignName", CT::Text, 255),
+         col("RmtInfoShort", CT::Binary, 510), col("RmtInfoLong", CT::Ole), col("Lv", CT::Ole), col("LvProp", CT::Ole),
+         col("LvModule", CT::Ole), col("LvExtra", CT::Ole)},
+        {{"ParentIdName", {{"ParentId", true}, {"Name", true}}, true, false}, {"Id", {{"Id", true}}, false, true}}};
     TableSpec aces{"MSysACEs",
-                   {col("ObjectId", CT::Long), col("SID", CT::Binary, 510), col("ACM", CT::Long), col("FInheritable", CT::Boolean)},
+                   {col("ObjectId", CT::Long), col("SID", CT::Binary, 510), col("ACM", CT::Long),
+                    col("FInheritable", CT::Boolean)},
                    {{"ObjectId", {{"ObjectId", true}}, false, false}}};
-    TableSpec queries{"MSysQueries",
-                      {col("ObjectId", CT::Long), col("Attribute", CT::Byte), col("Order", CT::Binary, 510),
-                       col("Name1", CT::Text, 255), col("Name2", CT::Text, 255), col("Expression", CT::Memo),
-                       col("Flag", CT::Integer), col("LvExtra", CT::Long)},
-                      {{"ObjectIdAttribute", {{"ObjectId", true}, {"Attribute", true}, {"Order", true}}, false, false}}};
+    TableSpec queries{
+        "MSysQueries",
+        {col("ObjectId", CT::Long), col("Attribute", CT::Byte), col("Order", CT::Binary, 510),
+         col("Name1", CT::Text, 255), col("Name2", CT::Text, 255), col("Expression", CT::Memo),
+         col("Flag", CT::Integer), col("LvExtra", CT::Long)},
+        {{"ObjectIdAttribute", {{"ObjectId", true}, {"Attribute", true}, {"Order", true}}, false, false}}};
     TableSpec relationships{"MSysRelationships",
                             {col("szRelationship", CT::Text, 255), col("grbit", CT::Long), col("ccolumn", CT::Long),
                              col("icolumn", CT::Long), col("szObject", CT::Text, 255), col("szColumn", CT::Text, 255),
@@ -240,7 +258,8 @@ void WriteSession::bootstrapSystemTables(double created) {
                              {"szRelationship", {{"szRelationship", true}}, false, false}}};
     for (uint32_t p = 2; p <= 5; ++p) file_.mutablePage(p);
     uint32_t page = 2;
-    for (const TableSpec* definition : {&objects, &aces, &queries, &relationships}) buildTable(*definition, kSystemTable, page++);
+    for (const TableSpec* definition : {&objects, &aces, &queries, &relationships})
+        buildTable(*definition, kSystemTable, page++);
     db_.reloadCatalog();
 
     const Bytes engine{0x06, 0xEA}, admins{0x07, 0xE8}, users{0x06, 0xED}, creator{0x06, 0xE8};
@@ -264,11 +283,22 @@ void WriteSession::bootstrapSystemTables(double created) {
         bool inheritable;
     };
     const Ace acl[] = {
-        {2, admins, 393216, false}, {3, admins, 393216, false}, {4, admins, 393216, false}, {5, admins, 917504, false},
-        {tables, users, 983294, true}, {tables, admins, 393217, false}, {relationshipsContainer, users, 983294, true},
-        {relationshipsContainer, admins, 393217, false}, {databases, admins, 393216, false}, {msysDb, admins, 393230, false},
-        {msysDb, creator, 14, false}, {4, creator, 20, false}, {5, creator, 20, false}, {2, creator, 20, false},
-        {tables, creator, 1048319, true}, {relationshipsContainer, creator, 1048575, true},
+        {2, admins, 393216, false},
+        {3, admins, 393216, false},
+        {4, admins, 393216, false},
+        {5, admins, 917504, false},
+        {tables, users, 983294, true},
+        {tables, admins, 393217, false},
+        {relationshipsContainer, users, 983294, true},
+        {relationshipsContainer, admins, 393217, false},
+        {databases, admins, 393216, false},
+        {msysDb, admins, 393230, false},
+        {msysDb, creator, 14, false},
+        {4, creator, 20, false},
+        {5, creator, 20, false},
+        {2, creator, 20, false},
+        {tables, creator, 1048319, true},
+        {relationshipsContainer, creator, 1048575, true},
     };
     for (const Ace& a : acl) insertRow("MSysACEs", {a.object, a.sid, a.acm, a.inheritable});
 }

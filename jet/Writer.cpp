@@ -8,7 +8,9 @@ namespace jet {
 
 WriteTransaction::WriteTransaction(Database& db) : db_(db), session_(std::make_unique<WriteSession>(db)) {}
 
-WriteTransaction::~WriteTransaction() { rollback(); }
+WriteTransaction::~WriteTransaction() {
+    rollback();
+}
 
 void WriteTransaction::requireActive(const char* operation) const {
     if (!session_)

@@ -45,7 +45,9 @@ int optionalInt(sqlite3_value** argv, int argc, int i, int fallback) {
     return n ? static_cast<int>(*n) : fallback;
 }
 
-DateParts partsOf(double serial) { return *fromSerial(serial); }
+DateParts partsOf(double serial) {
+    return *fromSerial(serial);
+}
 
 std::int64_t dayOf(double serial) {
     const DateParts p = partsOf(serial);
@@ -69,7 +71,8 @@ double serialFromSeconds(std::int64_t seconds) {
 }
 
 void resultDate(sqlite3_context* ctx, double serial, const char* fn) {
-    if (!fromSerial(serial)) return value::resultError(ctx, std::string(fn) + ": the result is outside the years 100 to 9999");
+    if (!fromSerial(serial))
+        return value::resultError(ctx, std::string(fn) + ": the result is outside the years 100 to 9999");
     sqlite3_result_double(ctx, serial);
 }
 
@@ -80,7 +83,9 @@ DateParts localNow() {
     return DateParts{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void nowFn(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, toSerial(localNow())); }
+void nowFn(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_double(ctx, toSerial(localNow()));
+}
 
 void dateFn(sqlite3_context* ctx, int, sqlite3_value**) {
     DateParts p = localNow();
@@ -99,7 +104,9 @@ void partFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // Weekday of d counted from firstDay (1 = Sunday .. 7 = Saturday).
-int weekdayFrom(double d, int firstDay) { return (weekdaySunday(d) - firstDay + 7) % 7 + 1; }
+int weekdayFrom(double d, int firstDay) {
+    return (weekdaySunday(d) - firstDay + 7) % 7 + 1;
+}
 
 int firstDayArg(sqlite3_value** argv, int argc, int i) {
     const int fd = optionalInt(argv, argc, i, 1);
@@ -119,8 +126,8 @@ std::int64_t firstWeekStart(int year, int firstDay, int firstWeek) {
     const std::int64_t jan1 = dayNumber(year, 1, 1);
     const int offset = weekdayFrom(static_cast<double>(jan1), firstDay) - 1;  // days since week start
     std::int64_t start = jan1 - offset;
-    if (firstWeek == 2 && offset > 3) start += 7;   // first week with four days
-    if (firstWeek == 3 && offset > 0) start += 7;   // first full week
+    if (firstWeek == 2 && offset > 3) start += 7;  // first week with four days
+    if (firstWeek == 3 && offset > 0) start += 7;  // first full week
     return start;
 }
 
@@ -147,17 +154,28 @@ void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const int fd = firstDayArg(argv, argc, 2);
     const int fw = optionalInt(argv, argc, 3, 1);
     int r;
-    if (iv == "yyyy") r = p.year;
-    else if (iv == "q") r = (p.month - 1) / 3 + 1;
-    else if (iv == "m") r = p.month;
-    else if (iv == "y") r = static_cast<int>(dayNumber(p.year, p.month, p.day) - dayNumber(p.year, 1, 1) + 1);
-    else if (iv == "d") r = p.day;
-    else if (iv == "w") r = weekdayFrom(*d, fd);
-    else if (iv == "ww") r = weekOfYear(*d, fd, fw);
-    else if (iv == "h") r = p.hour;
-    else if (iv == "n") r = p.minute;
-    else if (iv == "s") r = p.second;
-    else return value::resultError(ctx, "DatePart: unknown interval '" + iv + "'");
+    if (iv == "yyyy")
+        r = p.year;
+    else if (iv == "q")
+        r = (p.month - 1) / 3 + 1;
+    else if (iv == "m")
+        r = p.month;
+    else if (iv == "y")
+        r = static_cast<int>(dayNumber(p.year, p.month, p.day) - dayNumber(p.year, 1, 1) + 1);
+    else if (iv == "d")
+        r = p.day;
+    else if (iv == "w")
+        r = weekdayFrom(*d, fd);
+    else if (iv == "ww")
+        r = weekOfYear(*d, fd, fw);
+    else if (iv == "h")
+        r = p.hour;
+    else if (iv == "n")
+        r = p.minute;
+    else if (iv == "s")
+        r = p.second;
+    else
+        return value::resultError(ctx, "DatePart: unknown interval '" + iv + "'");
     sqlite3_result_int(ctx, r);
 }
 
@@ -172,21 +190,30 @@ void dateDiffFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const DateParts pb = partsOf(*b);
     const int fd = firstDayArg(argv, argc, 3);
     std::int64_t r;
-    if (iv == "yyyy") r = pb.year - pa.year;
-    else if (iv == "q") r = (pb.year * 4 + (pb.month - 1) / 3) - (pa.year * 4 + (pa.month - 1) / 3);
-    else if (iv == "m") r = (pb.year * 12 + pb.month) - (pa.year * 12 + pa.month);
-    else if (iv == "y" || iv == "d") r = dayOf(*b) - dayOf(*a);
-    else if (iv == "w") r = (dayOf(*b) - dayOf(*a)) / 7;
+    if (iv == "yyyy")
+        r = pb.year - pa.year;
+    else if (iv == "q")
+        r = (pb.year * 4 + (pb.month - 1) / 3) - (pa.year * 4 + (pa.month - 1) / 3);
+    else if (iv == "m")
+        r = (pb.year * 12 + pb.month) - (pa.year * 12 + pa.month);
+    else if (iv == "y" || iv == "d")
+        r = dayOf(*b) - dayOf(*a);
+    else if (iv == "w")
+        r = (dayOf(*b) - dayOf(*a)) / 7;
     else if (iv == "ww") {
         const std::int64_t wa = dayOf(*a) - (weekdayFrom(*a, fd) - 1);
         const std::int64_t wb = dayOf(*b) - (weekdayFrom(*b, fd) - 1);
         r = (wb - wa) / 7;
     } else {
         std::int64_t unit;
-        if (iv == "h") unit = 3600;
-        else if (iv == "n") unit = 60;
-        else if (iv == "s") unit = 1;
-        else return value::resultError(ctx, "DateDiff: unknown interval '" + iv + "'");
+        if (iv == "h")
+            unit = 3600;
+        else if (iv == "n")
+            unit = 60;
+        else if (iv == "s")
+            unit = 1;
+        else
+            return value::resultError(ctx, "DateDiff: unknown interval '" + iv + "'");
         auto floorDiv = [unit](std::int64_t x) { return x >= 0 ? x / unit : -((-x + unit - 1) / unit); };
         r = floorDiv(secondsOf(*b)) - floorDiv(secondsOf(*a));
     }
@@ -214,15 +241,24 @@ void dateAddFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (std::fabs(*n) > 1e9) return value::resultError(ctx, "DateAdd: the number is out of range");
     const auto k = static_cast<std::int64_t>(std::trunc(*n));
     double r;
-    if (iv == "yyyy") r = addMonths(*d, k * 12);
-    else if (iv == "q") r = addMonths(*d, k * 3);
-    else if (iv == "m") r = addMonths(*d, k);
-    else if (iv == "y" || iv == "d" || iv == "w") r = serialFromSeconds(secondsOf(*d) + k * 86400);
-    else if (iv == "ww") r = serialFromSeconds(secondsOf(*d) + k * 7 * 86400);
-    else if (iv == "h") r = serialFromSeconds(secondsOf(*d) + k * 3600);
-    else if (iv == "n") r = serialFromSeconds(secondsOf(*d) + k * 60);
-    else if (iv == "s") r = serialFromSeconds(secondsOf(*d) + k);
-    else return value::resultError(ctx, "DateAdd: unknown interval '" + iv + "'");
+    if (iv == "yyyy")
+        r = addMonths(*d, k * 12);
+    else if (iv == "q")
+        r = addMonths(*d, k * 3);
+    else if (iv == "m")
+        r = addMonths(*d, k);
+    else if (iv == "y" || iv == "d" || iv == "w")
+        r = serialFromSeconds(secondsOf(*d) + k * 86400);
+    else if (iv == "ww")
+        r = serialFromSeconds(secondsOf(*d) + k * 7 * 86400);
+    else if (iv == "h")
+        r = serialFromSeconds(secondsOf(*d) + k * 3600);
+    else if (iv == "n")
+        r = serialFromSeconds(secondsOf(*d) + k * 60);
+    else if (iv == "s")
+        r = serialFromSeconds(secondsOf(*d) + k);
+    else
+        return value::resultError(ctx, "DateAdd: unknown interval '" + iv + "'");
     resultDate(ctx, r, "DateAdd");
 }
 
@@ -235,8 +271,10 @@ void dateSerialFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         v[i] = value::roundHalfEven(*n, 0);
     }
     auto year = static_cast<std::int64_t>(v[0]);
-    if (year >= 0 && year < 30) year += 2000;
-    else if (year >= 30 && year < 100) year += 1900;
+    if (year >= 0 && year < 30)
+        year += 2000;
+    else if (year >= 30 && year < 100)
+        year += 1900;
     const std::int64_t months = year * 12 + static_cast<std::int64_t>(v[1]) - 1;
     const std::int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
     const int m = static_cast<int>(months - y * 12) + 1;

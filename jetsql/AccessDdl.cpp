@@ -10,20 +10,34 @@ namespace jetsql {
 
 std::string_view accessTypeName(AccessType type) {
     switch (type) {
-        case AccessType::Boolean: return "YESNO";
-        case AccessType::Byte: return "BYTE";
-        case AccessType::Integer: return "SHORT";
-        case AccessType::Long: return "LONG";
-        case AccessType::Currency: return "CURRENCY";
-        case AccessType::Single: return "SINGLE";
-        case AccessType::Double: return "DOUBLE";
-        case AccessType::DateTime: return "DATETIME";
-        case AccessType::Binary: return "BINARY";
-        case AccessType::Text: return "TEXT";
-        case AccessType::OleObject: return "LONGBINARY";
-        case AccessType::Memo: return "MEMO";
-        case AccessType::Guid: return "GUID";
-        case AccessType::Decimal: return "DECIMAL";
+        case AccessType::Boolean:
+            return "YESNO";
+        case AccessType::Byte:
+            return "BYTE";
+        case AccessType::Integer:
+            return "SHORT";
+        case AccessType::Long:
+            return "LONG";
+        case AccessType::Currency:
+            return "CURRENCY";
+        case AccessType::Single:
+            return "SINGLE";
+        case AccessType::Double:
+            return "DOUBLE";
+        case AccessType::DateTime:
+            return "DATETIME";
+        case AccessType::Binary:
+            return "BINARY";
+        case AccessType::Text:
+            return "TEXT";
+        case AccessType::OleObject:
+            return "LONGBINARY";
+        case AccessType::Memo:
+            return "MEMO";
+        case AccessType::Guid:
+            return "GUID";
+        case AccessType::Decimal:
+            return "DECIMAL";
     }
     return "?";
 }
@@ -36,30 +50,63 @@ struct TypeSpelling {
 };
 
 constexpr TypeSpelling kTypes[] = {
-    {"COUNTER", AccessType::Long}, {"AUTOINCREMENT", AccessType::Long}, {"IDENTITY", AccessType::Long},
-    {"TEXT", AccessType::Text}, {"VARCHAR", AccessType::Text}, {"CHAR", AccessType::Text},
-    {"CHARACTER", AccessType::Text}, {"NVARCHAR", AccessType::Text}, {"NCHAR", AccessType::Text},
-    {"STRING", AccessType::Text}, {"ALPHANUMERIC", AccessType::Text},
-    {"MEMO", AccessType::Memo}, {"LONGTEXT", AccessType::Memo}, {"LONGCHAR", AccessType::Memo},
-    {"NOTE", AccessType::Memo}, {"NTEXT", AccessType::Memo},
-    {"LONG", AccessType::Long}, {"INTEGER", AccessType::Long}, {"INT", AccessType::Long},
+    {"COUNTER", AccessType::Long},
+    {"AUTOINCREMENT", AccessType::Long},
+    {"IDENTITY", AccessType::Long},
+    {"TEXT", AccessType::Text},
+    {"VARCHAR", AccessType::Text},
+    {"CHAR", AccessType::Text},
+    {"CHARACTER", AccessType::Text},
+    {"NVARCHAR", AccessType::Text},
+    {"NCHAR", AccessType::Text},
+    {"STRING", AccessType::Text},
+    {"ALPHANUMERIC", AccessType::Text},
+    {"MEMO", AccessType::Memo},
+    {"LONGTEXT", AccessType::Memo},
+    {"LONGCHAR", AccessType::Memo},
+    {"NOTE", AccessType::Memo},
+    {"NTEXT", AccessType::Memo},
+    {"LONG", AccessType::Long},
+    {"INTEGER", AccessType::Long},
+    {"INT", AccessType::Long},
     {"INTEGER4", AccessType::Long},
-    {"SHORT", AccessType::Integer}, {"SMALLINT", AccessType::Integer}, {"INTEGER2", AccessType::Integer},
-    {"BYTE", AccessType::Byte}, {"TINYINT", AccessType::Byte}, {"INTEGER1", AccessType::Byte},
-    {"YESNO", AccessType::Boolean}, {"BIT", AccessType::Boolean}, {"LOGICAL", AccessType::Boolean},
-    {"LOGICAL1", AccessType::Boolean}, {"BOOLEAN", AccessType::Boolean},
-    {"DATETIME", AccessType::DateTime}, {"DATE", AccessType::DateTime}, {"TIME", AccessType::DateTime},
+    {"SHORT", AccessType::Integer},
+    {"SMALLINT", AccessType::Integer},
+    {"INTEGER2", AccessType::Integer},
+    {"BYTE", AccessType::Byte},
+    {"TINYINT", AccessType::Byte},
+    {"INTEGER1", AccessType::Byte},
+    {"YESNO", AccessType::Boolean},
+    {"BIT", AccessType::Boolean},
+    {"LOGICAL", AccessType::Boolean},
+    {"LOGICAL1", AccessType::Boolean},
+    {"BOOLEAN", AccessType::Boolean},
+    {"DATETIME", AccessType::DateTime},
+    {"DATE", AccessType::DateTime},
+    {"TIME", AccessType::DateTime},
     {"TIMESTAMP", AccessType::DateTime},
-    {"CURRENCY", AccessType::Currency}, {"MONEY", AccessType::Currency},
-    {"DOUBLE", AccessType::Double}, {"FLOAT", AccessType::Double}, {"FLOAT8", AccessType::Double},
-    {"NUMBER", AccessType::Double}, {"IEEEDOUBLE", AccessType::Double},
-    {"SINGLE", AccessType::Single}, {"REAL", AccessType::Single}, {"FLOAT4", AccessType::Single},
+    {"CURRENCY", AccessType::Currency},
+    {"MONEY", AccessType::Currency},
+    {"DOUBLE", AccessType::Double},
+    {"FLOAT", AccessType::Double},
+    {"FLOAT8", AccessType::Double},
+    {"NUMBER", AccessType::Double},
+    {"IEEEDOUBLE", AccessType::Double},
+    {"SINGLE", AccessType::Single},
+    {"REAL", AccessType::Single},
+    {"FLOAT4", AccessType::Single},
     {"IEEESINGLE", AccessType::Single},
-    {"DECIMAL", AccessType::Decimal}, {"NUMERIC", AccessType::Decimal}, {"DEC", AccessType::Decimal},
-    {"GUID", AccessType::Guid}, {"UNIQUEIDENTIFIER", AccessType::Guid},
-    {"BINARY", AccessType::Binary}, {"VARBINARY", AccessType::Binary},
-    {"LONGBINARY", AccessType::OleObject}, {"OLEOBJECT", AccessType::OleObject},
-    {"GENERAL", AccessType::OleObject}, {"IMAGE", AccessType::OleObject},
+    {"DECIMAL", AccessType::Decimal},
+    {"NUMERIC", AccessType::Decimal},
+    {"DEC", AccessType::Decimal},
+    {"GUID", AccessType::Guid},
+    {"UNIQUEIDENTIFIER", AccessType::Guid},
+    {"BINARY", AccessType::Binary},
+    {"VARBINARY", AccessType::Binary},
+    {"LONGBINARY", AccessType::OleObject},
+    {"OLEOBJECT", AccessType::OleObject},
+    {"GENERAL", AccessType::OleObject},
+    {"IMAGE", AccessType::OleObject},
 };
 
 constexpr std::size_t kMaxNameLength = 64;
@@ -102,7 +149,9 @@ private:
     void advance() {
         if (pos_ + 1 < tokens_.size()) ++pos_;
     }
-    [[noreturn]] void fail(const std::string& what, const Token& at) const { throw AccessSqlError(what, at.offset, sql_); }
+    [[noreturn]] void fail(const std::string& what, const Token& at) const {
+        throw AccessSqlError(what, at.offset, sql_);
+    }
 
     static std::string describe(const Token& t) {
         if (t.kind == TokenKind::End) return "the end of the statement";
@@ -225,8 +274,7 @@ private:
                 advance();
             } else if (t.is("WITH")) {
                 advance();
-                if (!cur().is("COMPRESSION") && !cur().is("COMP"))
-                    fail("expected COMPRESSION after WITH", cur());
+                if (!cur().is("COMPRESSION") && !cur().is("COMP")) fail("expected COMPRESSION after WITH", cur());
                 if (col.type != AccessType::Text && col.type != AccessType::Memo)
                     fail("WITH COMPRESSION applies to text columns only", t);
                 advance();
@@ -312,7 +360,11 @@ private:
 
 }  // namespace
 
-CreateTable parseCreateTable(std::string_view sql) { return DdlParser(sql).createTable(); }
-DropTable parseDropTable(std::string_view sql) { return DdlParser(sql).dropTable(); }
+CreateTable parseCreateTable(std::string_view sql) {
+    return DdlParser(sql).createTable();
+}
+DropTable parseDropTable(std::string_view sql) {
+    return DdlParser(sql).dropTable();
+}
 
 }  // namespace jetsql

@@ -34,8 +34,20 @@
 namespace jetsql {
 
 enum class AccessType {
-    Boolean, Byte, Integer, Long, Currency, Single, Double, DateTime,
-    Binary, Text, OleObject, Memo, Guid, Decimal,
+    Boolean,
+    Byte,
+    Integer,
+    Long,
+    Currency,
+    Single,
+    Double,
+    DateTime,
+    Binary,
+    Text,
+    OleObject,
+    Memo,
+    Guid,
+    Decimal,
 };
 
 std::string_view accessTypeName(AccessType type);
@@ -43,21 +55,21 @@ std::string_view accessTypeName(AccessType type);
 struct AccessColumn {
     std::string name;
     AccessType type = AccessType::Text;
-    int size = 0;            // Text: characters; Binary: bytes; else 0
-    int precision = 0;       // Decimal only
-    int scale = 0;           // Decimal only
+    int size = 0;       // Text: characters; Binary: bytes; else 0
+    int precision = 0;  // Decimal only
+    int scale = 0;      // Decimal only
     bool autoIncrement = false;
-    int seed = 1;            // first automatic number
+    int seed = 1;  // first automatic number
     int increment = 1;
     bool notNull = false;
-    bool compressed = false; // Unicode compression of Text and Memo
+    bool compressed = false;  // Unicode compression of Text and Memo
 };
 
 struct AccessIndex {
-    std::string name;        // empty: the engine chooses one
+    std::string name;  // empty: the engine chooses one
     std::vector<std::string> columns;
     bool primaryKey = false;
-    bool unique = false;     // always true for a primary key
+    bool unique = false;  // always true for a primary key
 };
 
 struct CreateTable {

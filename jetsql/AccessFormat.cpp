@@ -17,8 +17,8 @@ constexpr char kGroup = '.';
 constexpr char kDateSeparator = '.';
 constexpr char kTimeSeparator = ':';
 
-constexpr std::string_view kMonths[] = {"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran",
-                                        "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
+constexpr std::string_view kMonths[] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                                        "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
 constexpr std::string_view kMonthsShort[] = {"Oca", "Şub", "Mar", "Nis", "May", "Haz",
                                              "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
 constexpr std::string_view kDays[] = {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"};
@@ -160,7 +160,8 @@ std::string numberSection(double value, std::string_view p) {
         std::string literal;
         if (c == '"') {
             const std::size_t end = p.find('"', i + 1);
-            literal = std::string(p.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+            literal =
+                std::string(p.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
             i = end == std::string_view::npos ? p.size() : end;
         } else if (c == '\\' && i + 1 < p.size()) {
             std::size_t k = i + 1;
@@ -210,7 +211,8 @@ std::string numberSection(double value, std::string_view p) {
             std::snprintf(buf, sizeof buf, "%.*f", decimals, mantissa / 10);
         }
         number = buf;
-        for (char& ch : number) if (ch == '.') ch = kDecimal;
+        for (char& ch : number)
+            if (ch == '.') ch = kDecimal;
         std::string e = std::to_string(std::abs(exponent));
         while (static_cast<int>(e.size()) < exponentDigits) e = "0" + e;
         number += std::string("E") + (exponent < 0 ? "-" : exponentPlus ? "+" : "") + e;
@@ -239,7 +241,8 @@ std::string numberSection(double value, std::string_view p) {
 std::string formatAccessNumber(double value, std::string_view pattern) {
     if (pattern.empty() || equalsIgnoreCase(pattern, "General Number")) {
         std::string s = value::formatNumber(value);
-        for (char& c : s) if (c == '.') c = kDecimal;
+        for (char& c : s)
+            if (c == '.') c = kDecimal;
         return s;
     }
     for (const Named& n : kNamed) {
@@ -300,30 +303,51 @@ std::string formatAccessDate(double serial, std::string_view p) {
         const std::size_t n = runLength(p, i);
         switch (c) {
             case 'd':
-                if (n == 1) out += std::to_string(d.day);
-                else if (n == 2) out += twoDigits(d.day);
-                else if (n == 3) out += kDaysShort[weekday - 1];
-                else if (n == 4) out += kDays[weekday - 1];
-                else if (n == 5) out += formatAccessDate(serial, kShortDate);
-                else out += formatAccessDate(serial, kLongDate);
+                if (n == 1)
+                    out += std::to_string(d.day);
+                else if (n == 2)
+                    out += twoDigits(d.day);
+                else if (n == 3)
+                    out += kDaysShort[weekday - 1];
+                else if (n == 4)
+                    out += kDays[weekday - 1];
+                else if (n == 5)
+                    out += formatAccessDate(serial, kShortDate);
+                else
+                    out += formatAccessDate(serial, kLongDate);
                 break;
             case 'm':
                 if (n <= 2 && (containsTimeToken(p, i, true) || containsTimeToken(p, i + n, false)))
                     out += n == 1 ? std::to_string(d.minute) : twoDigits(d.minute);
-                else if (n == 1) out += std::to_string(d.month);
-                else if (n == 2) out += twoDigits(d.month);
-                else if (n == 3) out += kMonthsShort[d.month - 1];
-                else out += kMonths[d.month - 1];
+                else if (n == 1)
+                    out += std::to_string(d.month);
+                else if (n == 2)
+                    out += twoDigits(d.month);
+                else if (n == 3)
+                    out += kMonthsShort[d.month - 1];
+                else
+                    out += kMonths[d.month - 1];
                 break;
             case 'y':
-                if (n == 1) out += std::to_string(dayNumber(d.year, d.month, d.day) - dayNumber(d.year, 1, 1) + 1);
-                else if (n <= 3) out += twoDigits(d.year % 100);
-                else out += std::to_string(d.year);
+                if (n == 1)
+                    out += std::to_string(dayNumber(d.year, d.month, d.day) - dayNumber(d.year, 1, 1) + 1);
+                else if (n <= 3)
+                    out += twoDigits(d.year % 100);
+                else
+                    out += std::to_string(d.year);
                 break;
-            case 'h': out += n == 1 ? std::to_string(hour) : twoDigits(hour); break;
-            case 'n': out += n == 1 ? std::to_string(d.minute) : twoDigits(d.minute); break;
-            case 's': out += n == 1 ? std::to_string(d.second) : twoDigits(d.second); break;
-            case 'q': out += std::to_string((d.month - 1) / 3 + 1); break;
+            case 'h':
+                out += n == 1 ? std::to_string(hour) : twoDigits(hour);
+                break;
+            case 'n':
+                out += n == 1 ? std::to_string(d.minute) : twoDigits(d.minute);
+                break;
+            case 's':
+                out += n == 1 ? std::to_string(d.second) : twoDigits(d.second);
+                break;
+            case 'q':
+                out += std::to_string((d.month - 1) / 3 + 1);
+                break;
             case 'w':
                 if (n == 1) {
                     out += std::to_string(weekday);
@@ -334,10 +358,18 @@ std::string formatAccessDate(double serial, std::string_view p) {
                     out += std::to_string((day - jan1 + offset) / 7 + 1);
                 }
                 break;
-            case 'c': out += generalDate(serial, d); break;
-            case '/': out.append(n, kDateSeparator); break;
-            case ':': out.append(n, kTimeSeparator); break;
-            default: out.append(p.substr(i, n)); break;
+            case 'c':
+                out += generalDate(serial, d);
+                break;
+            case '/':
+                out.append(n, kDateSeparator);
+                break;
+            case ':':
+                out.append(n, kTimeSeparator);
+                break;
+            default:
+                out.append(p.substr(i, n));
+                break;
         }
         i += n;
     }

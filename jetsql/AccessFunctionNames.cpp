@@ -83,7 +83,9 @@ constexpr std::array kFunctions = {
 
 }  // namespace
 
-std::span<const AccessFunctionInfo> accessFunctions() { return kFunctions; }
+std::span<const AccessFunctionInfo> accessFunctions() {
+    return kFunctions;
+}
 
 const AccessFunctionInfo* findAccessFunction(std::string_view name) {
     if (!name.empty() && name.back() == '$') name.remove_suffix(1);

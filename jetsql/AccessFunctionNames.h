@@ -35,7 +35,7 @@ inline constexpr std::string_view kIntDivFunction = "jet_intdiv";  // "\"
 inline constexpr std::string_view kModFunction = "jet_mod";        // Mod
 inline constexpr std::string_view kPowerFunction = "jet_pow";      // ^
 inline constexpr std::string_view kDivideFunction = "jet_div";     // /
-inline constexpr std::string_view kPlusFunction = "jet_plus";     // +, variadic: a run of + from the left
+inline constexpr std::string_view kPlusFunction = "jet_plus";      // +, variadic: a run of + from the left
 inline constexpr std::string_view kXorFunction = "jet_xor";        // Xor
 inline constexpr std::string_view kCollation = "JETTEXT";          // text comparison
 

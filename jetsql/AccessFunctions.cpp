@@ -67,9 +67,12 @@ struct PlusOperand {
 PlusOperand plusOperandOf(sqlite3_value* v) {
     PlusOperand o;
     o.type = sqlite3_value_type(v);
-    if (o.type == SQLITE_INTEGER) o.whole = sqlite3_value_int64(v);
-    else if (o.type == SQLITE_FLOAT) o.real = sqlite3_value_double(v);
-    else if (o.type != SQLITE_NULL) o.text = value::text(v);
+    if (o.type == SQLITE_INTEGER)
+        o.whole = sqlite3_value_int64(v);
+    else if (o.type == SQLITE_FLOAT)
+        o.real = sqlite3_value_double(v);
+    else if (o.type != SQLITE_NULL)
+        o.text = value::text(v);
     return o;
 }
 
@@ -96,8 +99,8 @@ bool addOperand(sqlite3_context* ctx, PlusOperand& sum, const PlusOperand& right
     const std::optional<double> a = plusNumber(sum);
     const std::optional<double> b = plusNumber(right);
     if (!a || !b) {
-        value::resultError(ctx, std::string("Data type mismatch: '") + (a ? right.text : sum.text) +
-                                    "' is not a number (operator +)");
+        value::resultError(
+            ctx, std::string("Data type mismatch: '") + (a ? right.text : sum.text) + "' is not a number (operator +)");
         return false;
     }
     sum = PlusOperand{SQLITE_FLOAT, 0, *a + *b, {}};
@@ -231,7 +234,9 @@ void* FunctionRegistry::orderData() const {
     return const_cast<JetSortOrder*>(order_ == JetSortOrder::Turkish ? &kTurkish : &kGeneral);
 }
 
-JetSortOrder sortOrderOf(sqlite3_context* ctx) { return *static_cast<const JetSortOrder*>(sqlite3_user_data(ctx)); }
+JetSortOrder sortOrderOf(sqlite3_context* ctx) {
+    return *static_cast<const JetSortOrder*>(sqlite3_user_data(ctx));
+}
 
 void FunctionRegistry::scalar(const char* name, int nArgs, ScalarFunction fn, bool deterministic) {
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);

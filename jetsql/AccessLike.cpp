@@ -63,16 +63,20 @@ AccessLikePattern::AccessLikePattern(std::string_view pattern, JetSortOrder orde
 
 bool AccessLikePattern::matchesOne(const Element& e, char32_t cp, const CharWeight& w) const {
     switch (e.kind) {
-        case Kind::Literal: return e.weight == w;
-        case Kind::AnyChar: return true;
-        case Kind::Digit: return isAsciiDigit(cp);
+        case Kind::Literal:
+            return e.weight == w;
+        case Kind::AnyChar:
+            return true;
+        case Kind::Digit:
+            return isAsciiDigit(cp);
         case Kind::Class: {
             bool in = false;
             for (const CharWeight& c : e.chars) in = in || c == w;
             for (const Range& r : e.ranges) in = in || (w.primary >= r.low && w.primary <= r.high);
             return in != e.negated;
         }
-        case Kind::AnyRun: break;
+        case Kind::AnyRun:
+            break;
     }
     return false;
 }

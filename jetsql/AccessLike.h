@@ -31,10 +31,10 @@ private:
     };
     struct Element {
         Kind kind = Kind::Literal;
-        CharWeight weight;             // Literal
-        bool negated = false;          // Class
-        std::vector<CharWeight> chars; // Class members
-        std::vector<Range> ranges;     // Class ranges, by primary weight
+        CharWeight weight;              // Literal
+        bool negated = false;           // Class
+        std::vector<CharWeight> chars;  // Class members
+        std::vector<Range> ranges;      // Class ranges, by primary weight
     };
 
     bool matchesOne(const Element& e, char32_t cp, const CharWeight& w) const;

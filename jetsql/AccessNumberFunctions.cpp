@@ -40,8 +40,12 @@ void wholeConversion(sqlite3_context* ctx, sqlite3_value* v, const char* fn) {
 void clngFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     wholeConversion<-2147483648LL, 2147483647LL>(ctx, argv[0], "CLng");
 }
-void cintFn(sqlite3_context* ctx, int, sqlite3_value** argv) { wholeConversion<-32768, 32767>(ctx, argv[0], "CInt"); }
-void cbyteFn(sqlite3_context* ctx, int, sqlite3_value** argv) { wholeConversion<0, 255>(ctx, argv[0], "CByte"); }
+void cintFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    wholeConversion<-32768, 32767>(ctx, argv[0], "CInt");
+}
+void cbyteFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    wholeConversion<0, 255>(ctx, argv[0], "CByte");
+}
 
 void cdblFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (const auto n = convertArg(ctx, argv[0], "CDbl")) sqlite3_result_double(ctx, *n);
@@ -95,7 +99,9 @@ void wholeOpFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const char* name = kOp == WholeOp::Floor ? "Int" : kOp == WholeOp::Trunc ? "Fix" : "Abs";
     const auto n = mathArg(ctx, v, name);
     if (!n) return;
-    sqlite3_result_double(ctx, kOp == WholeOp::Floor ? std::floor(*n) : kOp == WholeOp::Trunc ? std::trunc(*n) : std::fabs(*n));
+    sqlite3_result_double(ctx, kOp == WholeOp::Floor   ? std::floor(*n)
+                               : kOp == WholeOp::Trunc ? std::trunc(*n)
+                                                       : std::fabs(*n));
 }
 
 void roundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

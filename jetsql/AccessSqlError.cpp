@@ -38,9 +38,7 @@ std::string compose(const std::string& detail, const Where& w) {
 }  // namespace
 
 AccessSqlError::AccessSqlError(const std::string& detail, std::size_t byteOffset, std::string_view sql)
-    : std::runtime_error(compose(detail, locate(sql, byteOffset))),
-      detail_(detail),
-      byteOffset_(byteOffset) {
+    : std::runtime_error(compose(detail, locate(sql, byteOffset))), detail_(detail), byteOffset_(byteOffset) {
     const Where w = locate(sql, byteOffset);
     position_ = w.position;
     line_ = w.line;

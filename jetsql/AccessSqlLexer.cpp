@@ -21,9 +21,15 @@ bool Token::is(std::string_view keyword) const {
 
 namespace {
 
-bool isWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool isWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isWordStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool isWordChar(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c >= 0x80;
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 class Lexer {
 public:
@@ -138,6 +144,8 @@ private:
 
 }  // namespace
 
-std::vector<Token> tokenizeAccessSql(std::string_view sql) { return Lexer(sql).run(); }
+std::vector<Token> tokenizeAccessSql(std::string_view sql) {
+    return Lexer(sql).run();
+}
 
 }  // namespace jetsql

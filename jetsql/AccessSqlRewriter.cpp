@@ -38,15 +38,15 @@ namespace {
 
 // Words that shape a statement; expressions stop in front of them.
 constexpr std::array<std::string_view, 35> kClauseWords = {
-    "SELECT", "DISTINCT", "DISTINCTROW", "ALL", "TOP", "PERCENT", "FROM", "WHERE", "GROUP",
-    "BY", "HAVING", "ORDER", "ASC", "DESC", "AS", "INNER", "LEFT", "RIGHT", "OUTER", "FULL",
-    "CROSS", "JOIN", "ON", "UNION", "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE",
-    "TRANSFORM", "PIVOT", "PARAMETERS", "WITH", "CREATE"};
+    "SELECT", "DISTINCT", "DISTINCTROW", "ALL",       "TOP",   "PERCENT",    "FROM",   "WHERE", "GROUP",
+    "BY",     "HAVING",   "ORDER",       "ASC",       "DESC",  "AS",         "INNER",  "LEFT",  "RIGHT",
+    "OUTER",  "FULL",     "CROSS",       "JOIN",      "ON",    "UNION",      "INSERT", "INTO",  "VALUES",
+    "UPDATE", "SET",      "DELETE",      "TRANSFORM", "PIVOT", "PARAMETERS", "WITH",   "CREATE"};
 
 // Words of expressions that cannot start an operand.
-constexpr std::array<std::string_view, 16> kOperatorWords = {
-    "AND", "OR", "XOR", "EQV", "IMP", "IS", "BETWEEN", "IN", "LIKE", "MOD",
-    "WHEN", "THEN", "ELSE", "END", "ESCAPE", "DROP"};
+constexpr std::array<std::string_view, 16> kOperatorWords = {"AND",     "OR",  "XOR",    "EQV", "IMP",  "IS",
+                                                             "BETWEEN", "IN",  "LIKE",   "MOD", "WHEN", "THEN",
+                                                             "ELSE",    "END", "ESCAPE", "DROP"};
 
 template <std::size_t N>
 bool isOneOf(const Token& t, const std::array<std::string_view, N>& words) {
@@ -144,9 +144,15 @@ std::string realLiteral(double value) {
 // The marks are removed from the finished statement.
 constexpr char kTruth = '\x01';
 
-bool isTruth(const std::string& sql) { return !sql.empty() && sql.front() == kTruth; }
-std::string truth(const std::string& sql) { return kTruth + sql; }
-std::string asValue(const std::string& sql) { return isTruth(sql) ? "(- " + sql.substr(1) + ")" : sql; }
+bool isTruth(const std::string& sql) {
+    return !sql.empty() && sql.front() == kTruth;
+}
+std::string truth(const std::string& sql) {
+    return kTruth + sql;
+}
+std::string asValue(const std::string& sql) {
+    return isTruth(sql) ? "(- " + sql.substr(1) + ")" : sql;
+}
 
 // What the select list being read has said of its current item.
 struct SelectItem {
@@ -173,8 +179,7 @@ public:
         std::vector<std::string> items = sequence(false);
         if (cur().isSymbol(";")) {
             advance();
-            if (cur().kind != TokenKind::End)
-                fail("only one statement may be run at a time; text follows ';'", cur());
+            if (cur().kind != TokenKind::End) fail("only one statement may be run at a time; text follows ';'", cur());
         }
         std::string out = joinItems(items);
         out.erase(std::remove(out.begin(), out.end(), kTruth), out.end());
@@ -209,9 +214,7 @@ private:
     };
 
     const Token& cur() const { return tokens_[pos_]; }
-    const Token& peek(std::size_t ahead = 1) const {
-        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
-    }
+    const Token& peek(std::size_t ahead = 1) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
     void advance() {
         if (pos_ + 1 < tokens_.size()) ++pos_;
     }
@@ -236,11 +239,16 @@ private:
     }
     static std::string describe(const Token& t) {
         switch (t.kind) {
-            case TokenKind::End: return "the end of the statement";
-            case TokenKind::String: return "a string";
-            case TokenKind::Date: return "#" + t.text + "#";
-            case TokenKind::QuotedName: return "[" + t.text + "]";
-            default: return "'" + t.text + "'";
+            case TokenKind::End:
+                return "the end of the statement";
+            case TokenKind::String:
+                return "a string";
+            case TokenKind::Date:
+                return "#" + t.text + "#";
+            case TokenKind::QuotedName:
+                return "[" + t.text + "]";
+            default:
+                return "'" + t.text + "'";
         }
     }
     void expectSymbol(std::string_view symbol) {
@@ -304,7 +312,8 @@ private:
                 if (naming) {
                     item.columnReference = !item.expressions && isColumnReference(e);
                     item.star = item.columnReference && e.back() == '*';
-                    item.type = !item.expressions && dateAlone ? std::optional(jet::ColumnType::DateTime) : std::nullopt;
+                    item.type =
+                        !item.expressions && dateAlone ? std::optional(jet::ColumnType::DateTime) : std::nullopt;
                     ++item.expressions;
                 }
                 // After a clause word, an item is a condition (Where, Having,
@@ -378,9 +387,11 @@ private:
                 for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 emit(word);
                 advance();
-                static constexpr std::array<std::string_view, 6> kNeedMore = {"FROM", "WHERE", "HAVING", "ON", "BY", "JOIN"};
+                static constexpr std::array<std::string_view, 6> kNeedMore = {"FROM", "WHERE", "HAVING",
+                                                                              "ON",   "BY",    "JOIN"};
                 const Token& after = cur();
-                if (isOneOf(t, kNeedMore) && (after.kind == TokenKind::End || after.isSymbol(";") || after.isSymbol(")")))
+                if (isOneOf(t, kNeedMore) &&
+                    (after.kind == TokenKind::End || after.isSymbol(";") || after.isSymbol(")")))
                     fail("expected an expression after " + word + " but found " + describe(after), after);
             }
         }
@@ -433,8 +444,8 @@ private:
 
     std::string nameToken() {
         const Token& t = cur();
-        if (t.kind == TokenKind::QuotedName || (t.kind == TokenKind::Word && !isOneOf(t, kClauseWords) &&
-                                                !isOneOf(t, kOperatorWords))) {
+        if (t.kind == TokenKind::QuotedName ||
+            (t.kind == TokenKind::Word && !isOneOf(t, kClauseWords) && !isOneOf(t, kOperatorWords))) {
             refuseEngineName(t);
             advance();
             return sqliteIdentifier(t.text);
@@ -845,8 +856,7 @@ private:
         return rewrittenCall(*info, args, nameTok);
     }
 
-    std::string rewrittenCall(const AccessFunctionInfo& info, const std::vector<std::string>& args,
-                              const Token& at) {
+    std::string rewrittenCall(const AccessFunctionInfo& info, const std::vector<std::string>& args, const Token& at) {
         if (info.accessName == "IIf")
             return "(CASE WHEN " + args[0] + " THEN " + asValue(args[1]) + " ELSE " + asValue(args[2]) + " END)";
         if (info.accessName == "Nz")
@@ -895,8 +905,12 @@ StatementKind classifyAccessSql(std::string_view sql) {
     return StatementKind::Other;
 }
 
-RewrittenStatement rewriteAccessStatement(std::string_view sql) { return Rewriter(sql).run(); }
+RewrittenStatement rewriteAccessStatement(std::string_view sql) {
+    return Rewriter(sql).run();
+}
 
-std::string rewriteAccessSql(std::string_view sql) { return rewriteAccessStatement(sql).sql; }
+std::string rewriteAccessSql(std::string_view sql) {
+    return rewriteAccessStatement(sql).sql;
+}
 
 }  // namespace jetsql

@@ -163,7 +163,8 @@ void stringFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         unit = std::string(s.substr(0, i));
     } else {
         const auto code = value::number(argv[1]).value_or(-1);
-        if (code < 0 || code > 0x10FFFF) return value::resultError(ctx, "String: Invalid procedure call: character code");
+        if (code < 0 || code > 0x10FFFF)
+            return value::resultError(ctx, "String: Invalid procedure call: character code");
         jet::utf8::append(unit, static_cast<char32_t>(code));
     }
     if (!value::fitsOneValue(ctx, static_cast<double>(unit.size()) * static_cast<double>(n), "String")) return;

@@ -8,20 +8,34 @@ namespace {
 
 jet::ColumnType columnTypeOf(AccessType t) {
     switch (t) {
-        case AccessType::Boolean: return jet::ColumnType::Boolean;
-        case AccessType::Byte: return jet::ColumnType::Byte;
-        case AccessType::Integer: return jet::ColumnType::Integer;
-        case AccessType::Long: return jet::ColumnType::Long;
-        case AccessType::Currency: return jet::ColumnType::Currency;
-        case AccessType::Single: return jet::ColumnType::Single;
-        case AccessType::Double: return jet::ColumnType::Double;
-        case AccessType::DateTime: return jet::ColumnType::DateTime;
-        case AccessType::Binary: return jet::ColumnType::Binary;
-        case AccessType::Text: return jet::ColumnType::Text;
-        case AccessType::OleObject: return jet::ColumnType::Ole;
-        case AccessType::Memo: return jet::ColumnType::Memo;
-        case AccessType::Guid: return jet::ColumnType::Guid;
-        case AccessType::Decimal: return jet::ColumnType::Numeric;
+        case AccessType::Boolean:
+            return jet::ColumnType::Boolean;
+        case AccessType::Byte:
+            return jet::ColumnType::Byte;
+        case AccessType::Integer:
+            return jet::ColumnType::Integer;
+        case AccessType::Long:
+            return jet::ColumnType::Long;
+        case AccessType::Currency:
+            return jet::ColumnType::Currency;
+        case AccessType::Single:
+            return jet::ColumnType::Single;
+        case AccessType::Double:
+            return jet::ColumnType::Double;
+        case AccessType::DateTime:
+            return jet::ColumnType::DateTime;
+        case AccessType::Binary:
+            return jet::ColumnType::Binary;
+        case AccessType::Text:
+            return jet::ColumnType::Text;
+        case AccessType::OleObject:
+            return jet::ColumnType::Ole;
+        case AccessType::Memo:
+            return jet::ColumnType::Memo;
+        case AccessType::Guid:
+            return jet::ColumnType::Guid;
+        case AccessType::Decimal:
+            return jet::ColumnType::Numeric;
     }
     return jet::ColumnType::Long;
 }

@@ -20,7 +20,9 @@ using jet::ColumnType;
 constexpr double kScanSetupCost = 10;
 constexpr double kLookupCost = 2;
 
-bool isText(const jet::Column& c) { return c.type() == ColumnType::Text; }
+bool isText(const jet::Column& c) {
+    return c.type() == ColumnType::Text;
+}
 
 bool keyEncodable(const jet::Column& c, const jet::Header& header) {
     if (isText(c)) return jet::keys::textOrderFor(c, header).has_value();
@@ -33,8 +35,10 @@ bool keyEncodable(const jet::Column& c, const jet::Header& header) {
         case ColumnType::Currency:
         case ColumnType::Single:
         case ColumnType::Double:
-        case ColumnType::DateTime: return true;
-        default: return false;
+        case ColumnType::DateTime:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -44,8 +48,12 @@ int positionOf(const jet::TableDef& table, uint16_t columnNumber) {
     return -1;
 }
 
-bool isLower(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE; }
-bool isUpper(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE; }
+bool isLower(unsigned char op) {
+    return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE;
+}
+bool isUpper(unsigned char op) {
+    return op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE;
+}
 
 // The first usable constraint on column `position` that `accept` takes.
 template <typename Accept>
@@ -79,20 +87,29 @@ enum class Use { Equal, Low, High };
 // Whole-number columns: the value rounded towards the inside of the range.
 KeyValue wholeKey(double d, Use use, int64_t low, int64_t high, ColumnType type) {
     double r = d;
-    if (use == Use::Low) r = std::ceil(d);
-    else if (use == Use::High) r = std::floor(d);
-    else if (r != std::floor(r)) return {Fit::NoRows, {}};
+    if (use == Use::Low)
+        r = std::ceil(d);
+    else if (use == Use::High)
+        r = std::floor(d);
+    else if (r != std::floor(r))
+        return {Fit::NoRows, {}};
     if (r < static_cast<double>(low)) return {use == Use::High || use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
     if (r > static_cast<double>(high)) return {use == Use::Low || use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
     const auto n = static_cast<int64_t>(r);
     const bool rounded = r != d;
     switch (type) {
-        case ColumnType::Byte: return {Fit::Exact, static_cast<uint8_t>(n), rounded};
-        case ColumnType::Integer: return {Fit::Exact, static_cast<int16_t>(n), rounded};
-        case ColumnType::Long: return {Fit::Exact, static_cast<int32_t>(n), rounded};
-        case ColumnType::Complex: return {Fit::Exact, jet::ComplexKey{static_cast<int32_t>(n)}, rounded};
-        case ColumnType::Currency: return {Fit::Exact, jet::Currency{n}, rounded};
-        default: return {Fit::Exact, n, rounded};
+        case ColumnType::Byte:
+            return {Fit::Exact, static_cast<uint8_t>(n), rounded};
+        case ColumnType::Integer:
+            return {Fit::Exact, static_cast<int16_t>(n), rounded};
+        case ColumnType::Long:
+            return {Fit::Exact, static_cast<int32_t>(n), rounded};
+        case ColumnType::Complex:
+            return {Fit::Exact, jet::ComplexKey{static_cast<int32_t>(n)}, rounded};
+        case ColumnType::Currency:
+            return {Fit::Exact, jet::Currency{n}, rounded};
+        default:
+            return {Fit::Exact, n, rounded};
     }
 }
 
@@ -127,8 +144,10 @@ KeyValue keyValue(const jet::Column& column, sqlite3_value* v, Use use) {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return {Fit::NoRows, {}};
     std::optional<double> number;
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) number = sqlite3_value_double(v);
-    else if (type == SQLITE_TEXT) number = value::parseNumber(value::textView(v));
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        number = sqlite3_value_double(v);
+    else if (type == SQLITE_TEXT)
+        number = value::parseNumber(value::textView(v));
     if (!number || !std::isfinite(*number)) return {use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
     const double d = *number;
     if (type == SQLITE_INTEGER && (column.type() == ColumnType::Long || column.type() == ColumnType::BigInt)) {
@@ -137,22 +156,29 @@ KeyValue keyValue(const jet::Column& column, sqlite3_value* v, Use use) {
         return wholeKey(static_cast<double>(n), use, INT32_MIN, INT32_MAX, column.type());
     }
     switch (column.type()) {
-        case ColumnType::Byte: return wholeKey(d, use, 0, 255, column.type());
-        case ColumnType::Integer: return wholeKey(d, use, INT16_MIN, INT16_MAX, column.type());
+        case ColumnType::Byte:
+            return wholeKey(d, use, 0, 255, column.type());
+        case ColumnType::Integer:
+            return wholeKey(d, use, INT16_MIN, INT16_MAX, column.type());
         case ColumnType::Long:
-        case ColumnType::Complex: return wholeKey(d, use, INT32_MIN, INT32_MAX, column.type());
+        case ColumnType::Complex:
+            return wholeKey(d, use, INT32_MIN, INT32_MAX, column.type());
         case ColumnType::BigInt:
             return wholeKey(d, use, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2,
                             column.type());
-        case ColumnType::Currency: return currencyKey(d, use);
+        case ColumnType::Currency:
+            return currencyKey(d, use);
         case ColumnType::Single: {
             const auto f = static_cast<float>(d);
             if (static_cast<double>(f) == d) return {Fit::Exact, f};
             return {use == Use::Equal ? Fit::NoRows : Fit::Unbounded, {}};
         }
-        case ColumnType::Double: return {Fit::Exact, d};
-        case ColumnType::DateTime: return {Fit::Exact, jet::DateTime{d}};
-        default: return {Fit::Unbounded, {}};
+        case ColumnType::Double:
+            return {Fit::Exact, d};
+        case ColumnType::DateTime:
+            return {Fit::Exact, jet::DateTime{d}};
+        default:
+            return {Fit::Unbounded, {}};
     }
 }
 
@@ -186,7 +212,7 @@ std::vector<jet::RowId> rowsOfTextPrefix(jet::Database& db, const jet::TableDef&
     const std::string_view text = value::textView(v);
     if (casesShareKeyBytes(text))
         jet::keys::appendTextKeyPrefix(*prefix, text, real.columns[leading.size()].ascending,
-                                 *jet::keys::textOrderFor(column, db.header()));
+                                       *jet::keys::textOrderFor(column, db.header()));
     std::vector<jet::RowId> rows;
     reader.seek(*prefix);
     while (reader.next()) {
@@ -352,10 +378,14 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
 
 std::string describePlan(const jet::TableDef& table, const IndexPlan& plan) {
     switch (plan.kind) {
-        case PlanKind::Scan: return "scan";
-        case PlanKind::Rowid: return "rowid";
-        case PlanKind::Equal: return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (=)";
-        case PlanKind::Range: return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (range)";
+        case PlanKind::Scan:
+            return "scan";
+        case PlanKind::Rowid:
+            return "rowid";
+        case PlanKind::Equal:
+            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (=)";
+        case PlanKind::Range:
+            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (range)";
     }
     return "";
 }

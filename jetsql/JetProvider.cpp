@@ -17,27 +17,46 @@ namespace {
 
 using jet::ColumnType;
 
-QString qtext(const std::string& s) { return QString::fromStdString(s); }
+QString qtext(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 TFieldType fieldTypeOf(const jet::Column& c) {
     switch (c.type()) {
-        case ColumnType::Boolean: return ftBoolean;
-        case ColumnType::Byte: return ftByte;
-        case ColumnType::Integer: return ftSmallint;
-        case ColumnType::Long: return c.autonumber() ? ftAutoInc : ftInteger;
-        case ColumnType::Currency: return ftCurrency;
-        case ColumnType::Single: return ftSingle;
-        case ColumnType::Double: return ftFloat;
-        case ColumnType::DateTime: return ftDateTime;
-        case ColumnType::Binary: return ftVarBytes;
-        case ColumnType::Text: return ftWideString;
-        case ColumnType::Ole: return ftBlob;
-        case ColumnType::Memo: return ftWideMemo;
-        case ColumnType::Guid: return ftGuid;
-        case ColumnType::Numeric: return ftFMTBcd;
-        case ColumnType::BigInt: return ftLargeint;
-        case ColumnType::Complex: return ftInteger;
-        case ColumnType::ExtendedDateTime: return ftWideString;
+        case ColumnType::Boolean:
+            return ftBoolean;
+        case ColumnType::Byte:
+            return ftByte;
+        case ColumnType::Integer:
+            return ftSmallint;
+        case ColumnType::Long:
+            return c.autonumber() ? ftAutoInc : ftInteger;
+        case ColumnType::Currency:
+            return ftCurrency;
+        case ColumnType::Single:
+            return ftSingle;
+        case ColumnType::Double:
+            return ftFloat;
+        case ColumnType::DateTime:
+            return ftDateTime;
+        case ColumnType::Binary:
+            return ftVarBytes;
+        case ColumnType::Text:
+            return ftWideString;
+        case ColumnType::Ole:
+            return ftBlob;
+        case ColumnType::Memo:
+            return ftWideMemo;
+        case ColumnType::Guid:
+            return ftGuid;
+        case ColumnType::Numeric:
+            return ftFMTBcd;
+        case ColumnType::BigInt:
+            return ftLargeint;
+        case ColumnType::Complex:
+            return ftInteger;
+        case ColumnType::ExtendedDateTime:
+            return ftWideString;
     }
     return ftUnknown;
 }
@@ -58,22 +77,34 @@ QVariant variantOf(const jet::Value& value) {
     return std::visit(
         [](const auto& v) -> QVariant {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return QVariant();
-            else if constexpr (std::is_same_v<T, bool>) return QVariant(v);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return QVariant();
+            else if constexpr (std::is_same_v<T, bool>)
+                return QVariant(v);
             else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
                 return QVariant(static_cast<int>(v));
-            else if constexpr (std::is_same_v<T, int64_t>) return QVariant(static_cast<qlonglong>(v));
-            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) return QVariant(static_cast<double>(v));
-            else if constexpr (std::is_same_v<T, jet::Currency>) return QVariant(static_cast<double>(v.units) / 10000.0);
-            else if constexpr (std::is_same_v<T, jet::DateTime>) return QVariant(dateTimeOf(v.days));
-            else if constexpr (std::is_same_v<T, std::string>) return QVariant(qtext(v));
+            else if constexpr (std::is_same_v<T, int64_t>)
+                return QVariant(static_cast<qlonglong>(v));
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
+                return QVariant(static_cast<double>(v));
+            else if constexpr (std::is_same_v<T, jet::Currency>)
+                return QVariant(static_cast<double>(v.units) / 10000.0);
+            else if constexpr (std::is_same_v<T, jet::DateTime>)
+                return QVariant(dateTimeOf(v.days));
+            else if constexpr (std::is_same_v<T, std::string>)
+                return QVariant(qtext(v));
             else if constexpr (std::is_same_v<T, jet::Bytes>)
                 return QVariant(QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size())));
-            else if constexpr (std::is_same_v<T, jet::Guid>) return QVariant(qtext(jet::formatGuid(v)));
-            else if constexpr (std::is_same_v<T, jet::Decimal>) return QVariant(qtext(jet::formatDecimal(v)).toDouble());
-            else if constexpr (std::is_same_v<T, jet::ExtDateTime>) return QVariant(qtext(jet::formatExtDateTime(v)));
-            else if constexpr (std::is_same_v<T, jet::ComplexKey>) return QVariant(static_cast<int>(v.id));
-            else return QVariant();
+            else if constexpr (std::is_same_v<T, jet::Guid>)
+                return QVariant(qtext(jet::formatGuid(v)));
+            else if constexpr (std::is_same_v<T, jet::Decimal>)
+                return QVariant(qtext(jet::formatDecimal(v)).toDouble());
+            else if constexpr (std::is_same_v<T, jet::ExtDateTime>)
+                return QVariant(qtext(jet::formatExtDateTime(v)));
+            else if constexpr (std::is_same_v<T, jet::ComplexKey>)
+                return QVariant(static_cast<int>(v.id));
+            else
+                return QVariant();
         },
         value);
 }
@@ -86,12 +117,15 @@ QVariant variantOfRaw(sqlite3_value* v) {
             if (n >= INT32_MIN && n <= INT32_MAX) return QVariant(static_cast<int>(n));
             return QVariant(n);
         }
-        case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(v));
         case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
         case SQLITE_BLOB:
             return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-        default: return QVariant();
+        default:
+            return QVariant();
     }
 }
 
@@ -107,9 +141,13 @@ TFieldType expressionType(const QList<QList<QVariant>>& rows, int column) {
             case QMetaType::LongLong:
                 if (type == ftUnknown || type == ftInteger) type = ftLargeint;
                 break;
-            case QMetaType::Double: type = ftFloat; break;
-            case QMetaType::QByteArray: return ftBlob;
-            default: return ftWideString;
+            case QMetaType::Double:
+                type = ftFloat;
+                break;
+            case QMetaType::QByteArray:
+                return ftBlob;
+            default:
+                return ftWideString;
         }
     }
     return type;
@@ -118,7 +156,8 @@ TFieldType expressionType(const QList<QList<QVariant>>& rows, int column) {
 SqlParam paramOf(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return std::monostate{};
     switch (v.typeId()) {
-        case QMetaType::Bool: return int64_t{v.toBool() ? -1 : 0};
+        case QMetaType::Bool:
+            return int64_t{v.toBool() ? -1 : 0};
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -126,21 +165,29 @@ SqlParam paramOf(const QVariant& v) {
         case QMetaType::UShort:
         case QMetaType::UChar:
         case QMetaType::Char:
-        case QMetaType::SChar: return int64_t{v.toLongLong()};
+        case QMetaType::SChar:
+            return int64_t{v.toLongLong()};
         case QMetaType::Double:
-        case QMetaType::Float: return v.toDouble();
-        case QMetaType::QDateTime: return serialOf(v.toDateTime());
-        case QMetaType::QDate: return serialOf(v.toDate().startOfDay());
-        case QMetaType::QTime: return serialOf(QDateTime(QDate(1899, 12, 30), v.toTime()));
+        case QMetaType::Float:
+            return v.toDouble();
+        case QMetaType::QDateTime:
+            return serialOf(v.toDateTime());
+        case QMetaType::QDate:
+            return serialOf(v.toDate().startOfDay());
+        case QMetaType::QTime:
+            return serialOf(QDateTime(QDate(1899, 12, 30), v.toTime()));
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
             return std::vector<uint8_t>(b.begin(), b.end());
         }
-        default: return v.toString().toStdString();
+        default:
+            return v.toString().toStdString();
     }
 }
 
-[[noreturn]] void raise(const std::exception& e) { throw EDatabaseError(QString::fromUtf8(e.what())); }
+[[noreturn]] void raise(const std::exception& e) {
+    throw EDatabaseError(QString::fromUtf8(e.what()));
+}
 
 class JetSession : public DataSession {
 public:
@@ -201,10 +248,12 @@ public:
             if (change.kind == RowChange::Update) {
                 bool ok = false;
                 const qlonglong key = change.key.toLongLong(&ok);
-                if (!ok) throw EDatabaseError(change.table + QStringLiteral(": the row has no key to write it back by"));
+                if (!ok)
+                    throw EDatabaseError(change.table + QStringLiteral(": the row has no key to write it back by"));
                 write.key = key;
             }
-            for (const ColumnValue& v : change.values) write.values.emplace_back(v.column.toStdString(), paramOf(v.value));
+            for (const ColumnValue& v : change.values)
+                write.values.emplace_back(v.column.toStdString(), paramOf(v.value));
             const WrittenRow written = session_->writeRow(write);
             AppliedRow applied;
             applied.key = QVariant(static_cast<qlonglong>(written.key));
@@ -226,7 +275,8 @@ private:
 
 std::unique_ptr<DataSession> JetProvider::open(const ConnectionString& connection, const SessionOptions& options) {
     const QString path = connection.value(QStringLiteral("Data Source"));
-    if (path.isEmpty()) throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB.4.0: the connection string names no Data Source"));
+    if (path.isEmpty())
+        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB.4.0: the connection string names no Data Source"));
     JetSqlOpenOptions open;
     if (connection.contains(QStringLiteral("Jet OLEDB:Database Password")))
         open.password = connection.value(QStringLiteral("Jet OLEDB:Database Password")).toStdString();

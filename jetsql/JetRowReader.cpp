@@ -7,7 +7,7 @@ namespace jetsql {
 namespace {
 constexpr int kMaxMoveHops = 8;
 constexpr uint32_t kOwnerOffset = 4;  // a data page names its table's definition page here
-}
+}  // namespace
 
 JetRowReader::JetRowReader(jet::Database& db, std::shared_ptr<const jet::TableDef> table)
     : db_(db), table_(std::move(table)), decoder_(db.file(), db.layout(), db.codec(), *table_) {}

@@ -49,8 +49,10 @@ bool rowsAreTableRows(std::string_view accessSql) {
     }
     int depth = 0;
     for (const Token& t : tokens) {
-        if (t.isSymbol("(")) ++depth;
-        else if (t.isSymbol(")")) --depth;
+        if (t.isSymbol("("))
+            ++depth;
+        else if (t.isSymbol(")"))
+            --depth;
         else if (depth == 0 && (t.is("DISTINCT") || t.is("GROUP") || t.is("HAVING") || t.is("UNION") ||
                                 t.is("INTERSECT") || t.is("EXCEPT")))
             return false;
@@ -58,7 +60,9 @@ bool rowsAreTableRows(std::string_view accessSql) {
     return true;
 }
 
-bool startsWithSelect(const std::string& sql) { return sql.size() > 7 && lower(sql.substr(0, 7)) == "select "; }
+bool startsWithSelect(const std::string& sql) {
+    return sql.size() > 7 && lower(sql.substr(0, 7)) == "select ";
+}
 
 // The SQLite functions a rewritten statement may call: the Access
 // functions, the operator helpers and the few SQLite functions the rewriter
@@ -68,8 +72,8 @@ const std::set<std::string>& callableFunctions() {
         std::set<std::string> out{"coalesce", "like"};
         for (const AccessFunctionInfo& f : accessFunctions())
             if (f.kind != FunctionKind::Rewritten) out.insert(lower(std::string(f.sqliteName)));
-        for (std::string_view helper : {kConcatFunction, kIntDivFunction, kModFunction, kPowerFunction,
-                                        kDivideFunction, kPlusFunction, kXorFunction, std::string_view("jet_round")})
+        for (std::string_view helper : {kConcatFunction, kIntDivFunction, kModFunction, kPowerFunction, kDivideFunction,
+                                        kPlusFunction, kXorFunction, std::string_view("jet_round")})
             out.insert(std::string(helper));
         return out;
     }();
@@ -121,7 +125,9 @@ JetQuery::JetQuery(JetSqlSession& session, SqliteStatement statement, std::vecto
     ++session_.openQueries_;
 }
 
-JetQuery::~JetQuery() { --session_.openQueries_; }
+JetQuery::~JetQuery() {
+    --session_.openQueries_;
+}
 
 bool JetQuery::next() {
     if (done_) return false;
@@ -205,8 +211,8 @@ private:
 };
 
 JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& options)
-    : db_(jet::Database::open(path, {options.readOnly ? jet::OpenMode::ReadOnly : jet::OpenMode::ReadWrite,
-                                     options.password})),
+    : db_(jet::Database::open(
+          path, {options.readOnly ? jet::OpenMode::ReadOnly : jet::OpenMode::ReadWrite, options.password})),
       readOnly_(options.readOnly),
       sql_(sortOrderOf(*db_)) {
     if (!readOnly_) writer_ = std::make_unique<Writer>(*this, *db_);
@@ -220,13 +226,21 @@ JetSqlSession::~JetSqlSession() {
     if (writer_) writer_->rollback();
 }
 
-const std::string& JetSqlSession::path() const { return db_->path(); }
+const std::string& JetSqlSession::path() const {
+    return db_->path();
+}
 
-std::shared_ptr<const jet::TableDef> JetSqlSession::table(const std::string& jetName) { return db_->table(jetName); }
+std::shared_ptr<const jet::TableDef> JetSqlSession::table(const std::string& jetName) {
+    return db_->table(jetName);
+}
 
-JetRowWriter* JetSqlSession::writer() { return writer_.get(); }
+JetRowWriter* JetSqlSession::writer() {
+    return writer_.get();
+}
 
-std::string JetSqlSession::readOnlyReason() const { return db_->path() + ": the database is open read-only"; }
+std::string JetSqlSession::readOnlyReason() const {
+    return db_->path() + ": the database is open read-only";
+}
 
 void JetSqlSession::fail(const std::string& message) const {
     if (message.rfind(db_->path(), 0) == 0) throw JetSqlError(message);
@@ -241,7 +255,8 @@ bool JetSqlSession::isSystemTable(const std::string& name) const {
 
 void JetSqlSession::refuseSystemTable(const std::string& name) const {
     if (isSystemTable(name))
-        throw std::runtime_error("table '" + name + "' is a system table: SQL may read it but only the Jet engine changes it");
+        throw std::runtime_error("table '" + name +
+                                 "' is a system table: SQL may read it but only the Jet engine changes it");
 }
 
 int JetSqlSession::countSteps(void* self) {
@@ -249,7 +264,9 @@ int JetSqlSession::countSteps(void* self) {
     return ++session.stepsTaken_ * 1000 > session.stepBudget_ ? 1 : 0;
 }
 
-void JetSqlSession::startStatement() { stepsTaken_ = 0; }
+void JetSqlSession::startStatement() {
+    stepsTaken_ = 0;
+}
 
 int JetSqlSession::refuse(std::string reason) {
     if (authorizationRefusal_.empty()) authorizationRefusal_ = std::move(reason);
@@ -259,14 +276,14 @@ int JetSqlSession::refuse(std::string reason) {
 // Checks a caller's statement as SQLite prepares it: it may read and write
 // the file's tables (system tables read only) and call Access functions,
 // nothing else.
-int JetSqlSession::authorize(void* self, int action, const char* first, const char* second, const char*,
-                             const char*) {
+int JetSqlSession::authorize(void* self, int action, const char* first, const char* second, const char*, const char*) {
     auto& session = *static_cast<JetSqlSession*>(self);
     if (!session.authorizing_) return SQLITE_OK;
     const std::string a = first ? first : "";
     const std::string b = second ? second : "";
     switch (action) {
-        case SQLITE_SELECT: return SQLITE_OK;
+        case SQLITE_SELECT:
+            return SQLITE_OK;
         case SQLITE_READ:
             if (session.made_.count(lower(a))) return SQLITE_OK;
             return session.refuse("'" + a + "' is not a table of the database");
@@ -283,8 +300,10 @@ int JetSqlSession::authorize(void* self, int action, const char* first, const ch
         case SQLITE_FUNCTION:
             if (callableFunctions().count(lower(b))) return SQLITE_OK;
             return session.refuse("'" + b + "' is not an Access function");
-        case SQLITE_PRAGMA: return session.refuse("pragmas are not Access SQL");
-        default: return session.refuse("this statement cannot run on an Access database");
+        case SQLITE_PRAGMA:
+            return session.refuse("pragmas are not Access SQL");
+        default:
+            return session.refuse("this statement cannot run on an Access database");
     }
 }
 
@@ -313,11 +332,11 @@ void JetSqlSession::failStatement(std::string_view accessSql, const std::excepti
         else if (const std::string depth = depthErrorOf(message); !depth.empty())
             message = depth;
         else if ((sqlite->code() & 0xff) == SQLITE_INTERRUPT && stepBudget_ > 0 && stepsTaken_ * 1000 > stepBudget_)
-            message = "the statement ran more than its budget of " + std::to_string(stepBudget_) +
-                      " steps and was stopped";
+            message =
+                "the statement ran more than its budget of " + std::to_string(stepBudget_) + " steps and was stopped";
         else if ((sqlite->code() & 0xff) == SQLITE_TOOBIG)
-            message = "a value would be longer than the " + std::to_string(kMaxValueBytes) +
-                      " bytes one value may hold";
+            message =
+                "a value would be longer than the " + std::to_string(kMaxValueBytes) + " bytes one value may hold";
         else if (const std::size_t at = offsetOfNamedPart(accessSql, message); at != std::string::npos)
             message = AccessSqlError(message, at, accessSql).what();
     } else if (dynamic_cast<const JetSqlError*>(&e)) {
@@ -358,7 +377,8 @@ bool JetSqlSession::createTableFor(const std::string& name) {
     const std::string key = lower(name);
     if (made_.count(key)) return false;
     auto def = db_->table(entry->name);
-    sql_.exec("CREATE VIRTUAL TABLE " + sqliteIdentifier(name) + " USING jet(" + sqliteStringLiteral(entry->name) + ")");
+    sql_.exec("CREATE VIRTUAL TABLE " + sqliteIdentifier(name) + " USING jet(" + sqliteStringLiteral(entry->name) +
+              ")");
     made_[key] = MadeTable{entry->name, shapeOf(*def)};
     return true;
 }
@@ -383,7 +403,8 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
         if (kind == StatementKind::CreateTable) {
             const jet::TableSpec definition = tableSpecOf(parseCreateTable(accessSql));
             if (definition.name.size() >= 4 && lower(definition.name.substr(0, 4)) == "msys")
-                throw std::runtime_error("'" + definition.name + "': names beginning with MSys are kept for system tables");
+                throw std::runtime_error("'" + definition.name +
+                                         "': names beginning with MSys are kept for system tables");
             writer_->transaction().createTable(definition);
         } else {
             const std::string table = parseDropTable(accessSql).table;
@@ -429,15 +450,18 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
         const std::vector<SelectItemInfo>& items = statementSql.selectItems;
         // Items before the first * stand at their own place, items after the last * count from the end.
         const auto firstStar = std::find_if(items.begin(), items.end(), [](const SelectItemInfo& s) { return s.star; });
-        const auto lastStar = std::find_if(items.rbegin(), items.rend(), [](const SelectItemInfo& s) { return s.star; });
+        const auto lastStar =
+            std::find_if(items.rbegin(), items.rend(), [](const SelectItemInfo& s) { return s.star; });
         const int leading = static_cast<int>(firstStar - items.begin());
         const int trailing = static_cast<int>(lastStar - items.rbegin());
         for (int i = 0; i < count; ++i) {
             ResultColumnInfo info;
             info.name = sqlite3_column_name(st, i);
             const SelectItemInfo* item = nullptr;
-            if (i < leading && static_cast<size_t>(i) < items.size()) item = &items[static_cast<size_t>(i)];
-            else if (count - i <= trailing) item = &items[items.size() - static_cast<size_t>(count - i)];
+            if (i < leading && static_cast<size_t>(i) < items.size())
+                item = &items[static_cast<size_t>(i)];
+            else if (count - i <= trailing)
+                item = &items[items.size() - static_cast<size_t>(count - i)];
             // Jet names an expression without an alias Expr1000, Expr1001, ...
             if (item && !item->named) info.name = "Expr" + std::to_string(1000 + expressions++);
             const char* table = sqlite3_column_table_name(st, i);
@@ -447,8 +471,10 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
                 info.def = db_->table(made->second.jetName);
                 info.table = info.def->name;
                 info.column = info.def->findColumn(origin);
-                if (keyTable.empty()) keyTable = table;
-                else if (lower(keyTable) != lower(table)) oneTable = false;
+                if (keyTable.empty())
+                    keyTable = table;
+                else if (lower(keyTable) != lower(table))
+                    oneTable = false;
             } else {
                 oneTable = false;
                 if (item) info.type = item->type;
@@ -461,8 +487,8 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
                     prepareAuthorized("SELECT " + sqliteIdentifier(keyTable) + ".rowid, " + rewritten.substr(7));
                 if (sqlite3_column_count(keyed.handle()) == sqlite3_column_count(st) + 1) {
                     const std::string jetTable = columns.front().table;
-                    auto q = std::unique_ptr<JetQuery>(new JetQuery(*this, std::move(keyed), std::move(columns), jetTable,
-                                                                    0, std::string(accessSql)));
+                    auto q = std::unique_ptr<JetQuery>(
+                        new JetQuery(*this, std::move(keyed), std::move(columns), jetTable, 0, std::string(accessSql)));
                     q->scope_ = std::move(scope);
                     return q;
                 }
@@ -503,11 +529,14 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, std::monostate>) convert.bindNull(1);
+                    if constexpr (std::is_same_v<T, std::monostate>)
+                        convert.bindNull(1);
                     else if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
                         sqlite3_bind_blob(convert.handle(), 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-                    else if constexpr (std::is_same_v<T, std::string>) convert.bind(1, std::string_view(v));
-                    else convert.bind(1, v);
+                    else if constexpr (std::is_same_v<T, std::string>)
+                        convert.bind(1, std::string_view(v));
+                    else
+                        convert.bind(1, v);
                 },
                 param);
             convert.step();
@@ -531,7 +560,8 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
         written.key = id.packed();
         written.def = db_->table(write.table);
         JetRowReader after(*db_, written.def);
-        if (!after.read(id, written.values)) throw std::runtime_error("the row written to '" + def->name + "' cannot be read back");
+        if (!after.read(id, written.values))
+            throw std::runtime_error("the row written to '" + def->name + "' cannot be read back");
         return written;
     } catch (const std::exception& e) {
         writer_->rollback();

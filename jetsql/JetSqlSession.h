@@ -66,7 +66,7 @@ struct JetSqlOpenOptions {
 // written.
 struct ResultColumnInfo {
     std::string name;
-    std::string table;                        // the Jet table's name
+    std::string table;                         // the Jet table's name
     std::shared_ptr<const jet::TableDef> def;  // keeps `column` alive
     const jet::Column* column = nullptr;
     // For an expression whose Jet type the statement fixes (a #date#).
@@ -194,8 +194,8 @@ private:
     std::map<std::string, MadeTable> made_;
     int openQueries_ = 0;
     uint64_t stepBudget_ = 0;
-    uint64_t stepsTaken_ = 0;         // in thousands, since the statement started
-    bool authorizing_ = false;        // a caller's statement is being prepared
+    uint64_t stepsTaken_ = 0;           // in thousands, since the statement started
+    bool authorizing_ = false;          // a caller's statement is being prepared
     std::string authorizationRefusal_;  // why the authorizer refused it
     SqliteDb sql_;
 };

@@ -19,9 +19,12 @@ using jet::ColumnType;
 
 std::string describe(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_BLOB: return "a binary value";
-        case SQLITE_TEXT: return "'" + std::string(value::textView(v)) + "'";
-        default: return value::text(v);
+        case SQLITE_BLOB:
+            return "a binary value";
+        case SQLITE_TEXT:
+            return "'" + std::string(value::textView(v)) + "'";
+        default:
+            return value::text(v);
     }
 }
 
@@ -36,7 +39,8 @@ double numberFor(sqlite3_value* v, const jet::Column& column) {
 int64_t wholeFor(sqlite3_value* v, const jet::Column& column, int64_t low, int64_t high) {
     if (sqlite3_value_type(v) == SQLITE_INTEGER) {
         const int64_t n = sqlite3_value_int64(v);
-        if (n < low || n > high) refuse(column, std::to_string(n) + " does not fit a " + jet::typeName(column.typeByte) + " (overflow)");
+        if (n < low || n > high)
+            refuse(column, std::to_string(n) + " does not fit a " + jet::typeName(column.typeByte) + " (overflow)");
         return n;
     }
     const double d = value::roundHalfEven(numberFor(v, column), 0);
@@ -99,18 +103,22 @@ std::string sqliteDeclaration(const jet::Column& column) {
         case ColumnType::Integer:
         case ColumnType::Long:
         case ColumnType::BigInt:
-        case ColumnType::Complex: return "INTEGER";
+        case ColumnType::Complex:
+            return "INTEGER";
         case ColumnType::Currency:
         case ColumnType::Single:
         case ColumnType::Double:
         case ColumnType::DateTime:
-        case ColumnType::Numeric: return "REAL";
+        case ColumnType::Numeric:
+            return "REAL";
         case ColumnType::Text:
         case ColumnType::Memo:
         case ColumnType::Guid:
-        case ColumnType::ExtendedDateTime: return "TEXT COLLATE JETTEXT";
+        case ColumnType::ExtendedDateTime:
+            return "TEXT COLLATE JETTEXT";
         case ColumnType::Binary:
-        case ColumnType::Ole: return "BLOB";
+        case ColumnType::Ole:
+            return "BLOB";
     }
     return "";
 }
@@ -124,14 +132,19 @@ void resultJetValue(sqlite3_context* ctx, const jet::Value& value) {
     std::visit(
         [ctx](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) sqlite3_result_null(ctx);
-            else if constexpr (std::is_same_v<T, bool>) sqlite3_result_int(ctx, v ? -1 : 0);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                sqlite3_result_null(ctx);
+            else if constexpr (std::is_same_v<T, bool>)
+                sqlite3_result_int(ctx, v ? -1 : 0);
             else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> ||
                                std::is_same_v<T, int64_t>)
                 sqlite3_result_int64(ctx, v);
-            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) sqlite3_result_double(ctx, v);
-            else if constexpr (std::is_same_v<T, jet::Currency>) sqlite3_result_double(ctx, static_cast<double>(v.units) / 10000.0);
-            else if constexpr (std::is_same_v<T, jet::DateTime>) sqlite3_result_double(ctx, v.days);
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
+                sqlite3_result_double(ctx, v);
+            else if constexpr (std::is_same_v<T, jet::Currency>)
+                sqlite3_result_double(ctx, static_cast<double>(v.units) / 10000.0);
+            else if constexpr (std::is_same_v<T, jet::DateTime>)
+                sqlite3_result_double(ctx, v.days);
             else if constexpr (std::is_same_v<T, std::string>)
                 sqlite3_result_text(ctx, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
             else if constexpr (std::is_same_v<T, jet::Bytes>)
@@ -144,7 +157,8 @@ void resultJetValue(sqlite3_context* ctx, const jet::Value& value) {
             } else if constexpr (std::is_same_v<T, jet::ExtDateTime>) {
                 const std::string text = jet::formatExtDateTime(v);
                 sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            } else if constexpr (std::is_same_v<T, jet::ComplexKey>) sqlite3_result_int64(ctx, v.id);
+            } else if constexpr (std::is_same_v<T, jet::ComplexKey>)
+                sqlite3_result_int64(ctx, v.id);
         },
         value);
 }
@@ -173,17 +187,21 @@ jet::Value jetValueOf(sqlite3_value* v, const jet::Column* column) {
             case ColumnType::DateTime:
                 if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return jet::DateTime{sqlite3_value_double(v)};
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     switch (type) {
-        case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return sqlite3_value_double(v);
+        case SQLITE_INTEGER:
+            return static_cast<int64_t>(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
         case SQLITE_BLOB: {
             const auto* p = static_cast<const uint8_t*>(sqlite3_value_blob(v));
             return jet::Bytes(p, p + sqlite3_value_bytes(v));
         }
-        default: return std::string(value::textView(v));
+        default:
+            return std::string(value::textView(v));
     }
 }
 
@@ -193,25 +211,34 @@ jet::Value valueForColumn(sqlite3_value* v, const jet::Column& column) {
         return {};
     }
     switch (column.type()) {
-        case ColumnType::Boolean: return numberFor(v, column) != 0;
-        case ColumnType::Byte: return static_cast<uint8_t>(wholeFor(v, column, 0, 255));
-        case ColumnType::Integer: return static_cast<int16_t>(wholeFor(v, column, INT16_MIN, INT16_MAX));
-        case ColumnType::Long: return static_cast<int32_t>(wholeFor(v, column, INT32_MIN, INT32_MAX));
+        case ColumnType::Boolean:
+            return numberFor(v, column) != 0;
+        case ColumnType::Byte:
+            return static_cast<uint8_t>(wholeFor(v, column, 0, 255));
+        case ColumnType::Integer:
+            return static_cast<int16_t>(wholeFor(v, column, INT16_MIN, INT16_MAX));
+        case ColumnType::Long:
+            return static_cast<int32_t>(wholeFor(v, column, INT32_MIN, INT32_MAX));
         case ColumnType::BigInt:
-            return static_cast<int64_t>(wholeFor(v, column, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+            return static_cast<int64_t>(
+                wholeFor(v, column, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
         case ColumnType::Currency: {
             const double d = numberFor(v, column) * 10000.0;
-            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) refuse(column, describe(v) + " does not fit a Currency (overflow)");
+            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+                refuse(column, describe(v) + " does not fit a Currency (overflow)");
             return jet::Currency{static_cast<int64_t>(value::roundHalfEven(d, 0))};
         }
-        case ColumnType::Single: return static_cast<float>(numberFor(v, column));
-        case ColumnType::Double: return numberFor(v, column);
+        case ColumnType::Single:
+            return static_cast<float>(numberFor(v, column));
+        case ColumnType::Double:
+            return numberFor(v, column);
         case ColumnType::DateTime: {
             if (auto d = value::date(v)) return jet::DateTime{*d};
             refuse(column, describe(v) + " is not a date (type mismatch)");
         }
         case ColumnType::Text:
-        case ColumnType::Memo: return textFor(v, column);
+        case ColumnType::Memo:
+            return textFor(v, column);
         case ColumnType::Binary:
         case ColumnType::Ole: {
             const auto* p = static_cast<const uint8_t*>(sqlite3_value_blob(v));
@@ -220,7 +247,8 @@ jet::Value valueForColumn(sqlite3_value* v, const jet::Column& column) {
                 refuse(column, std::to_string(bytes.size()) + " bytes do not fit its " + std::to_string(column.length));
             return bytes;
         }
-        case ColumnType::Guid: return guidFor(v, column);
+        case ColumnType::Guid:
+            return guidFor(v, column);
         case ColumnType::Numeric: {
             const double d = numberFor(v, column);
             const double scaled = value::roundHalfEven(std::fabs(d) * std::pow(10.0, column.scale), 0);
@@ -233,7 +261,8 @@ jet::Value valueForColumn(sqlite3_value* v, const jet::Column& column) {
             dec.scale = column.scale;
             return dec;
         }
-        default: break;
+        default:
+            break;
     }
     refuse(column, "columns of type " + jet::typeName(column.typeByte) + " cannot be written");
 }

@@ -8,11 +8,11 @@
 namespace jetsql {
 namespace {
 
-constexpr std::uint32_t kLatinBase = 0x100000;    // Latin letters
-constexpr std::uint32_t kGreekBase = 0x200000;    // Greek letters, by lower-case code point
-constexpr std::uint32_t kCyrillicBase = 0x300000; // Cyrillic letters, by lower-case code point
-constexpr std::uint32_t kOtherBase = 0x1000000;   // scripts we do not fold (CJK and later)
-constexpr char32_t kTableSize = 0x180;            // ASCII, Latin-1, Latin Extended-A
+constexpr std::uint32_t kLatinBase = 0x100000;     // Latin letters
+constexpr std::uint32_t kGreekBase = 0x200000;     // Greek letters, by lower-case code point
+constexpr std::uint32_t kCyrillicBase = 0x300000;  // Cyrillic letters, by lower-case code point
+constexpr std::uint32_t kOtherBase = 0x1000000;    // scripts we do not fold (CJK and later)
+constexpr char32_t kTableSize = 0x180;             // ASCII, Latin-1, Latin Extended-A
 
 // Base letter of each lower-case code point of Latin-1 (from U+00E0) and of
 // Latin Extended-A (from U+0100); '*' marks a character that is no letter.
@@ -152,8 +152,12 @@ const Tables& tables(JetSortOrder order) {
     return order == JetSortOrder::Turkish ? turkish : general;
 }
 
-bool isGreek(char32_t cp) { return cp >= 0x370 && cp <= 0x3FF; }
-bool isCyrillic(char32_t cp) { return cp >= 0x400 && cp <= 0x4FF; }
+bool isGreek(char32_t cp) {
+    return cp >= 0x370 && cp <= 0x3FF;
+}
+bool isCyrillic(char32_t cp) {
+    return cp >= 0x400 && cp <= 0x4FF;
+}
 
 }  // namespace
 

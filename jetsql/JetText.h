@@ -47,6 +47,8 @@ std::string jetUpperText(std::string_view utf8Text, JetSortOrder order);
 int jetCompare(std::string_view a, std::string_view b, JetSortOrder order);
 
 // True when cp is an ASCII digit 0-9 (what the LIKE wildcard # matches).
-inline bool isAsciiDigit(char32_t cp) { return cp >= U'0' && cp <= U'9'; }
+inline bool isAsciiDigit(char32_t cp) {
+    return cp >= U'0' && cp <= U'9';
+}
 
 }  // namespace jetsql

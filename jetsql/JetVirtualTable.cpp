@@ -25,14 +25,18 @@ struct JetCursor : sqlite3_vtab_cursor {
     std::optional<JetRowReader> reader;
     std::vector<jet::RowId> ids;
     size_t next = 0;
-    std::vector<jet::Value> values;            // rows read by RowId
+    std::vector<jet::Value> values;                    // rows read by RowId
     const std::vector<jet::Value>* current = nullptr;  // the current row's values (the scan's own, or values)
     int64_t rowid = 0;
     bool eof = true;
 };
 
-JetVtab& vtabOf(sqlite3_vtab* p) { return *static_cast<JetVtab*>(p); }
-JetCursor& cursorOf(sqlite3_vtab_cursor* p) { return *static_cast<JetCursor*>(p); }
+JetVtab& vtabOf(sqlite3_vtab* p) {
+    return *static_cast<JetVtab*>(p);
+}
+JetCursor& cursorOf(sqlite3_vtab_cursor* p) {
+    return *static_cast<JetCursor*>(p);
+}
 
 void setError(sqlite3_vtab* vtab, const std::string& message) {
     sqlite3_free(vtab->zErrMsg);
@@ -175,7 +179,8 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_
                 ++stats.rowidSeeks;
                 if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
                     const int64_t id = sqlite3_value_int64(argv[0]);
-                    if (id >= 0 && id <= UINT32_MAX) c.ids.push_back(jet::RowId::fromPointer(static_cast<uint32_t>(id)));
+                    if (id >= 0 && id <= UINT32_MAX)
+                        c.ids.push_back(jet::RowId::fromPointer(static_cast<uint32_t>(id)));
                 }
             } else {
                 ++stats.indexSeeks;
@@ -194,7 +199,9 @@ int next(sqlite3_vtab_cursor* cur) {
     });
 }
 
-int eof(sqlite3_vtab_cursor* cur) { return cursorOf(cur).eof ? 1 : 0; }
+int eof(sqlite3_vtab_cursor* cur) {
+    return cursorOf(cur).eof ? 1 : 0;
+}
 
 int column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
     const JetCursor& c = cursorOf(cur);
@@ -226,16 +233,19 @@ bool keepsStoredDecimal(const jet::Column& column, sqlite3_value* incoming, cons
     const auto* decimal = std::get_if<jet::Decimal>(&stored);
     if (!decimal || column.type() != jet::ColumnType::Numeric) return false;
     const int type = sqlite3_value_type(incoming);
-    return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) && sqlite3_value_double(incoming) == sqliteDoubleOf(*decimal);
+    return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
+           sqlite3_value_double(incoming) == sqliteDoubleOf(*decimal);
 }
 
 // The stored row an UPDATE replaces, when the table has Numeric columns.
-std::optional<std::vector<jet::Value>> storedRowForUpdate(jet::Database& db, const std::shared_ptr<const jet::TableDef>& def,
+std::optional<std::vector<jet::Value>> storedRowForUpdate(jet::Database& db,
+                                                          const std::shared_ptr<const jet::TableDef>& def,
                                                           jet::RowId row) {
     bool hasNumeric = false;
     for (const jet::Column& c : def->columns) hasNumeric = hasNumeric || c.type() == jet::ColumnType::Numeric;
     std::vector<jet::Value> stored;
-    if (!hasNumeric || !JetRowReader(db, def).read(row, stored) || stored.size() != def->columns.size()) return std::nullopt;
+    if (!hasNumeric || !JetRowReader(db, def).read(row, stored) || stored.size() != def->columns.size())
+        return std::nullopt;
     return stored;
 }
 
@@ -245,9 +255,12 @@ std::vector<jet::Value> rowValues(const jet::TableDef& def, int argc, sqlite3_va
     values.reserve(def.columns.size());
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const int arg = static_cast<int>(i) + 2;
-        if (arg >= argc) values.emplace_back();
-        else if (stored && keepsStoredDecimal(def.columns[i], argv[arg], (*stored)[i])) values.push_back((*stored)[i]);
-        else values.push_back(valueForColumn(argv[arg], def.columns[i]));
+        if (arg >= argc)
+            values.emplace_back();
+        else if (stored && keepsStoredDecimal(def.columns[i], argv[arg], (*stored)[i]))
+            values.push_back((*stored)[i]);
+        else
+            values.push_back(valueForColumn(argv[arg], def.columns[i]));
     }
     return values;
 }
@@ -280,7 +293,8 @@ int update(sqlite3_vtab* p, int argc, sqlite3_value** argv, sqlite3_int64* newRo
             return SQLITE_ERROR;
         }
         const jet::RowId row = rowIdOf(argv[0], *def);
-        writer->updateRow(*def, row, rowValues(*def, argc, argv, storedRowForUpdate(vtab.source->database(), def, row)));
+        writer->updateRow(*def, row,
+                          rowValues(*def, argc, argv, storedRowForUpdate(vtab.source->database(), def, row)));
         return SQLITE_OK;
     });
 }
@@ -310,7 +324,9 @@ int sync(sqlite3_vtab* p) {
     });
 }
 
-int commit(sqlite3_vtab*) { return SQLITE_OK; }
+int commit(sqlite3_vtab*) {
+    return SQLITE_OK;
+}
 
 int rollback(sqlite3_vtab* p) {
     JetVtab& vtab = vtabOf(p);
@@ -350,7 +366,8 @@ const sqlite3_module kModule = makeModule();
 
 void registerJetModule(sqlite3* db, JetTableSource& source) {
     const int rc = sqlite3_create_module_v2(db, "jet", &kModule, &source, nullptr);
-    if (rc != SQLITE_OK) throw std::runtime_error(std::string("jet: cannot register the module: ") + sqlite3_errmsg(db));
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(std::string("jet: cannot register the module: ") + sqlite3_errmsg(db));
 }
 
 }  // namespace jetsql

@@ -31,10 +31,10 @@ namespace jetsql {
 
 // What the SQL layer did, for tests and diagnostics.
 struct JetSqlStats {
-    uint64_t rowsRead = 0;     // rows decoded, by scans and seeks
-    uint64_t indexSeeks = 0;   // Equal and Range plans run
-    uint64_t rowidSeeks = 0;   // Rowid plans run
-    uint64_t fullScans = 0;    // Scan plans run
+    uint64_t rowsRead = 0;    // rows decoded, by scans and seeks
+    uint64_t indexSeeks = 0;  // Equal and Range plans run
+    uint64_t rowidSeeks = 0;  // Rowid plans run
+    uint64_t fullScans = 0;   // Scan plans run
 };
 
 // The engine's writing side as the module needs it.

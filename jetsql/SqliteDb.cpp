@@ -8,7 +8,10 @@
 namespace jetsql {
 
 SqliteError::SqliteError(const std::string& message, int code, int position, std::string detail)
-    : std::runtime_error(message), code_(code), position_(position), detail_(detail.empty() ? message : std::move(detail)) {}
+    : std::runtime_error(message),
+      code_(code),
+      position_(position),
+      detail_(detail.empty() ? message : std::move(detail)) {}
 
 SqliteError lastSqliteError(sqlite3* db, std::string_view sql, int rc) {
     const std::string detail = sqlite3_errmsg(db);
@@ -39,7 +42,9 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     return *this;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(stmt_);
+}
 
 void SqliteStatement::check(int rc) const {
     if (rc != SQLITE_OK) throw lastSqliteError(sqlite3_db_handle(stmt_), sql_, rc);
@@ -57,21 +62,35 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-void SqliteStatement::bindNull(int index) { check(sqlite3_bind_null(stmt_, index)); }
-void SqliteStatement::bind(int index, std::int64_t v) { check(sqlite3_bind_int64(stmt_, index, v)); }
-void SqliteStatement::bind(int index, double v) { check(sqlite3_bind_double(stmt_, index, v)); }
+void SqliteStatement::bindNull(int index) {
+    check(sqlite3_bind_null(stmt_, index));
+}
+void SqliteStatement::bind(int index, std::int64_t v) {
+    check(sqlite3_bind_int64(stmt_, index, v));
+}
+void SqliteStatement::bind(int index, double v) {
+    check(sqlite3_bind_double(stmt_, index, v));
+}
 void SqliteStatement::bind(int index, std::string_view text) {
     check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 
-int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 std::string SqliteStatement::columnName(int i) const {
     const char* n = sqlite3_column_name(stmt_, i);
     return n ? n : "";
 }
-int SqliteStatement::columnType(int i) const { return sqlite3_column_type(stmt_, i); }
-std::int64_t SqliteStatement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
-double SqliteStatement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+int SqliteStatement::columnType(int i) const {
+    return sqlite3_column_type(stmt_, i);
+}
+std::int64_t SqliteStatement::columnInt(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+double SqliteStatement::columnDouble(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 std::string SqliteStatement::columnText(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     if (!p) return {};
@@ -110,7 +129,9 @@ SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
     return *this;
 }
 
-SqliteDb::~SqliteDb() { sqlite3_close_v2(db_); }
+SqliteDb::~SqliteDb() {
+    sqlite3_close_v2(db_);
+}
 
 SqliteStatement SqliteDb::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;

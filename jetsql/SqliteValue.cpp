@@ -39,10 +39,14 @@ std::string formatNumber(double value) {
 
 std::string text(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return formatNumber(sqlite3_value_double(v));
-        default: return std::string(textView(v));
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return formatNumber(sqlite3_value_double(v));
+        default:
+            return std::string(textView(v));
     }
 }
 
@@ -64,23 +68,29 @@ std::optional<double> parseNumber(std::string_view s) {
 
 std::optional<double> number(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return sqlite3_value_double(v);
-        case SQLITE_TEXT: return parseNumber(textView(v));
-        default: return std::nullopt;
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
+        case SQLITE_TEXT:
+            return parseNumber(textView(v));
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<double> date(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return number(v);
+        case SQLITE_FLOAT:
+            return number(v);
         case SQLITE_TEXT: {
             const std::string_view t = textView(v);
             if (auto d = parseDateText(t, DateTextOrder::DayMonthYear)) return d;
             return parseNumber(t);
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -108,8 +118,8 @@ void resultText(sqlite3_context* ctx, std::string_view t) {
 bool fitsOneValue(sqlite3_context* ctx, double bytes, std::string_view what) {
     const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
     if (bytes <= limit) return true;
-    resultError(ctx, std::string(what) + ": the result would take " + formatNumber(bytes) +
-                         " bytes, more than the " + std::to_string(limit) + " bytes one value may hold");
+    resultError(ctx, std::string(what) + ": the result would take " + formatNumber(bytes) + " bytes, more than the " +
+                         std::to_string(limit) + " bytes one value may hold");
     return false;
 }
 

@@ -15,7 +15,9 @@
 
 namespace jetsql::value {
 
-inline bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+inline bool isNull(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 std::string_view textView(sqlite3_value* v);  // raw text of any value ("" for Null)
 std::string text(sqlite3_value* v);           // Access text form ("" for Null)

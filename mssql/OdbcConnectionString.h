@@ -6,8 +6,8 @@
 // string. The FreeTDS driver (1.3) reads a braced value up to the first "};"
 // and keeps every other character as it stands: a '}' is therefore written
 // once, not doubled as the ODBC rules have it (a doubled one would reach the
-// server doubled), and a value holding "};" cannot be written at all. The TDS version is pinned to 7.4 (SQL Server 2012 and
-// later; older servers answer with their own version).
+// server doubled), and a value holding "};" cannot be written at all. The TDS version is pinned to 7.4 (SQL Server 2012
+// and later; older servers answer with their own version).
 #pragma once
 
 #include "mssql/SqlServerLogin.h"

@@ -13,16 +13,17 @@
 namespace kavro::mssql {
 
 struct DiagnosticRecord {
-  std::string sqlState;
-  long nativeError = 0;
-  std::string message;
+    std::string sqlState;
+    long nativeError = 0;
+    std::string message;
 };
 
 std::vector<DiagnosticRecord> diagnosticsOf(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // The error for a failed call on `handle`; `fallback` is the message when the
 // driver left no record.
-SqlServerError errorFrom(const std::string& server, SQLSMALLINT handleType, SQLHANDLE handle, const std::string& fallback);
+SqlServerError errorFrom(const std::string& server, SQLSMALLINT handleType, SQLHANDLE handle,
+                         const std::string& fallback);
 
 // A message without its leading bracketed driver prefixes.
 std::string withoutDriverPrefix(const std::string& message);

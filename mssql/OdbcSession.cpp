@@ -18,103 +18,109 @@ constexpr std::uint16_t kDefaultPort = 1433;
 }  // namespace
 
 struct OdbcSession::Handles {
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  bool connected = false;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
 
-  ~Handles() {
-    if (connected) SQLDisconnect(dbc);
-    if (dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    if (env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env);
-  }
+    ~Handles() {
+        if (connected) SQLDisconnect(dbc);
+        if (dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
 };
 
 OdbcSession::OdbcSession(const SqlServerLogin& login, const ConnectOptions& options)
     : server_(login.dataSource), queryTimeoutSeconds_(options.queryTimeoutSeconds) {
-  const std::string driver = options.driver.empty() ? locateFreeTdsDriver() : options.driver;
-  const std::string& host = login.address.host;
-  std::uint16_t port = login.address.port.value_or(kDefaultPort);
-  if (!login.address.instance.empty() && !login.address.port) {
-    auto found = lookupInstancePort(host, login.address.instance, options.browserPort, options.browserTimeout);
-    if (!found)
-      throw SqlServerError(server_, "the SQL Server Browser of " + host + " (UDP port " + std::to_string(options.browserPort) +
-                                        ") did not report a TCP port for the instance " + login.address.instance);
-    port = *found;
-  }
+    const std::string driver = options.driver.empty() ? locateFreeTdsDriver() : options.driver;
+    const std::string& host = login.address.host;
+    std::uint16_t port = login.address.port.value_or(kDefaultPort);
+    if (!login.address.instance.empty() && !login.address.port) {
+        auto found = lookupInstancePort(host, login.address.instance, options.browserPort, options.browserTimeout);
+        if (!found)
+            throw SqlServerError(server_, "the SQL Server Browser of " + host + " (UDP port " +
+                                              std::to_string(options.browserPort) +
+                                              ") did not report a TCP port for the instance " + login.address.instance);
+        port = *found;
+    }
 
-  auto handles = std::make_unique<Handles>();
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles->env)))
-    throw SqlServerError(server_, "cannot start unixODBC");
-  SQLSetEnvAttr(handles->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, handles->env, &handles->dbc)))
-    throw errorFrom(server_, SQL_HANDLE_ENV, handles->env, "cannot make an ODBC connection");
-  const int loginTimeout = login.connectTimeoutSeconds.value_or(options.loginTimeoutSeconds);
-  SQLSetConnectAttr(handles->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
+    auto handles = std::make_unique<Handles>();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles->env)))
+        throw SqlServerError(server_, "cannot start unixODBC");
+    SQLSetEnvAttr(handles->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, handles->env, &handles->dbc)))
+        throw errorFrom(server_, SQL_HANDLE_ENV, handles->env, "cannot make an ODBC connection");
+    const int loginTimeout = login.connectTimeoutSeconds.value_or(options.loginTimeoutSeconds);
+    SQLSetConnectAttr(handles->dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
 
-  std::u16string text = toUtf16(odbcConnectionString(login, driver, host, port));
-  std::vector<SQLWCHAR> wide(text.begin(), text.end());
-  wide.push_back(0);
-  SQLSMALLINT outLength = 0;
-  SQLRETURN rc = SQLDriverConnectW(handles->dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size() - 1), nullptr,
-                                   0, &outLength, SQL_DRIVER_NOPROMPT);
-  if (!SQL_SUCCEEDED(rc)) throw errorFrom(server_, SQL_HANDLE_DBC, handles->dbc, "cannot connect");
-  handles->connected = true;
-  handles_ = std::move(handles);
+    std::u16string text = toUtf16(odbcConnectionString(login, driver, host, port));
+    std::vector<SQLWCHAR> wide(text.begin(), text.end());
+    wide.push_back(0);
+    SQLSMALLINT outLength = 0;
+    SQLRETURN rc = SQLDriverConnectW(handles->dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size() - 1),
+                                     nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) throw errorFrom(server_, SQL_HANDLE_DBC, handles->dbc, "cannot connect");
+    handles->connected = true;
+    handles_ = std::move(handles);
 }
 
 OdbcSession OdbcSession::open(std::string_view oledbConnectionString, const ConnectOptions& options) {
-  return OdbcSession(loginFromOleDb(oledbConnectionString), options);
+    return OdbcSession(loginFromOleDb(oledbConnectionString), options);
 }
 
 OdbcSession::~OdbcSession() = default;
 OdbcSession::OdbcSession(OdbcSession&& other) noexcept = default;
 OdbcSession& OdbcSession::operator=(OdbcSession&& other) noexcept = default;
 
-void OdbcSession::close() { handles_.reset(); }
+void OdbcSession::close() {
+    handles_.reset();
+}
 
-bool OdbcSession::isOpen() const { return handles_ != nullptr; }
+bool OdbcSession::isOpen() const {
+    return handles_ != nullptr;
+}
 
 void OdbcSession::requireOpen() const {
-  if (!handles_) throw SqlServerError(server_, "the connection is closed");
+    if (!handles_) throw SqlServerError(server_, "the connection is closed");
 }
 
 std::int64_t OdbcSession::execute(std::string_view sql) {
-  requireOpen();
-  OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_);
-  statement.run(sql);
-  std::int64_t total = -1;
-  do {
-    if (statement.hasColumns()) continue;
-    std::int64_t count = statement.rowCount();
-    if (count >= 0) total = (total < 0 ? 0 : total) + count;
-  } while (statement.nextResult());
-  return total;
+    requireOpen();
+    OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_);
+    statement.run(sql);
+    std::int64_t total = -1;
+    do {
+        if (statement.hasColumns()) continue;
+        std::int64_t count = statement.rowCount();
+        if (count >= 0) total = (total < 0 ? 0 : total) + count;
+    } while (statement.nextResult());
+    return total;
 }
 
 QueryResult OdbcSession::query(std::string_view sql) {
-  requireOpen();
-  OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_);
-  statement.run(sql);
-  QueryResult result;
-  bool found = false;
-  do {
-    if (!found && statement.hasColumns()) {
-      result = statement.readResultSet();
-      found = true;
-    }
-  } while (statement.nextResult());
-  return result;
+    requireOpen();
+    OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_);
+    statement.run(sql);
+    QueryResult result;
+    bool found = false;
+    do {
+        if (!found && statement.hasColumns()) {
+            result = statement.readResultSet();
+            found = true;
+        }
+    } while (statement.nextResult());
+    return result;
 }
 
 std::vector<std::string> OdbcSession::listDatabases() {
-  QueryResult result = query(kDatabaseListQuery);
-  if (result.columns.empty()) throw SqlServerError(server_, "the database list came back without columns");
-  std::vector<std::string> names;
-  names.reserve(result.rows.size());
-  for (auto& row : result.rows) {
-    if (row.front()) names.push_back(std::move(*row.front()));
-  }
-  return names;
+    QueryResult result = query(kDatabaseListQuery);
+    if (result.columns.empty()) throw SqlServerError(server_, "the database list came back without columns");
+    std::vector<std::string> names;
+    names.reserve(result.rows.size());
+    for (auto& row : result.rows) {
+        if (row.front()) names.push_back(std::move(*row.front()));
+    }
+    return names;
 }
 
 }  // namespace kavro::mssql

@@ -32,21 +32,21 @@ namespace kavro::mssql {
 inline constexpr std::string_view kDatabaseListQuery = "SELECT name FROM sys.databases ORDER BY name";
 
 struct ConnectOptions {
-  std::string driver;  // DRIVER value; empty: locateFreeTdsDriver()
-  int loginTimeoutSeconds = 5;
-  int queryTimeoutSeconds = 0;  // 0: no limit
-  std::uint16_t browserPort = kSqlBrowserPort;
-  std::chrono::milliseconds browserTimeout{2000};
+    std::string driver;  // DRIVER value; empty: locateFreeTdsDriver()
+    int loginTimeoutSeconds = 5;
+    int queryTimeoutSeconds = 0;  // 0: no limit
+    std::uint16_t browserPort = kSqlBrowserPort;
+    std::chrono::milliseconds browserTimeout{2000};
 };
 
 enum class ColumnKind { Integer, Decimal, Float, Boolean, Text, Date, Time, DateTime, Binary, Guid, Other };
 
 struct ResultColumn {
-  std::string name;
-  short sqlType = 0;  // the ODBC SQL type (SQL_INTEGER, SQL_WVARCHAR, ...)
-  ColumnKind kind = ColumnKind::Other;
-  std::size_t size = 0;  // characters for text, digits for numbers
-  bool nullable = true;
+    std::string name;
+    short sqlType = 0;  // the ODBC SQL type (SQL_INTEGER, SQL_WVARCHAR, ...)
+    ColumnKind kind = ColumnKind::Other;
+    std::size_t size = 0;  // characters for text, digits for numbers
+    bool nullable = true;
 };
 
 // A cell as text in the server's own rendering ("42", "1" for a true bit,
@@ -54,45 +54,45 @@ struct ResultColumn {
 using Cell = std::optional<std::string>;
 
 struct QueryResult {
-  std::vector<ResultColumn> columns;
-  std::vector<std::vector<Cell>> rows;
+    std::vector<ResultColumn> columns;
+    std::vector<std::vector<Cell>> rows;
 };
 
 class OdbcSession {
- public:
-  // Connects; raises SqlServerError when the server cannot be reached or
-  // refuses the login.
-  OdbcSession(const SqlServerLogin& login, const ConnectOptions& options = {});
-  // Reads an OLE DB connection string (SqlServerLogin.h) and connects.
-  static OdbcSession open(std::string_view oledbConnectionString, const ConnectOptions& options = {});
+public:
+    // Connects; raises SqlServerError when the server cannot be reached or
+    // refuses the login.
+    OdbcSession(const SqlServerLogin& login, const ConnectOptions& options = {});
+    // Reads an OLE DB connection string (SqlServerLogin.h) and connects.
+    static OdbcSession open(std::string_view oledbConnectionString, const ConnectOptions& options = {});
 
-  ~OdbcSession();
-  OdbcSession(OdbcSession&& other) noexcept;
-  OdbcSession& operator=(OdbcSession&& other) noexcept;
-  OdbcSession(const OdbcSession&) = delete;
-  OdbcSession& operator=(const OdbcSession&) = delete;
+    ~OdbcSession();
+    OdbcSession(OdbcSession&& other) noexcept;
+    OdbcSession& operator=(OdbcSession&& other) noexcept;
+    OdbcSession(const OdbcSession&) = delete;
+    OdbcSession& operator=(const OdbcSession&) = delete;
 
-  // Runs a batch to its end; returns the rows it affected in total, or -1
-  // when it reported no count. A server error anywhere in the batch raises.
-  std::int64_t execute(std::string_view sql);
-  // Runs a batch and returns its first result set (no columns when it has
-  // none); errors after the rows raise too.
-  QueryResult query(std::string_view sql);
-  // The names of the server's databases (kDatabaseListQuery).
-  std::vector<std::string> listDatabases();
+    // Runs a batch to its end; returns the rows it affected in total, or -1
+    // when it reported no count. A server error anywhere in the batch raises.
+    std::int64_t execute(std::string_view sql);
+    // Runs a batch and returns its first result set (no columns when it has
+    // none); errors after the rows raise too.
+    QueryResult query(std::string_view sql);
+    // The names of the server's databases (kDatabaseListQuery).
+    std::vector<std::string> listDatabases();
 
-  void close();
-  bool isOpen() const;
-  // The Data Source as written in the connection string.
-  const std::string& serverName() const { return server_; }
+    void close();
+    bool isOpen() const;
+    // The Data Source as written in the connection string.
+    const std::string& serverName() const { return server_; }
 
- private:
-  struct Handles;
-  void requireOpen() const;
+private:
+    struct Handles;
+    void requireOpen() const;
 
-  std::string server_;
-  int queryTimeoutSeconds_ = 0;
-  std::unique_ptr<Handles> handles_;
+    std::string server_;
+    int queryTimeoutSeconds_ = 0;
+    std::unique_ptr<Handles> handles_;
 };
 
 }  // namespace kavro::mssql

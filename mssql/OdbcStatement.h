@@ -9,30 +9,30 @@
 namespace kavro::mssql {
 
 class OdbcStatement {
- public:
-  // Raises SqlServerError when the handle cannot be made.
-  OdbcStatement(SQLHDBC dbc, const std::string& server, int queryTimeoutSeconds);
-  ~OdbcStatement();
-  OdbcStatement(const OdbcStatement&) = delete;
-  OdbcStatement& operator=(const OdbcStatement&) = delete;
+public:
+    // Raises SqlServerError when the handle cannot be made.
+    OdbcStatement(SQLHDBC dbc, const std::string& server, int queryTimeoutSeconds);
+    ~OdbcStatement();
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
 
-  // Sends the batch; raises on an error in its first result.
-  void run(std::string_view sql);
-  // True while positioned on a result; moves to the next one, raising on its error.
-  bool nextResult();
-  bool hasColumns();
-  // Rows affected by the current result, -1 when not reported.
-  std::int64_t rowCount();
-  // Reads the current result set to its end.
-  QueryResult readResultSet();
+    // Sends the batch; raises on an error in its first result.
+    void run(std::string_view sql);
+    // True while positioned on a result; moves to the next one, raising on its error.
+    bool nextResult();
+    bool hasColumns();
+    // Rows affected by the current result, -1 when not reported.
+    std::int64_t rowCount();
+    // Reads the current result set to its end.
+    QueryResult readResultSet();
 
- private:
-  [[noreturn]] void fail(const std::string& what);
-  std::vector<ResultColumn> describeColumns();
-  Cell readCell(SQLUSMALLINT column);
+private:
+    [[noreturn]] void fail(const std::string& what);
+    std::vector<ResultColumn> describeColumns();
+    Cell readCell(SQLUSMALLINT column);
 
-  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
-  const std::string& server_;
+    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    const std::string& server_;
 };
 
 }  // namespace kavro::mssql

@@ -4,7 +4,7 @@ namespace kavro::mssql {
 namespace {
 
 std::string describe(const std::string& server, const std::string& message) {
-  return server.empty() ? message : "SQL Server " + server + ": " + message;
+    return server.empty() ? message : "SQL Server " + server + ": " + message;
 }
 
 }  // namespace

@@ -10,20 +10,20 @@
 namespace kavro::mssql {
 
 class SqlServerError : public std::runtime_error {
- public:
-  SqlServerError(std::string server, std::string message, std::string sqlState = {}, long nativeError = 0);
+public:
+    SqlServerError(std::string server, std::string message, std::string sqlState = {}, long nativeError = 0);
 
-  const std::string& server() const { return server_; }
-  // The message alone, without the server name.
-  const std::string& message() const { return message_; }
-  const std::string& sqlState() const { return sqlState_; }
-  long nativeError() const { return nativeError_; }
+    const std::string& server() const { return server_; }
+    // The message alone, without the server name.
+    const std::string& message() const { return message_; }
+    const std::string& sqlState() const { return sqlState_; }
+    long nativeError() const { return nativeError_; }
 
- private:
-  std::string server_;
-  std::string message_;
-  std::string sqlState_;
-  long nativeError_;
+private:
+    std::string server_;
+    std::string message_;
+    std::string sqlState_;
+    long nativeError_;
 };
 
 }  // namespace kavro::mssql

@@ -25,9 +25,9 @@ namespace kavro::mssql {
 
 // The parts of a Data Source value.
 struct ServerAddress {
-  std::string host;
-  std::string instance;               // empty for the default instance
-  std::optional<std::uint16_t> port;  // given after ','
+    std::string host;
+    std::string instance;               // empty for the default instance
+    std::optional<std::uint16_t> port;  // given after ','
 };
 
 // Raises SqlServerError naming the Data Source when it is empty, names another
@@ -35,15 +35,15 @@ struct ServerAddress {
 ServerAddress parseDataSource(std::string_view dataSource);
 
 struct SqlServerLogin {
-  std::string dataSource;  // as written: the server's name in messages
-  ServerAddress address;
-  std::string database;    // empty: the login's default database
-  bool integratedSecurity = false;
-  std::string userId;
-  std::string password;
-  std::optional<int> connectTimeoutSeconds;
-  std::string applicationName;
-  std::string workstationId;
+    std::string dataSource;  // as written: the server's name in messages
+    ServerAddress address;
+    std::string database;  // empty: the login's default database
+    bool integratedSecurity = false;
+    std::string userId;
+    std::string password;
+    std::optional<int> connectTimeoutSeconds;
+    std::string applicationName;
+    std::string workstationId;
 };
 
 // Reads an OLE DB connection string. Raises SqlServerError for another

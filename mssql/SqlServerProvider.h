@@ -13,12 +13,12 @@
 namespace kavro::mssql {
 
 class SqlServerProvider : public DataProvider {
- public:
-  explicit SqlServerProvider(ConnectOptions options = {});
-  std::unique_ptr<DataSession> open(const ConnectionString& connection, const SessionOptions& options) override;
+public:
+    explicit SqlServerProvider(ConnectOptions options = {});
+    std::unique_ptr<DataSession> open(const ConnectionString& connection, const SessionOptions& options) override;
 
- private:
-  ConnectOptions options_;
+private:
+    ConnectOptions options_;
 };
 
 // Registers a SqlServerProvider under "SQLOLEDB.1".

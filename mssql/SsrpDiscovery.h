@@ -28,13 +28,13 @@ constexpr std::uint16_t kSqlBrowserPort = 1434;
 // One row of the server list: the name by which the instance is reached and
 // its source type (always 1 here: the OLE DB source type of a data source).
 struct DataSourceRow {
-  std::string name;
-  int sourceType = 1;
+    std::string name;
+    int sourceType = 1;
 };
 
 struct SsrpTarget {
-  std::string host;
-  std::uint16_t port = kSqlBrowserPort;
+    std::string host;
+    std::uint16_t port = kSqlBrowserPort;
 };
 
 // Reads "host", "host:port", "[ipv6]" or "[ipv6]:port" (a bare IPv6 address
@@ -43,7 +43,8 @@ SsrpTarget parseSsrpTarget(std::string_view text);
 
 // Raises SqlServerError only when a target is written wrongly; the network's
 // failures give fewer rows, never an error.
-std::vector<DataSourceRow> discoverSqlServers(const std::vector<std::string>& targets, std::chrono::milliseconds timeout);
+std::vector<DataSourceRow> discoverSqlServers(const std::vector<std::string>& targets,
+                                              std::chrono::milliseconds timeout);
 
 // nullopt when the host does not answer in time, does not know the instance,
 // or reports no TCP port for it.

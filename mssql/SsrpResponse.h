@@ -17,14 +17,14 @@
 namespace kavro::mssql {
 
 struct SsrpInstance {
-  std::string serverName;
-  std::string instanceName;
-  std::string version;
-  bool clustered = false;
-  std::optional<std::uint16_t> tcpPort;
+    std::string serverName;
+    std::string instanceName;
+    std::string version;
+    bool clustered = false;
+    std::optional<std::uint16_t> tcpPort;
 
-  // "HOST" for the default instance (MSSQLSERVER), "HOST\INSTANCE" otherwise.
-  std::string dataSourceName() const;
+    // "HOST" for the default instance (MSSQLSERVER), "HOST\INSTANCE" otherwise.
+    std::string dataSourceName() const;
 };
 
 std::vector<SsrpInstance> parseSsrpResponse(std::span<const std::uint8_t> datagram);

@@ -7,14 +7,14 @@
 namespace kavro::settings {
 
 void openDataConnection(TADOConnection& Bagla_MyConnect) {
-  QString composed;
-  if (my_DBType == DbtAccess) {
-    composed = dataConnectionString(my_aktifDizin.dir_veri, myConnInfo.dbFileName, myConnInfo.dbFilePassword);
-  }
-  Bagla_MyConnect.Close();
-  Bagla_MyConnect.SetConnectionString(composed);
-  Bagla_MyConnect.Open();
-  myConnInfo.ConnString = composed;
+    QString composed;
+    if (my_DBType == DbtAccess) {
+        composed = dataConnectionString(my_aktifDizin.dir_veri, myConnInfo.dbFileName, myConnInfo.dbFilePassword);
+    }
+    Bagla_MyConnect.Close();
+    Bagla_MyConnect.SetConnectionString(composed);
+    Bagla_MyConnect.Open();
+    myConnInfo.ConnString = composed;
 }
 
 }  // namespace kavro::settings

@@ -21,8 +21,8 @@
 namespace kavro::sqlhelpers {
 
 struct DialectRule {
-  QStringView found;
-  QStringView replacement;
+    QStringView found;
+    QStringView replacement;
 };
 
 // The rules of a kind, in the order they apply; empty for an unknown kind.

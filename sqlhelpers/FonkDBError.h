@@ -9,11 +9,11 @@
 #include <stdexcept>
 
 class EFonkDBError : public std::runtime_error {
- public:
-  explicit EFonkDBError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-  // The message as Unicode text (what() holds the same text in UTF-8).
-  QString Message() const { return message_; }
+public:
+    explicit EFonkDBError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    // The message as Unicode text (what() holds the same text in UTF-8).
+    QString Message() const { return message_; }
 
- private:
-  QString message_;
+private:
+    QString message_;
 };

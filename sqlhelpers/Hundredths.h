@@ -19,8 +19,8 @@ namespace kavro::sqlhelpers {
 inline constexpr long double kHundredthsLimit = 1e18L;
 
 struct Hundredths {
-  std::uint64_t units = 0;  // whole part, at most 10^18 (after a carry)
-  unsigned hundredths = 0;  // 0 to 99
+    std::uint64_t units = 0;  // whole part, at most 10^18 (after a carry)
+    unsigned hundredths = 0;  // 0 to 99
 };
 
 // amount must be finite, not negative and below kHundredthsLimit. The result

@@ -94,60 +94,61 @@ constexpr size_t kComputedCount = kComputedFields.size();
 
 // One code unit folded as a case-insensitive comparison folds it.
 inline char16_t fold(QChar c) {
-  const char16_t u = c.unicode();
-  if (u < 128) return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
-  return c.toCaseFolded().unicode();
+    const char16_t u = c.unicode();
+    if (u < 128) return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+    return c.toCaseFolded().unicode();
 }
 
 // The computed fields folded, and grouped by their first two characters so a
 // scan compares only the entries that can start at a position.
 struct ComputedIndex {
-  std::array<QString, kComputedCount> folded;
-  struct Group {
-    char16_t first = 0, second = 0;
-    std::vector<size_t> entries;
-  };
-  std::vector<Group> groups;
+    std::array<QString, kComputedCount> folded;
+    struct Group {
+        char16_t first = 0, second = 0;
+        std::vector<size_t> entries;
+    };
+    std::vector<Group> groups;
 
-  ComputedIndex() {
-    for (size_t i = 0; i < kComputedCount; ++i) {
-      QString& f = folded[i];
-      for (const QChar c : QString::fromUtf16(kComputedFields[i])) f += QChar(fold(c));
-      auto g = std::find_if(groups.begin(), groups.end(),
-                            [&](const Group& g) { return g.first == f[0].unicode() && g.second == f[1].unicode(); });
-      if (g == groups.end()) g = groups.insert(groups.end(), Group{f[0].unicode(), f[1].unicode(), {}});
-      g->entries.push_back(i);
+    ComputedIndex() {
+        for (size_t i = 0; i < kComputedCount; ++i) {
+            QString& f = folded[i];
+            for (const QChar c : QString::fromUtf16(kComputedFields[i])) f += QChar(fold(c));
+            auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+                return g.first == f[0].unicode() && g.second == f[1].unicode();
+            });
+            if (g == groups.end()) g = groups.insert(groups.end(), Group{f[0].unicode(), f[1].unicode(), {}});
+            g->entries.push_back(i);
+        }
     }
-  }
 };
 
 const ComputedIndex& computedIndex() {
-  static const ComputedIndex index;
-  return index;
+    static const ComputedIndex index;
+    return index;
 }
 
 bool matchesAt(QStringView text, qsizetype at, QStringView foldedNeedle) {
-  if (at + foldedNeedle.size() > text.size()) return false;
-  for (qsizetype k = 0; k < foldedNeedle.size(); ++k)
-    if (fold(text[at + k]) != foldedNeedle[k].unicode()) return false;
-  return true;
+    if (at + foldedNeedle.size() > text.size()) return false;
+    for (qsizetype k = 0; k < foldedNeedle.size(); ++k)
+        if (fold(text[at + k]) != foldedNeedle[k].unicode()) return false;
+    return true;
 }
 
 // Which computed fields occur in text, found in one pass.
 std::bitset<kComputedCount> computedPresent(QStringView text) {
-  const ComputedIndex& index = computedIndex();
-  std::bitset<kComputedCount> present;
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    const char16_t c0 = fold(text[i]);
-    if (c0 != u'h' && c0 != u't') continue;  // every entry starts with one of these
-    const char16_t c1 = fold(text[i + 1]);
-    for (const auto& group : index.groups) {
-      if (group.first != c0 || group.second != c1) continue;
-      for (const size_t e : group.entries)
-        if (!present[e] && matchesAt(text, i, index.folded[e])) present[e] = true;
+    const ComputedIndex& index = computedIndex();
+    std::bitset<kComputedCount> present;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const char16_t c0 = fold(text[i]);
+        if (c0 != u'h' && c0 != u't') continue;  // every entry starts with one of these
+        const char16_t c1 = fold(text[i + 1]);
+        for (const auto& group : index.groups) {
+            if (group.first != c0 || group.second != c1) continue;
+            for (const size_t e : group.entries)
+                if (!present[e] && matchesAt(text, i, index.folded[e])) present[e] = true;
+        }
     }
-  }
-  return present;
+    return present;
 }
 
 // Removes every occurrence of a folded needle from text, comparing folded
@@ -155,70 +156,72 @@ std::bitset<kComputedCount> computedPresent(QStringView text) {
 // it stands, and text joined by a removal is not searched again. Answers
 // whether anything was removed.
 bool removeAll(QString& text, QStringView needle) {
-  QString kept;
-  qsizetype from = 0;
-  bool removed = false;
-  for (qsizetype at = 0; at + needle.size() <= text.size();) {
-    if (!matchesAt(text, at, needle)) {
-      ++at;
-      continue;
+    QString kept;
+    qsizetype from = 0;
+    bool removed = false;
+    for (qsizetype at = 0; at + needle.size() <= text.size();) {
+        if (!matchesAt(text, at, needle)) {
+            ++at;
+            continue;
+        }
+        if (!removed) kept.reserve(text.size());
+        kept.append(QStringView(text).mid(from, at - from));
+        removed = true;
+        at += needle.size();
+        from = at;
     }
-    if (!removed) kept.reserve(text.size());
-    kept.append(QStringView(text).mid(from, at - from));
-    removed = true;
-    at += needle.size();
-    from = at;
-  }
-  if (!removed) return false;
-  kept.append(QStringView(text).mid(from));
-  text = std::move(kept);
-  return true;
+    if (!removed) return false;
+    kept.append(QStringView(text).mid(from));
+    text = std::move(kept);
+    return true;
 }
 
 // Takes the computed fields out of a list, in the order of kComputedFields,
 // each removal working on the result of the ones before.
 void removeComputedFields(QString& list) {
-  std::bitset<kComputedCount> present = computedPresent(list);
-  for (size_t e = 0; e < kComputedCount && present.any(); ++e) {
-    if (!present[e]) continue;
-    present[e] = false;
-    if (removeAll(list, computedIndex().folded[e])) {
-      // A removal joins text; later entries are looked for again.
-      const std::bitset<kComputedCount> now = computedPresent(list);
-      for (size_t later = e + 1; later < kComputedCount; ++later) present[later] = now[later];
+    std::bitset<kComputedCount> present = computedPresent(list);
+    for (size_t e = 0; e < kComputedCount && present.any(); ++e) {
+        if (!present[e]) continue;
+        present[e] = false;
+        if (removeAll(list, computedIndex().folded[e])) {
+            // A removal joins text; later entries are looked for again.
+            const std::bitset<kComputedCount> now = computedPresent(list);
+            for (size_t later = e + 1; later < kComputedCount; ++later) present[later] = now[later];
+        }
     }
-  }
 }
 
 }  // namespace
 
 QString fnkAdoFieldList(const TADOQuery& AdoName) {
-  const TFields& fields = AdoName.Fields();
-  const int fcount = fields.Count();
+    const TFields& fields = AdoName.Fields();
+    const int fcount = fields.Count();
 
-  auto skipped = [](const QString& name) { return name.startsWith(u"tt_"); };
-  int lastWriter = -1;  // the last field whose name is written
-  for (int i = 0; i < fcount; ++i)
-    if (fields[i]->FieldKind() == fkData && !skipped(fields[i]->FieldName())) lastWriter = i;
+    auto skipped = [](const QString& name) { return name.startsWith(u"tt_"); };
+    int lastWriter = -1;  // the last field whose name is written
+    for (int i = 0; i < fcount; ++i)
+        if (fields[i]->FieldKind() == fkData && !skipped(fields[i]->FieldName())) lastWriter = i;
 
-  QString SField;
-  SField.reserve(fcount * 16);
-  int Atlat = 0;
-  for (int i = 0; i < fcount; ++i) {
-    const QString& NewFieldName = fields[i]->FieldName();
-    if (skipped(NewFieldName)) continue;
-    const bool stored = fields[i]->FieldKind() == fkData;
-    if (stored) SField += NewFieldName;
-    if (i == fcount - 1) break;
-    if (stored && i < lastWriter) SField += u',';
-    if (++Atlat == 7) {
-      Atlat = 0;
-      SField += QChar(13);
+    QString SField;
+    SField.reserve(fcount * 16);
+    int Atlat = 0;
+    for (int i = 0; i < fcount; ++i) {
+        const QString& NewFieldName = fields[i]->FieldName();
+        if (skipped(NewFieldName)) continue;
+        const bool stored = fields[i]->FieldKind() == fkData;
+        if (stored) SField += NewFieldName;
+        if (i == fcount - 1) break;
+        if (stored && i < lastWriter) SField += u',';
+        if (++Atlat == 7) {
+            Atlat = 0;
+            SField += QChar(13);
+        }
     }
-  }
 
-  removeComputedFields(SField);
-  return SField;
+    removeComputedFields(SField);
+    return SField;
 }
 
-QString fnkAdoFieldList(const TADOQuery* AdoName) { return AdoName ? fnkAdoFieldList(*AdoName) : QString(); }
+QString fnkAdoFieldList(const TADOQuery* AdoName) {
+    return AdoName ? fnkAdoFieldList(*AdoName) : QString();
+}

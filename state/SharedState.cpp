@@ -8,10 +8,10 @@ QString SQLTabloAdi;
 QString SQLTabloAdi_Main;
 
 void kavro::state::resetSharedState() {
-  my_aktifDizin = tAktifDizin{};
-  myConnInfo = tSQLConnInfo{};
-  my_DBType = DbtAccess;
-  my_userInfo = tUserInfo{};
-  SQLTabloAdi.clear();
-  SQLTabloAdi_Main.clear();
+    my_aktifDizin = tAktifDizin{};
+    myConnInfo = tSQLConnInfo{};
+    my_DBType = DbtAccess;
+    my_userInfo = tUserInfo{};
+    SQLTabloAdi.clear();
+    SQLTabloAdi_Main.clear();
 }

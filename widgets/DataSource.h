@@ -7,9 +7,9 @@
 class TADOQuery;
 
 class TDataSource : public QObject {
- public:
-  TDataSource(const QString& name, TADOQuery* dataSet, QObject* parent) : QObject(parent), DataSet(dataSet) {
-    setObjectName(name);
-  }
-  TADOQuery* DataSet;
+public:
+    TDataSource(const QString& name, TADOQuery* dataSet, QObject* parent) : QObject(parent), DataSet(dataSet) {
+        setObjectName(name);
+    }
+    TADOQuery* DataSet;
 };

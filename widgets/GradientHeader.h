@@ -10,21 +10,21 @@
 namespace kavro::widgets {
 
 class GradientHeader : public QWidget {
-  Q_OBJECT
- public:
-  GradientHeader(const QString& caption, QColor from, QColor to, QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    GradientHeader(const QString& caption, QColor from, QColor to, QWidget* parent = nullptr);
 
-  QString caption() const { return caption_; }
-  QColor startColor() const { return from_; }
-  QColor endColor() const { return to_; }
+    QString caption() const { return caption_; }
+    QColor startColor() const { return from_; }
+    QColor endColor() const { return to_; }
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
- private:
-  QString caption_;
-  QColor from_;
-  QColor to_;
+private:
+    QString caption_;
+    QColor from_;
+    QColor to_;
 };
 
 }  // namespace kavro::widgets

@@ -30,38 +30,38 @@
 class TADOQuery;
 
 class LookupBox : public QComboBox {
-  Q_OBJECT
- public:
-  explicit LookupBox(QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit LookupBox(QWidget* parent = nullptr);
 
-  void setListSource(TADOQuery* query, const QString& field);
-  TADOQuery* listSource() const { return query_; }
-  QString listField() const { return field_; }
+    void setListSource(TADOQuery* query, const QString& field);
+    TADOQuery* listSource() const { return query_; }
+    QString listField() const { return field_; }
 
-  QString displayText() const { return currentText(); }
-  void setDisplayText(const QString& text);
+    QString displayText() const { return currentText(); }
+    void setDisplayText(const QString& text);
 
-  // Reads the entries from the list query again (the query's cursor is left
-  // where it was).
-  void refreshEntries();
+    // Reads the entries from the list query again (the query's cursor is left
+    // where it was).
+    void refreshEntries();
 
-  void showPopup() override;
+    void showPopup() override;
 
-  std::function<void()> OnChange;
-  std::function<void(QChar& key)> OnKeyPress;
+    std::function<void()> OnChange;
+    std::function<void(QChar& key)> OnKeyPress;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
- private:
-  void choose(const QString& entry);
-  // Shows `text` with the list's current entry on the first entry equal to
-  // it (ignoring case), or on none, so the arrow keys step from there.
-  void showEntry(const QString& text);
-  bool locate(const QString& text);
+private:
+    void choose(const QString& entry);
+    // Shows `text` with the list's current entry on the first entry equal to
+    // it (ignoring case), or on none, so the arrow keys step from there.
+    void showEntry(const QString& text);
+    bool locate(const QString& text);
 
-  TADOQuery* query_ = nullptr;
-  QString field_;
-  bool updating_ = false;
+    TADOQuery* query_ = nullptr;
+    QString field_;
+    bool updating_ = false;
 };

@@ -16,26 +16,26 @@ class QRadioButton;
 namespace kavro::widgets {
 
 class RadioGroup : public QGroupBox {
-  Q_OBJECT
- public:
-  RadioGroup(const QString& name, const QString& title, QWidget* parent);
+    Q_OBJECT
+public:
+    RadioGroup(const QString& name, const QString& title, QWidget* parent);
 
-  void addItem(const QString& caption, const QString& value);
-  int count() const { return static_cast<int>(values_.size()); }
-  int itemIndex() const;
-  void setItemIndex(int index);
-  // The value of the selected item, or an empty text when none is.
-  QString value() const;
-  QRadioButton* button(int index) const { return buttons_.at(index); }
+    void addItem(const QString& caption, const QString& value);
+    int count() const { return static_cast<int>(values_.size()); }
+    int itemIndex() const;
+    void setItemIndex(int index);
+    // The value of the selected item, or an empty text when none is.
+    QString value() const;
+    QRadioButton* button(int index) const { return buttons_.at(index); }
 
- signals:
-  void itemIndexChanged(int index);
+signals:
+    void itemIndexChanged(int index);
 
- private:
-  QButtonGroup* group_;
-  QList<QRadioButton*> buttons_;
-  QList<QString> values_;
-  int last_ = -1;
+private:
+    QButtonGroup* group_;
+    QList<QRadioButton*> buttons_;
+    QList<QString> values_;
+    int last_ = -1;
 };
 
 }  // namespace kavro::widgets

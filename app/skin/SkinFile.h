@@ -19,8 +19,8 @@ namespace kavro::skin {
 // A skin file that cannot be read or is not in this format. The message
 // names the file.
 class SkinError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The skins of a file by name. Raises SkinError when the file is missing,

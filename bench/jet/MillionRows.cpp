@@ -42,10 +42,12 @@ Row rowOf(int64_t i) {
 // Company names as a Turkish business file holds them: Turkish letters in
 // both cases, blanks, dots, hyphens and apostrophes.
 std::string turkishName(int64_t i) {
-    static const char* const kFirst[] = {"Şişli", "İzmir", "Çağrı", "Gıda", "Öztürk", "Ünlü", "Ilgaz", "Karşıyaka",
-                                         "O'Connor", "Doğuş", "Işık", "Güneş", "Kaş-Ören", "Ereğli", "Çınar", "Yılmaz"};
-    static const char* const kSecond[] = {"Ticaret", "A.Ş.", "Ltd. Şti.", "Sanayi", "Dış Tic.", "ve Ortakları",
-                                          "İnşaat", "Tekstil", "Gıda Paz.", "Oto Yedek Parça", "Mühendislik"};
+    static const char* const kFirst[] = {"Şişli",    "İzmir",     "Çağrı",    "Gıda",  "Öztürk", "Ünlü",
+                                         "Ilgaz",    "Karşıyaka", "O'Connor", "Doğuş", "Işık",   "Güneş",
+                                         "Kaş-Ören", "Ereğli",    "Çınar",    "Yılmaz"};
+    static const char* const kSecond[] = {"Ticaret",      "A.Ş.",   "Ltd. Şti.", "Sanayi",    "Dış Tic.",
+                                          "ve Ortakları", "İnşaat", "Tekstil",   "Gıda Paz.", "Oto Yedek Parça",
+                                          "Mühendislik"};
     return std::string(kFirst[i % 16]) + " " + kSecond[(i / 16) % 11] + " " + std::to_string((i * 7919) % 1000003);
 }
 
@@ -70,7 +72,8 @@ double insertWithEngine(const std::string& path, int64_t n, bool textIndex) {
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);
         if (textIndex) r.name = turkishName(i);
-        tx.insertRow("Bench", {jet::Value(), std::move(r.name), r.qty, r.active, jet::DateTime{r.made}, jet::Currency{r.priceUnits}});
+        tx.insertRow("Bench", {jet::Value(), std::move(r.name), r.qty, r.active, jet::DateTime{r.made},
+                               jet::Currency{r.priceUnits}});
     }
     tx.commit();
     return secondsSince(start);
@@ -89,8 +92,10 @@ double smallCommits(const std::string& path, int64_t k) {
     for (int64_t i = 0; i < k; ++i) {
         Row r = rowOf(i);
         jet::WriteTransaction tx(*db);
-        tx.insertRow("Bench", {jet::Value(), r.name, r.qty, r.active, jet::DateTime{r.made}, jet::Currency{r.priceUnits}});
-        tx.updateRow("Bench", first, {jet::Value(), std::string("first"), int32_t(i), true, jet::DateTime{45000.0}, jet::Currency{i}});
+        tx.insertRow("Bench",
+                     {jet::Value(), r.name, r.qty, r.active, jet::DateTime{r.made}, jet::Currency{r.priceUnits}});
+        tx.updateRow("Bench", first,
+                     {jet::Value(), std::string("first"), int32_t(i), true, jet::DateTime{45000.0}, jet::Currency{i}});
         tx.commit();
     }
     return secondsSince(start) / double(k);
@@ -106,18 +111,20 @@ void must(int rc, sqlite3* db, const char* what) {
 double insertWithSqlite(const std::string& path, int64_t n, bool textIndex) {
     sqlite3* db = nullptr;
     must(sqlite3_open(path.c_str(), &db), db, "open");
-    must(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db, "pragmas");
+    must(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db,
+         "pragmas");
     auto start = std::chrono::steady_clock::now();
     must(sqlite3_exec(db,
                       "CREATE TABLE Bench (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Qty INTEGER, "
                       "Active INTEGER NOT NULL, Made REAL, Price INTEGER);",
                       nullptr, nullptr, nullptr),
          db, "create");
-    if (textIndex) must(sqlite3_exec(db, "CREATE INDEX NameIndex ON Bench (Name);", nullptr, nullptr, nullptr), db, "index");
+    if (textIndex)
+        must(sqlite3_exec(db, "CREATE INDEX NameIndex ON Bench (Name);", nullptr, nullptr, nullptr), db, "index");
     must(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* insert = nullptr;
-    must(sqlite3_prepare_v2(db, "INSERT INTO Bench (Name, Qty, Active, Made, Price) VALUES (?, ?, ?, ?, ?)", -1, &insert,
-                            nullptr),
+    must(sqlite3_prepare_v2(db, "INSERT INTO Bench (Name, Qty, Active, Made, Price) VALUES (?, ?, ?, ?, ?)", -1,
+                            &insert, nullptr),
          db, "prepare");
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);
@@ -149,9 +156,9 @@ int main(int argc, char** argv) {
     try {
         if (mode != "commits") std::filesystem::remove(path);
         const bool textIndex = mode == "jet-text" || mode == "sqlite-text";
-        double seconds = mode == "commits"                       ? smallCommits(path, n)
+        double seconds = mode == "commits"                     ? smallCommits(path, n)
                          : mode == "jet" || mode == "jet-text" ? insertWithEngine(path, n, textIndex)
-                                                                 : insertWithSqlite(path, n, textIndex);
+                                                               : insertWithSqlite(path, n, textIndex);
         std::printf("%.3f\n", seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "jet_bench_rows: %s\n", e.what());

@@ -16,12 +16,9 @@ constexpr int kRowsPerTransaction = 20000;
 jet::TableSpec periods() {
     jet::TableSpec t;
     t.name = "fr_SirketDonem";
-    t.columns = {{"DonemID", jet::ColumnType::Long, 0, true},
-                 {"BagliSirketID", jet::ColumnType::Long},
-                 {"Varsayilan", jet::ColumnType::Boolean},
-                 {"DonemKodu", jet::ColumnType::Text, 20},
-                 {"Silindi", jet::ColumnType::Boolean},
-                 {"Tutar", jet::ColumnType::Double}};
+    t.columns = {{"DonemID", jet::ColumnType::Long, 0, true}, {"BagliSirketID", jet::ColumnType::Long},
+                 {"Varsayilan", jet::ColumnType::Boolean},    {"DonemKodu", jet::ColumnType::Text, 20},
+                 {"Silindi", jet::ColumnType::Boolean},       {"Tutar", jet::ColumnType::Double}};
     t.indexes = {{"PrimaryKey", {{"DonemID"}}, true, true}, {"BagliSirketID", {{"BagliSirketID"}}}};
     return t;
 }
@@ -59,8 +56,9 @@ int main(int argc, char** argv) {
         jet::WriteTransaction tx(*db);
         for (int i = 0; i < kRowsPerTransaction && done < total; ++i, ++done) {
             const auto company = static_cast<int32_t>(done % companyCount + 1);
-            tx.insertRow("fr_SirketDonem", {jet::Value{}, company, done % 10 == 0, std::to_string(2000 + done / companyCount),
-                                            done % 7 == 0, static_cast<double>(done % 1000) / 4});
+            tx.insertRow("fr_SirketDonem",
+                         {jet::Value{}, company, done % 10 == 0, std::to_string(2000 + done / companyCount),
+                          done % 7 == 0, static_cast<double>(done % 1000) / 4});
         }
         tx.commit();
     }

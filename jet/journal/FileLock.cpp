@@ -33,10 +33,14 @@ struct flock lockSpec(long long offset, short type) {
 
 const char* lockModeName(LockMode mode) {
     switch (mode) {
-        case LockMode::None: return "none";
-        case LockMode::Shared: return "shared";
-        case LockMode::Reserved: return "reserved";
-        case LockMode::Exclusive: return "exclusive";
+        case LockMode::None:
+            return "none";
+        case LockMode::Shared:
+            return "shared";
+        case LockMode::Reserved:
+            return "reserved";
+        case LockMode::Exclusive:
+            return "exclusive";
     }
     return "?";
 }
@@ -44,7 +48,9 @@ const char* lockModeName(LockMode mode) {
 FileLock::FileLock(int fd, std::string path, std::chrono::milliseconds timeout)
     : fd_(fd), path_(std::move(path)), timeout_(timeout) {}
 
-FileLock::~FileLock() { unlock(LockMode::None); }
+FileLock::~FileLock() {
+    unlock(LockMode::None);
+}
 
 // One attempt, or a poll until `deadline`, to take a byte lock. Returns false
 // when another handle holds a conflicting lock past the deadline.
@@ -55,7 +61,8 @@ bool FileLock::setByte(long long offset, short type, Clock::time_point deadline)
         if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
         const int err = errno;
         if (err == EBADF && type == F_WRLCK)
-            throw JournalError(JournalErrc::ReadOnly, path_, "the file is open read-only and cannot be locked for writing");
+            throw JournalError(JournalErrc::ReadOnly, path_,
+                               "the file is open read-only and cannot be locked for writing");
         if (err != EAGAIN && err != EACCES && err != EINTR) throwSystemError(err, path_, "cannot lock the file");
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
@@ -115,8 +122,7 @@ LockMode FileLock::step(LockMode target, Clock::time_point deadline) {
     if (start >= target) return LockMode::None;
     try {
         if (target == LockMode::Shared) return toShared(deadline) ? LockMode::None : LockMode::Shared;
-        if (start < LockMode::Reserved && !toReserved(deadline))
-            return LockMode::Reserved;
+        if (start < LockMode::Reserved && !toReserved(deadline)) return LockMode::Reserved;
         if (target == LockMode::Exclusive && !toExclusive(deadline)) {
             unlock(start);
             return LockMode::Exclusive;
@@ -134,7 +140,9 @@ void FileLock::lock(LockMode target) {
     if (blocked != LockMode::None) fail(blocked, start);
 }
 
-bool FileLock::tryLock(LockMode target) { return step(target, Clock::now()) == LockMode::None; }
+bool FileLock::tryLock(LockMode target) {
+    return step(target, Clock::now()) == LockMode::None;
+}
 
 void FileLock::unlock(LockMode target) noexcept {
     if (target >= mode_) return;

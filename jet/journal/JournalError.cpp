@@ -10,8 +10,7 @@ JournalError::JournalError(JournalErrc code, const std::string& file, const std:
 
 void throwSystemError(int err, const std::string& file, const std::string& what) {
     const bool denied = err == EACCES || err == EPERM || err == EROFS;
-    throw JournalError(denied ? JournalErrc::ReadOnly : JournalErrc::Io, file,
-                       what + ": " + std::strerror(err));
+    throw JournalError(denied ? JournalErrc::ReadOnly : JournalErrc::Io, file, what + ": " + std::strerror(err));
 }
 
 }  // namespace jet::journal

@@ -12,12 +12,12 @@
 namespace jet::journal {
 
 enum class JournalErrc {
-    Io,           // the operating system refused a read, write, sync or open
-    Locked,       // another process or handle holds a conflicting lock
-    ReadOnly,     // the file or its folder cannot be written
-    FileTooLarge, // a commit would grow the file past its size limit
-    BadPage,      // a page number or page image the caller passed is invalid
-    BadUse,       // an operation was called in a state that does not allow it
+    Io,            // the operating system refused a read, write, sync or open
+    Locked,        // another process or handle holds a conflicting lock
+    ReadOnly,      // the file or its folder cannot be written
+    FileTooLarge,  // a commit would grow the file past its size limit
+    BadPage,       // a page number or page image the caller passed is invalid
+    BadUse,        // an operation was called in a state that does not allow it
 };
 
 class JournalError : public std::runtime_error {

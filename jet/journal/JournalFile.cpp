@@ -50,7 +50,9 @@ uint32_t freshNonce() {
 
 }  // namespace
 
-std::string journalPathFor(const std::string& databasePath) { return databasePath + "-journal"; }
+std::string journalPathFor(const std::string& databasePath) {
+    return databasePath + "-journal";
+}
 
 void writeJournal(const std::string& journalPath, unsigned mode, const JournalContents& contents) {
     const uint32_t nonce = freshNonce();

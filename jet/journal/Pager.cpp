@@ -15,9 +15,12 @@ namespace {
 
 int openFlags(OpenMode mode) {
     switch (mode) {
-        case OpenMode::ReadOnly: return O_RDONLY;
-        case OpenMode::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
-        case OpenMode::ReadWrite: break;
+        case OpenMode::ReadOnly:
+            return O_RDONLY;
+        case OpenMode::CreateNew:
+            return O_RDWR | O_CREAT | O_EXCL;
+        case OpenMode::ReadWrite:
+            break;
     }
     return O_RDWR;
 }
@@ -28,15 +31,17 @@ PosixFile openDatabase(const std::string& path, const PagerOptions& options) {
                            "unsupported page size " + std::to_string(options.pageSize) + " (2048 or 4096)");
     if (options.mode == OpenMode::CreateNew && fileExists(journalPathFor(path)))
         throw JournalError(JournalErrc::BadUse, path,
-                           "a journal " + journalPathFor(path) + " is left from an earlier file of this name; "
-                           "remove it before creating the file");
+                           "a journal " + journalPathFor(path) +
+                               " is left from an earlier file of this name; "
+                               "remove it before creating the file");
     try {
         if (options.mode != OpenMode::CreateNew) return PosixFile(path, openFlags(options.mode));
         // A new file is its owner's alone whatever the umask: the database
         // password only masks the data, it does not encrypt it.
         PosixFile created(path, openFlags(options.mode), kNewFileMode);
         if (::fchmod(created.fd(), kNewFileMode) != 0)
-            throw JournalError(JournalErrc::Io, path, "cannot set the mode of the new file: " + std::string(std::strerror(errno)));
+            throw JournalError(JournalErrc::Io, path,
+                               "cannot set the mode of the new file: " + std::string(std::strerror(errno)));
         return created;
     } catch (const JournalError& e) {
         if (e.code() == JournalErrc::ReadOnly && options.mode != OpenMode::ReadOnly)
@@ -46,7 +51,9 @@ PosixFile openDatabase(const std::string& path, const PagerOptions& options) {
     }
 }
 
-std::string pageText(uint32_t n) { return "page " + std::to_string(n); }
+std::string pageText(uint32_t n) {
+    return "page " + std::to_string(n);
+}
 
 }  // namespace
 
@@ -80,8 +87,9 @@ void Pager::recoverIfHot() {
     if (!fileExists(journalPath_) || lock_.writerActiveElsewhere()) return;
     if (options_.mode == OpenMode::ReadOnly)
         throw JournalError(JournalErrc::ReadOnly, path(),
-                           "database file " + path() + " has a journal left by an interrupted commit, and rolling it "
-                           "back needs write access; open it for writing once");
+                           "database file " + path() +
+                               " has a journal left by an interrupted commit, and rolling it "
+                               "back needs write access; open it for writing once");
     if (lock_.mode() >= LockMode::Reserved) {
         recoverHotJournal(file_, lock_);
         return;
@@ -117,7 +125,9 @@ void Pager::endRead() noexcept {
     if (--readDepth_ == 0 && !inTransaction_) lock_.unlock();
 }
 
-uint64_t Pager::committedSize() const { return inTransaction_ ? sizeAtBegin_ : file_.size(); }
+uint64_t Pager::committedSize() const {
+    return inTransaction_ ? sizeAtBegin_ : file_.size();
+}
 
 uint32_t Pager::pageCount() const {
     uint64_t pages = committedSize() / options_.pageSize;
@@ -127,7 +137,8 @@ uint32_t Pager::pageCount() const {
 
 void Pager::readPage(uint32_t n, std::span<uint8_t> out) const {
     if (readDepth_ == 0 && !inTransaction_)
-        throw JournalError(JournalErrc::BadUse, path(), "reading " + pageText(n) + " needs a read lock or a transaction");
+        throw JournalError(JournalErrc::BadUse, path(),
+                           "reading " + pageText(n) + " needs a read lock or a transaction");
     if (out.size() != options_.pageSize)
         throw JournalError(JournalErrc::BadPage, path(), "buffer for " + pageText(n) + " is not one page long");
     if (auto it = changed_.find(n); it != changed_.end()) {
@@ -319,17 +330,15 @@ void Pager::finishJournal() {
         } catch (const JournalError&) {
             endTransaction();
             throw JournalError(JournalErrc::Io, path(),
-                               "the commit was written but its journal " + journalPath_ +
-                                   " could not be removed (" + e.detail() +
-                                   "); the next open will roll the commit back");
+                               "the commit was written but its journal " + journalPath_ + " could not be removed (" +
+                                   e.detail() + "); the next open will roll the commit back");
         }
     }
     try {
         syncParentFolder(journalPath_);
     } catch (const JournalError& e) {
         endTransaction();
-        throw JournalError(e.code(), path(),
-                           "the commit was written but may not survive a power loss: " + e.detail());
+        throw JournalError(e.code(), path(), "the commit was written but may not survive a power loss: " + e.detail());
     }
 }
 

@@ -56,9 +56,9 @@ enum class OpenMode {
 constexpr unsigned kNewFileMode = 0600;
 
 struct PagerOptions {
-    uint32_t pageSize = 4096;                         // 2048 (Jet 3) or 4096 (Jet 4)
-    uint64_t maxFileSize = kJetMaxFileSize;           // a commit may not grow the file past this
-    std::chrono::milliseconds lockTimeout{5000};      // longest wait for any lock
+    uint32_t pageSize = 4096;                     // 2048 (Jet 3) or 4096 (Jet 4)
+    uint64_t maxFileSize = kJetMaxFileSize;       // a commit may not grow the file past this
+    std::chrono::milliseconds lockTimeout{5000};  // longest wait for any lock
     OpenMode mode = OpenMode::ReadWrite;
 };
 

@@ -16,7 +16,9 @@ PosixFile::PosixFile(const std::string& path, int flags, unsigned mode) : path_(
     if (fd_ < 0) throwSystemError(errno, path, "cannot open");
 }
 
-PosixFile::~PosixFile() { close(); }
+PosixFile::~PosixFile() {
+    close();
+}
 
 PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
     other.fd_ = -1;

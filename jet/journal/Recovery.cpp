@@ -9,9 +9,12 @@ namespace jet::journal {
 
 const char* recoveryOutcomeName(RecoveryOutcome outcome) {
     switch (outcome) {
-        case RecoveryOutcome::NoJournal: return "no journal";
-        case RecoveryOutcome::RolledBack: return "rolled back";
-        case RecoveryOutcome::DiscardedIncomplete: return "discarded an incomplete journal";
+        case RecoveryOutcome::NoJournal:
+            return "no journal";
+        case RecoveryOutcome::RolledBack:
+            return "rolled back";
+        case RecoveryOutcome::DiscardedIncomplete:
+            return "discarded an incomplete journal";
     }
     return "?";
 }

@@ -24,16 +24,19 @@ struct IntegerRange {
 
 IntegerRange rangeOf(ColumnType type) {
     switch (type) {
-        case ColumnType::Byte: return {0, 255, 1};
-        case ColumnType::Integer: return {INT16_MIN, INT16_MAX, 2};
-        case ColumnType::Long: return {INT32_MIN, INT32_MAX, 4};
-        default: return {INT64_MIN, INT64_MAX, 8};
+        case ColumnType::Byte:
+            return {0, 255, 1};
+        case ColumnType::Integer:
+            return {INT16_MIN, INT16_MAX, 2};
+        case ColumnType::Long:
+            return {INT32_MIN, INT32_MAX, 4};
+        default:
+            return {INT64_MIN, INT64_MAX, 8};
     }
 }
 
 [[noreturn]] void wrongKind(ColumnType type, const char* expected) {
-    throw KeyError(KeyErrc::WrongKind, "a " + typeName(static_cast<uint8_t>(type)) +
-                                           " key column needs " + expected);
+    throw KeyError(KeyErrc::WrongKind, "a " + typeName(static_cast<uint8_t>(type)) + " key column needs " + expected);
 }
 
 void appendBigEndian(std::vector<uint8_t>& out, uint64_t bits, size_t bytes) {
@@ -49,8 +52,8 @@ void appendInteger(std::vector<uint8_t>& out, ColumnType type, const KeyValue& v
     if (!v) wrongKind(type, "an integer");
     const IntegerRange range = rangeOf(type);
     if (*v < range.min || *v > range.max)
-        throw KeyError(KeyErrc::OutOfRange, std::to_string(*v) + " does not fit a " +
-                                                typeName(static_cast<uint8_t>(type)) + " key column");
+        throw KeyError(KeyErrc::OutOfRange,
+                       std::to_string(*v) + " does not fit a " + typeName(static_cast<uint8_t>(type)) + " key column");
     uint64_t bits = static_cast<uint64_t>(*v);
     // Byte is unsigned and already orders by its bytes; signed types order
     // once their sign bit is flipped.

@@ -44,7 +44,9 @@ namespace jet::keys {
 // True for the types whose keys this unit encodes: Boolean, Byte, Integer,
 // Long (and autonumber), Currency, Single, Double and Date/Time.
 bool canEncode(uint8_t type) noexcept;
-inline bool canEncode(ColumnType type) noexcept { return canEncode(static_cast<uint8_t>(type)); }
+inline bool canEncode(ColumnType type) noexcept {
+    return canEncode(static_cast<uint8_t>(type));
+}
 
 // One column of an index: its type and direction (an index column entry's
 // order byte: 0x01 ascending).

@@ -82,13 +82,27 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
         uint8_t type = c->typeByte;
         bool kindFits = isNull(v);
         switch (c->type()) {
-            case ColumnType::Boolean: kindFits = kindFits || std::holds_alternative<bool>(v); break;
-            case ColumnType::Byte: kindFits = kindFits || std::holds_alternative<uint8_t>(v); break;
-            case ColumnType::Integer: kindFits = kindFits || std::holds_alternative<int16_t>(v); break;
-            case ColumnType::Long: kindFits = kindFits || std::holds_alternative<int32_t>(v); break;
-            case ColumnType::Currency: kindFits = kindFits || std::holds_alternative<Currency>(v); break;
-            case ColumnType::Single: kindFits = kindFits || std::holds_alternative<float>(v); break;
-            case ColumnType::Double: kindFits = kindFits || std::holds_alternative<double>(v); break;
+            case ColumnType::Boolean:
+                kindFits = kindFits || std::holds_alternative<bool>(v);
+                break;
+            case ColumnType::Byte:
+                kindFits = kindFits || std::holds_alternative<uint8_t>(v);
+                break;
+            case ColumnType::Integer:
+                kindFits = kindFits || std::holds_alternative<int16_t>(v);
+                break;
+            case ColumnType::Long:
+                kindFits = kindFits || std::holds_alternative<int32_t>(v);
+                break;
+            case ColumnType::Currency:
+                kindFits = kindFits || std::holds_alternative<Currency>(v);
+                break;
+            case ColumnType::Single:
+                kindFits = kindFits || std::holds_alternative<float>(v);
+                break;
+            case ColumnType::Double:
+                kindFits = kindFits || std::holds_alternative<double>(v);
+                break;
             case ColumnType::DateTime:
                 kindFits = kindFits || std::holds_alternative<DateTime>(v) || std::holds_alternative<double>(v);
                 break;
@@ -100,7 +114,8 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
                 kindFits = kindFits || std::holds_alternative<int64_t>(v);
                 type = static_cast<uint8_t>(ColumnType::Currency);
                 break;
-            default: return std::nullopt;
+            default:
+                return std::nullopt;
         }
         if (!kindFits) return std::nullopt;
         try {

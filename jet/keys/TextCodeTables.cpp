@@ -83,7 +83,8 @@ public:
         const char kind = line[0];
         const auto fields = fieldsOf(line.substr(1));
         auto expect = [&](size_t count) {
-            if (fields.size() != count) badTable(name_, line_, "'" + std::string(line) + "' has the wrong number of fields");
+            if (fields.size() != count)
+                badTable(name_, line_, "'" + std::string(line) + "' has the wrong number of fields");
         };
         auto required = [&](std::string_view field) {
             if (field.empty()) badTable(name_, line_, "'" + std::string(line) + "' lacks bytes");
@@ -91,7 +92,9 @@ public:
         };
         CharCode c;
         switch (kind) {
-            case 'X': c.kind = CodeKind::Ignored; break;
+            case 'X':
+                c.kind = CodeKind::Ignored;
+                break;
             case 'S':
             case 'G':
             case 'U':
@@ -122,7 +125,8 @@ public:
                 c.extraAt = addBytes(fields[1], c.extraLength);
                 c.caseMark = fields[2] == "1" ? 2 : 3;
                 break;
-            default: badTable(name_, line_, std::string("unknown kind '") + kind + "'");
+            default:
+                badTable(name_, line_, std::string("unknown kind '") + kind + "'");
         }
         return c;
     }
@@ -166,7 +170,8 @@ CodeTable buildGeneral97() {
         if (fields.size() != 2) badTable("index_mappings_ext_gen_97", i + 1, "a mapping is two numbers");
         unsigned long from = std::stoul(std::string(fields[0]));
         unsigned long to = std::stoul(std::string(fields[1]));
-        if (from < 0x100 || from > 0xFFFF || to > 0xFF) badTable("index_mappings_ext_gen_97", i + 1, "code out of range");
+        if (from < 0x100 || from > 0xFFFF || to > 0xFF)
+            badTable("index_mappings_ext_gen_97", i + 1, "code out of range");
         table.codes[from] = table.codes[to];
     }
     return table;
@@ -193,7 +198,8 @@ const CodeTable& codeTable(TextOrder order) {
                                                      "index_codes_ext_genleg", kavro_index_codes_ext_genleg);
             return table;
         }
-        case TextOrder::General: break;
+        case TextOrder::General:
+            break;
     }
     static const CodeTable table =
         buildWide("index_codes_gen", kavro_index_codes_gen, "index_codes_ext_gen", kavro_index_codes_ext_gen);

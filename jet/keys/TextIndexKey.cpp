@@ -35,8 +35,11 @@ void appendSurrogateBytes(std::vector<uint8_t>& out, char16_t c, CodeKind kind) 
         index = int(c) - 10238;
     } else {
         const int offset = (int(c) - 0xDC00) % 1024;
-        const int shift = offset < 8 ? 9992 : offset < 8 + 254 ? 9990 : offset < 8 + 2 * 254 ? 9988
-                                          : offset < 8 + 3 * 254 ? 9986 : 9984;
+        const int shift = offset < 8             ? 9992
+                          : offset < 8 + 254     ? 9990
+                          : offset < 8 + 2 * 254 ? 9988
+                          : offset < 8 + 3 * 254 ? 9986
+                                                 : 9984;
         index = int(c) - shift;
     }
     out.push_back(static_cast<uint8_t>(index >> 8));
@@ -61,11 +64,11 @@ bool appendCharBytes(std::vector<uint8_t>& out, char16_t c, const CharCode& code
 void appendWide(std::vector<uint8_t>& out, std::u16string_view text, const CodeTable& table) {
     std::vector<uint8_t> accents;
     bool accentsStarted = false;
-    size_t accentChars = 0;         // characters the accent part accounts for
-    size_t accentPrefix = 0;        // a modifier with no accent before it opened the part
+    size_t accentChars = 0;   // characters the accent part accounts for
+    size_t accentPrefix = 0;  // a modifier with no accent before it opened the part
     std::vector<uint8_t> unprintable;
     std::vector<uint8_t> caseMarks;
-    size_t position = 0;            // characters with key bytes so far
+    size_t position = 0;  // characters with key bytes so far
 
     for (char16_t c : text) {
         const CharCode& code = table[c];
@@ -75,7 +78,8 @@ void appendWide(std::vector<uint8_t>& out, std::u16string_view text, const CodeT
         if (code.kind == CodeKind::Simple) continue;
 
         const uint8_t surrogateAccent[] = {kSurrogateAccent};
-        std::span<const uint8_t> accent = surrogate ? std::span<const uint8_t>(surrogateAccent) : table.extraBytes(code);
+        std::span<const uint8_t> accent =
+            surrogate ? std::span<const uint8_t>(surrogateAccent) : table.extraBytes(code);
         const uint8_t modifier = code.kind == CodeKind::UnprintableExt ? code.modifier : 0;
         if (!accent.empty() || modifier) {
             accentsStarted = true;
@@ -192,6 +196,8 @@ void appendTextKeyPrefix(std::vector<uint8_t>& out, std::u16string_view text, bo
     if (!ascending) invert(out, start);
 }
 
-void appendNullTextKeyPart(std::vector<uint8_t>& out, bool ascending) { out.push_back(ascending ? 0x00 : 0xFF); }
+void appendNullTextKeyPart(std::vector<uint8_t>& out, bool ascending) {
+    out.push_back(ascending ? 0x00 : 0xFF);
+}
 
 }  // namespace jet::keys

@@ -13,6 +13,8 @@ void appendTextKeyPrefix(std::vector<uint8_t>& out, std::string_view text, bool 
     appendTextKeyPrefix(out, std::u16string_view(units), ascending, order);
 }
 
-void appendNullTextKey(std::vector<uint8_t>& out, bool ascending) { appendNullTextKeyPart(out, ascending); }
+void appendNullTextKey(std::vector<uint8_t>& out, bool ascending) {
+    appendNullTextKeyPart(out, ascending);
+}
 
 }  // namespace jet::keys

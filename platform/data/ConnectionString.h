@@ -18,37 +18,37 @@
 #include <QString>
 
 class ConnectionString {
- public:
-  struct Pair {
-    QString key;
-    QString value;
-  };
+public:
+    struct Pair {
+        QString key;
+        QString value;
+    };
 
-  ConnectionString() = default;
+    ConnectionString() = default;
 
-  // Parses text; raises EDatabaseError on an unterminated quote, on text
-  // after a closing quote, or on a pair without '='. Messages name the key
-  // but never show a value (values may be passwords).
-  static ConnectionString parse(const QString& text);
+    // Parses text; raises EDatabaseError on an unterminated quote, on text
+    // after a closing quote, or on a pair without '='. Messages name the key
+    // but never show a value (values may be passwords).
+    static ConnectionString parse(const QString& text);
 
-  // The value of key (any letter case), or an empty text when absent.
-  QString value(const QString& key) const;
-  bool contains(const QString& key) const;
-  // Sets key to value, keeping its place when present, appending otherwise.
-  void set(const QString& key, const QString& value);
-  void remove(const QString& key);
+    // The value of key (any letter case), or an empty text when absent.
+    QString value(const QString& key) const;
+    bool contains(const QString& key) const;
+    // Sets key to value, keeping its place when present, appending otherwise.
+    void set(const QString& key, const QString& value);
+    void remove(const QString& key);
 
-  const QList<Pair>& pairs() const { return pairs_; }
-  bool isEmpty() const { return pairs_.isEmpty(); }
+    const QList<Pair>& pairs() const { return pairs_; }
+    bool isEmpty() const { return pairs_.isEmpty(); }
 
-  QString toString() const;
+    QString toString() const;
 
-  // A value as toString() writes it: unchanged when ordinary, quoted
-  // otherwise.
-  static QString quoteValue(const QString& value);
+    // A value as toString() writes it: unchanged when ordinary, quoted
+    // otherwise.
+    static QString quoteValue(const QString& value);
 
- private:
-  int indexOf(const QString& key) const;
+private:
+    int indexOf(const QString& key) const;
 
-  QList<Pair> pairs_;
+    QList<Pair> pairs_;
 };

@@ -1,8 +1,7 @@
 #include "platform/data/DataError.h"
 
-EDatabaseError::EDatabaseError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+EDatabaseError::EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
 EDatasetClosed::EDatasetClosed(const QString& operation, const QString& dataset)
-    : EDatabaseError(QStringLiteral("%1: cannot perform this operation on a closed dataset (%2)")
-                         .arg(dataset, operation)) {}
+    : EDatabaseError(
+          QStringLiteral("%1: cannot perform this operation on a closed dataset (%2)").arg(dataset, operation)) {}

@@ -11,18 +11,18 @@
 #include <stdexcept>
 
 class EDatabaseError : public std::runtime_error {
- public:
-  explicit EDatabaseError(const QString& message);
-  // The message as Unicode text (what() holds the same text in UTF-8).
-  QString Message() const { return message_; }
+public:
+    explicit EDatabaseError(const QString& message);
+    // The message as Unicode text (what() holds the same text in UTF-8).
+    QString Message() const { return message_; }
 
- private:
-  QString message_;
+private:
+    QString message_;
 };
 
 class EDatasetClosed : public EDatabaseError {
- public:
-  // operation: what was asked ("Locate", "RecordCount"); dataset: the name
-  // or a short description of the query.
-  EDatasetClosed(const QString& operation, const QString& dataset);
+public:
+    // operation: what was asked ("Locate", "RecordCount"); dataset: the name
+    // or a short description of the query.
+    EDatasetClosed(const QString& operation, const QString& dataset);
 };

@@ -14,17 +14,17 @@ namespace kavro::data {
 
 template <typename Fn>
 auto withErrorContext(const QString& context, Fn&& fn) -> decltype(fn()) {
-  try {
-    return fn();
-  } catch (const EDatasetClosed&) {
-    throw;
-  } catch (const EDatabaseError& e) {
-    if (context.isEmpty() || e.Message().startsWith(context)) throw;
-    throw EDatabaseError(context + QStringLiteral(": ") + e.Message());
-  } catch (const std::exception& e) {
-    const QString message = QString::fromUtf8(e.what());
-    throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message);
-  }
+    try {
+        return fn();
+    } catch (const EDatasetClosed&) {
+        throw;
+    } catch (const EDatabaseError& e) {
+        if (context.isEmpty() || e.Message().startsWith(context)) throw;
+        throw EDatabaseError(context + QStringLiteral(": ") + e.Message());
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message);
+    }
 }
 
 }  // namespace kavro::data

@@ -13,22 +13,22 @@
 #include "platform/data/TADOConnection.h"
 
 class TADOCommand : public QObject {
- public:
-  explicit TADOCommand(QObject* owner = nullptr);
+public:
+    explicit TADOCommand(QObject* owner = nullptr);
 
-  QString Name() const { return objectName(); }
-  TADOConnection* Connection() const { return connection_; }
-  void SetConnection(TADOConnection* connection) { connection_ = connection; }
-  const QString& ConnectionString() const { return connectionString_; }
-  void SetConnectionString(const QString& text) { connectionString_ = text; }
-  const QString& CommandText() const { return commandText_; }
-  void SetCommandText(const QString& text) { commandText_ = text; }
+    QString Name() const { return objectName(); }
+    TADOConnection* Connection() const { return connection_; }
+    void SetConnection(TADOConnection* connection) { connection_ = connection; }
+    const QString& ConnectionString() const { return connectionString_; }
+    void SetConnectionString(const QString& text) { connectionString_ = text; }
+    const QString& CommandText() const { return commandText_; }
+    void SetCommandText(const QString& text) { commandText_ = text; }
 
-  // Returns the number of rows affected, or -1 when the database does not say.
-  qint64 Execute();
+    // Returns the number of rows affected, or -1 when the database does not say.
+    qint64 Execute();
 
- private:
-  QPointer<TADOConnection> connection_;
-  QString connectionString_;
-  QString commandText_;
+private:
+    QPointer<TADOConnection> connection_;
+    QString connectionString_;
+    QString commandText_;
 };

@@ -25,42 +25,42 @@
 class TADOQuery;
 
 class TADOConnection : public QObject {
- public:
-  explicit TADOConnection(QObject* owner = nullptr);
-  ~TADOConnection() override;
+public:
+    explicit TADOConnection(QObject* owner = nullptr);
+    ~TADOConnection() override;
 
-  QString Name() const { return objectName(); }
+    QString Name() const { return objectName(); }
 
-  const QString& ConnectionString() const { return connectionString_; }
-  void SetConnectionString(const QString& text);
-  bool LoginPrompt() const { return loginPrompt_; }
-  void SetLoginPrompt(bool on) { loginPrompt_ = on; }
-  TConnectMode Mode() const { return mode_; }
-  void SetMode(TConnectMode mode) { mode_ = mode; }
-  std::function<void(QString& userName, QString& password)> OnLogin;
+    const QString& ConnectionString() const { return connectionString_; }
+    void SetConnectionString(const QString& text);
+    bool LoginPrompt() const { return loginPrompt_; }
+    void SetLoginPrompt(bool on) { loginPrompt_ = on; }
+    TConnectMode Mode() const { return mode_; }
+    void SetMode(TConnectMode mode) { mode_ = mode; }
+    std::function<void(QString& userName, QString& password)> OnLogin;
 
-  void Open();
-  void Close();
-  bool Connected() const { return session_ != nullptr; }
-  void SetConnected(bool on);
+    void Open();
+    void Close();
+    bool Connected() const { return session_ != nullptr; }
+    void SetConnected(bool on);
 
-  // Runs a statement on the open connection; returns rows affected or -1.
-  qint64 Execute(const QString& sql);
+    // Runs a statement on the open connection; returns rows affected or -1.
+    qint64 Execute(const QString& sql);
 
-  // The open session, or null when closed. For datasets and commands.
-  DataSession* Session() const { return session_.get(); }
+    // The open session, or null when closed. For datasets and commands.
+    DataSession* Session() const { return session_.get(); }
 
- private:
-  friend class TADOQuery;
-  void attach(TADOQuery* query) { queries_.insert(query); }
-  void detach(TADOQuery* query) { queries_.remove(query); }
-  QString describe() const;
+private:
+    friend class TADOQuery;
+    void attach(TADOQuery* query) { queries_.insert(query); }
+    void detach(TADOQuery* query) { queries_.remove(query); }
+    QString describe() const;
 
-  QString connectionString_;
-  bool loginPrompt_ = true;
-  TConnectMode mode_ = cmUnknown;
-  std::unique_ptr<DataSession> session_;
-  QSet<TADOQuery*> queries_;
+    QString connectionString_;
+    bool loginPrompt_ = true;
+    TConnectMode mode_ = cmUnknown;
+    std::unique_ptr<DataSession> session_;
+    QSet<TADOQuery*> queries_;
 };
 
 // Opens a session for a connection string: parses it, finds the provider,

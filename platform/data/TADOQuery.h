@@ -50,127 +50,127 @@
 // again after the query is re-run: the row with the same key, or when rows
 // have no keys the row at the same place.
 struct TBookmark {
-  qint64 id = 0;  // 1-based place in the result; 0 means no row
-  QVariant key;
-  bool IsValid() const { return id > 0; }
+    qint64 id = 0;  // 1-based place in the result; 0 means no row
+    QVariant key;
+    bool IsValid() const { return id > 0; }
 };
 
 class TADOQuery : public QObject {
- public:
-  explicit TADOQuery(QObject* owner = nullptr);
-  ~TADOQuery() override;
+public:
+    explicit TADOQuery(QObject* owner = nullptr);
+    ~TADOQuery() override;
 
-  QString Name() const { return objectName(); }
+    QString Name() const { return objectName(); }
 
-  TADOConnection* Connection() const { return connection_; }
-  void SetConnection(TADOConnection* connection);
-  const QString& ConnectionString() const { return connectionString_; }
-  void SetConnectionString(const QString& text);
+    TADOConnection* Connection() const { return connection_; }
+    void SetConnection(TADOConnection* connection);
+    const QString& ConnectionString() const { return connectionString_; }
+    void SetConnectionString(const QString& text);
 
-  TStrings& SQL() { return sql_; }
-  const TStrings& SQL() const { return sql_; }
+    TStrings& SQL() { return sql_; }
+    const TStrings& SQL() const { return sql_; }
 
-  // Persistent fields. Only on a closed query; a second field of the same
-  // name (any letter case) raises.
-  TField* AddField(const TFieldDef& def);
-  // Called for every row after open and after a post; calculated fields may
-  // be set inside it.
-  std::function<void(TADOQuery&)> OnCalcFields;
+    // Persistent fields. Only on a closed query; a second field of the same
+    // name (any letter case) raises.
+    TField* AddField(const TFieldDef& def);
+    // Called for every row after open and after a post; calculated fields may
+    // be set inside it.
+    std::function<void(TADOQuery&)> OnCalcFields;
 
-  void Open();
-  void Close();
-  bool Active() const { return state_ != dsInactive; }
-  void SetActive(bool on);
-  TDataSetState State() const { return state_; }
-  // Runs the SQL as a statement without a result; returns rows affected or -1.
-  qint64 ExecSQL();
+    void Open();
+    void Close();
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool on);
+    TDataSetState State() const { return state_; }
+    // Runs the SQL as a statement without a result; returns rows affected or -1.
+    qint64 ExecSQL();
 
-  int RecordCount() const;
-  int RecNo() const;  // 1-based; 0 when empty
-  bool IsEmpty() const;
-  bool Bof() const;
-  bool Eof() const;
-  void First();
-  void Next();
-  void Prior();
-  void Last();
+    int RecordCount() const;
+    int RecNo() const;  // 1-based; 0 when empty
+    bool IsEmpty() const;
+    bool Bof() const;
+    bool Eof() const;
+    void First();
+    void Next();
+    void Prior();
+    void Last();
 
-  // Moves to the first row, from the top, whose fields equal the values and
-  // answers whether one was found; when none is, the cursor stays. keyFields
-  // names one field or several separated by ';' (then keyValues is a
-  // QVariantList). Options apply to text: case-insensitive, and partial key
-  // (the field's text starts with the value).
-  bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = {});
-  // The value of resultField in the first row matching (exactly) the keys,
-  // or a null QVariant; the cursor does not move.
-  QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultField) const;
+    // Moves to the first row, from the top, whose fields equal the values and
+    // answers whether one was found; when none is, the cursor stays. keyFields
+    // names one field or several separated by ';' (then keyValues is a
+    // QVariantList). Options apply to text: case-insensitive, and partial key
+    // (the field's text starts with the value).
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = {});
+    // The value of resultField in the first row matching (exactly) the keys,
+    // or a null QVariant; the cursor does not move.
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultField) const;
 
-  TBookmark GetBookmark() const;
-  // Raises EDatabaseError when the bookmark fits no row of the result.
-  void GotoBookmark(const TBookmark& bookmark);
-  bool BookmarkValid(const TBookmark& bookmark) const;
+    TBookmark GetBookmark() const;
+    // Raises EDatabaseError when the bookmark fits no row of the result.
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkValid(const TBookmark& bookmark) const;
 
-  void Insert();
-  void Append();
-  void Edit();
-  void Post();
-  void Cancel();
-  bool Modified() const;
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    bool Modified() const;
 
-  const TFields& Fields() const { return fields_; }
-  int FieldCount() const { return fields_.Count(); }
-  TField* FindField(const QString& name) const { return fields_.FindField(name); }
-  // Raises EDatabaseError when the query has no field of that name (and
-  // EDatasetClosed when it is closed and has no persistent fields).
-  TField* FieldByName(const QString& name) const;
+    const TFields& Fields() const { return fields_; }
+    int FieldCount() const { return fields_.Count(); }
+    TField* FindField(const QString& name) const { return fields_.FindField(name); }
+    // Raises EDatabaseError when the query has no field of that name (and
+    // EDatasetClosed when it is closed and has no persistent fields).
+    TField* FieldByName(const QString& name) const;
 
-  // For TField.
-  QVariant fieldValue(const TField& field) const;
-  void setFieldValue(TField& field, const QVariant& value);
-  // What error messages call this query: its name, or the start of its SQL.
-  QString describe() const;
-  void checkActive(const char* operation) const;
+    // For TField.
+    QVariant fieldValue(const TField& field) const;
+    void setFieldValue(TField& field, const QVariant& value);
+    // What error messages call this query: its name, or the start of its SQL.
+    QString describe() const;
+    void checkActive(const char* operation) const;
 
- private:
-  struct Row {
-    QList<QVariant> values;  // result columns, then calculated fields
-    QVariant key;
-    qint64 id = 0;
-  };
+private:
+    struct Row {
+        QList<QVariant> values;  // result columns, then calculated fields
+        QVariant key;
+        qint64 id = 0;
+    };
 
-  void connectionClosing();
-  friend class TADOConnection;
+    void connectionClosing();
+    friend class TADOConnection;
 
-  DataSession* session(const char* operation);
-  void bindFields(const ResultSet& result);
-  void dropDynamicFields();
-  void calculate(int rowIndex);
-  void calculateAll();
-  void checkBrowseMode();
-  void startEdit(TDataSetState state, const Row& from);
-  QString targetTable() const;
-  QVariant valueIn(const TField& field, const Row& row) const;
-  int findRow(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) const;
-  int rowOfBookmark(const TBookmark& bookmark) const;
-  QList<TField*> fieldList(const QString& names) const;
+    DataSession* session(const char* operation);
+    void bindFields(const ResultSet& result);
+    void dropDynamicFields();
+    void calculate(int rowIndex);
+    void calculateAll();
+    void checkBrowseMode();
+    void startEdit(TDataSetState state, const Row& from);
+    QString targetTable() const;
+    QVariant valueIn(const TField& field, const Row& row) const;
+    int findRow(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) const;
+    int rowOfBookmark(const TBookmark& bookmark) const;
+    QList<TField*> fieldList(const QString& names) const;
 
-  TStrings sql_;
-  QPointer<TADOConnection> connection_;
-  QString connectionString_;
-  std::unique_ptr<DataSession> ownSession_;
-  TFields fields_;
-  QList<TField*> persistent_;  // declared fields (owned)
-  QList<TField*> dynamic_;     // made on open (owned), dropped on close
+    TStrings sql_;
+    QPointer<TADOConnection> connection_;
+    QString connectionString_;
+    std::unique_ptr<DataSession> ownSession_;
+    TFields fields_;
+    QList<TField*> persistent_;  // declared fields (owned)
+    QList<TField*> dynamic_;     // made on open (owned), dropped on close
 
-  TDataSetState state_ = dsInactive;
-  QList<ColumnInfo> columns_;
-  QString keyTable_;
-  QList<Row> rows_;
-  qint64 nextRowId_ = 1;
-  int slotCount_ = 0;
-  int current_ = -1;  // index into rows_, -1 when empty
-  bool bof_ = false;
-  bool eof_ = false;
-  Row buffer_;                 // the row being edited or inserted
-  QList<bool> bufferChanged_;  // per slot
+    TDataSetState state_ = dsInactive;
+    QList<ColumnInfo> columns_;
+    QString keyTable_;
+    QList<Row> rows_;
+    qint64 nextRowId_ = 1;
+    int slotCount_ = 0;
+    int current_ = -1;  // index into rows_, -1 when empty
+    bool bof_ = false;
+    bool eof_ = false;
+    Row buffer_;                 // the row being edited or inserted
+    QList<bool> bufferChanged_;  // per slot
 };

@@ -23,75 +23,75 @@ class TADOQuery;
 
 // What a field is declared as before its dataset opens.
 struct TFieldDef {
-  QString Name{};
-  TFieldKind FieldKind = fkData;
-  TFieldType DataType = ftUnknown;
-  int Size = 0;
-  bool ReadOnly = false;
-  // Lookup fields: the value of KeyFields (fields of this dataset, ';'
-  // separated) is looked up in LookupKeyFields of LookupDataSet and the
-  // field reads LookupResultField of the row found.
-  TADOQuery* LookupDataSet = nullptr;
-  QString KeyFields{};
-  QString LookupKeyFields{};
-  QString LookupResultField{};
+    QString Name{};
+    TFieldKind FieldKind = fkData;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+    bool ReadOnly = false;
+    // Lookup fields: the value of KeyFields (fields of this dataset, ';'
+    // separated) is looked up in LookupKeyFields of LookupDataSet and the
+    // field reads LookupResultField of the row found.
+    TADOQuery* LookupDataSet = nullptr;
+    QString KeyFields{};
+    QString LookupKeyFields{};
+    QString LookupResultField{};
 };
 
 class TField {
- public:
-  TField(TADOQuery* dataset, const TFieldDef& def);
-  TField(const TField&) = delete;
-  TField& operator=(const TField&) = delete;
+public:
+    TField(TADOQuery* dataset, const TFieldDef& def);
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
 
-  const QString& FieldName() const { return def_.Name; }
-  TFieldKind FieldKind() const { return def_.FieldKind; }
-  TFieldType DataType() const { return def_.DataType; }
-  int Size() const { return def_.Size; }
-  // True when declared read-only or when the bound column is read-only.
-  bool ReadOnly() const { return def_.ReadOnly || columnReadOnly_; }
-  const TFieldDef& Definition() const { return def_; }
-  TADOQuery* DataSet() const { return dataset_; }
+    const QString& FieldName() const { return def_.Name; }
+    TFieldKind FieldKind() const { return def_.FieldKind; }
+    TFieldType DataType() const { return def_.DataType; }
+    int Size() const { return def_.Size; }
+    // True when declared read-only or when the bound column is read-only.
+    bool ReadOnly() const { return def_.ReadOnly || columnReadOnly_; }
+    const TFieldDef& Definition() const { return def_; }
+    TADOQuery* DataSet() const { return dataset_; }
 
-  QVariant Value() const;
-  bool IsNull() const;
-  QString AsString() const;
-  int AsInteger() const;
-  qint64 AsLargeInt() const;
-  bool AsBoolean() const;
-  double AsFloat() const;
-  QDateTime AsDateTime() const;
+    QVariant Value() const;
+    bool IsNull() const;
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    bool AsBoolean() const;
+    double AsFloat() const;
+    QDateTime AsDateTime() const;
 
-  void SetValue(const QVariant& value);
-  void SetAsString(const QString& value);
-  void SetAsInteger(int value);
-  void SetAsBoolean(bool value);
-  void SetAsFloat(double value);
-  void SetAsDateTime(const QDateTime& value);
-  void Clear();  // sets null
+    void SetValue(const QVariant& value);
+    void SetAsString(const QString& value);
+    void SetAsInteger(int value);
+    void SetAsBoolean(bool value);
+    void SetAsFloat(double value);
+    void SetAsDateTime(const QDateTime& value);
+    void Clear();  // sets null
 
- private:
-  friend class TADOQuery;
+private:
+    friend class TADOQuery;
 
-  TADOQuery* dataset_;
-  TFieldDef def_;
-  int slot_ = -1;  // index into a row's values while the dataset is open
-  bool columnReadOnly_ = false;
-  QString baseTable_;
-  QString baseColumn_;
+    TADOQuery* dataset_;
+    TFieldDef def_;
+    int slot_ = -1;  // index into a row's values while the dataset is open
+    bool columnReadOnly_ = false;
+    QString baseTable_;
+    QString baseColumn_;
 };
 
 // The fields of a dataset, in order.
 class TFields {
- public:
-  int Count() const { return fields_.size(); }
-  TField* operator[](int index) const { return fields_.at(index); }
-  TField* Fields(int index) const { return fields_.at(index); }
-  // The field of that name (any letter case), or null.
-  TField* FindField(const QString& name) const;
-  auto begin() const { return fields_.begin(); }
-  auto end() const { return fields_.end(); }
+public:
+    int Count() const { return fields_.size(); }
+    TField* operator[](int index) const { return fields_.at(index); }
+    TField* Fields(int index) const { return fields_.at(index); }
+    // The field of that name (any letter case), or null.
+    TField* FindField(const QString& name) const;
+    auto begin() const { return fields_.begin(); }
+    auto end() const { return fields_.end(); }
 
- private:
-  friend class TADOQuery;
-  QList<TField*> fields_;
+private:
+    friend class TADOQuery;
+    QList<TField*> fields_;
 };

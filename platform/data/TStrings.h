@@ -12,21 +12,21 @@
 #include <functional>
 
 class TStrings {
- public:
-  TStrings() = default;
-  explicit TStrings(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
+public:
+    TStrings() = default;
+    explicit TStrings(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
 
-  QString Text() const;
-  void SetText(const QString& text);
-  void Clear();
-  int Add(const QString& line);  // returns the new line's index
-  int Count() const { return lines_.size(); }
-  const QString& operator[](int index) const { return lines_.at(index); }
-  const QStringList& Lines() const { return lines_; }
+    QString Text() const;
+    void SetText(const QString& text);
+    void Clear();
+    int Add(const QString& line);  // returns the new line's index
+    int Count() const { return lines_.size(); }
+    const QString& operator[](int index) const { return lines_.at(index); }
+    const QStringList& Lines() const { return lines_; }
 
- private:
-  void changed();
+private:
+    void changed();
 
-  QStringList lines_;
-  std::function<void()> onChange_;
+    QStringList lines_;
+    std::function<void()> onChange_;
 };

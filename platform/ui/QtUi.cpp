@@ -7,43 +7,43 @@
 namespace kavro::ui {
 
 void QtUi::showMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.exec();
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
 }
 
 Answer QtUi::confirm(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-  switch (box.exec()) {
-    case QMessageBox::Yes:
-      return Answer::Yes;
-    case QMessageBox::No:
-      return Answer::No;
-    default:
-      return Answer::Closed;
-  }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Closed;
+    }
 }
 
 QString QtUi::chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) {
-  return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
 }
 
 QString QtUi::chooseFileToSave(const QString& title, const QString& folder, const QString& filter) {
-  return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, filter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, filter);
 }
 
 void QtUi::setCursor(Cursor cursor) {
-  // One override at most, so a default cursor always ends the wait however
-  // many waits were started before it.
-  if (waiting_) {
-    QApplication::restoreOverrideCursor();
-    waiting_ = false;
-  }
-  if (cursor == Cursor::SqlWait) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    waiting_ = true;
-  }
+    // One override at most, so a default cursor always ends the wait however
+    // many waits were started before it.
+    if (waiting_) {
+        QApplication::restoreOverrideCursor();
+        waiting_ = false;
+    }
+    if (cursor == Cursor::SqlWait) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waiting_ = true;
+    }
 }
 
 }  // namespace kavro::ui

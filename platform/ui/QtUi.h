@@ -9,15 +9,15 @@
 namespace kavro::ui {
 
 class QtUi final : public UiServices {
- public:
-  void showMessage(const QString& text) override;
-  Answer confirm(const QString& text) override;
-  QString chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) override;
-  QString chooseFileToSave(const QString& title, const QString& folder, const QString& filter) override;
-  void setCursor(Cursor cursor) override;
+public:
+    void showMessage(const QString& text) override;
+    Answer confirm(const QString& text) override;
+    QString chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseFileToSave(const QString& title, const QString& folder, const QString& filter) override;
+    void setCursor(Cursor cursor) override;
 
- private:
-  bool waiting_ = false;
+private:
+    bool waiting_ = false;
 };
 
 }  // namespace kavro::ui

@@ -13,41 +13,41 @@
 namespace kavro::ui {
 
 class RecordingUi final : public UiServices {
- public:
-  RecordingUi() { install(this); }
-  ~RecordingUi() override { install(nullptr); }
+public:
+    RecordingUi() { install(this); }
+    ~RecordingUi() override { install(nullptr); }
 
-  void showMessage(const QString& text) override { messages << text; }
-  Answer confirm(const QString& text) override {
-    confirmations << text;
-    if (answers.empty()) return Answer::Yes;
-    Answer a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  QString chooseFileToOpen(const QString& title, const QString&, const QString&) override { return nextFile(title); }
-  QString chooseFileToSave(const QString& title, const QString&, const QString&) override { return nextFile(title); }
-  void setCursor(Cursor cursor) override {
-    cursors.push_back(cursor);
-    current = cursor;
-  }
+    void showMessage(const QString& text) override { messages << text; }
+    Answer confirm(const QString& text) override {
+        confirmations << text;
+        if (answers.empty()) return Answer::Yes;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QString chooseFileToOpen(const QString& title, const QString&, const QString&) override { return nextFile(title); }
+    QString chooseFileToSave(const QString& title, const QString&, const QString&) override { return nextFile(title); }
+    void setCursor(Cursor cursor) override {
+        cursors.push_back(cursor);
+        current = cursor;
+    }
 
-  QStringList messages;
-  QStringList confirmations;
-  QStringList fileDialogs;  // titles of the file dialogs shown
-  std::deque<Answer> answers;
-  std::deque<QString> files;
-  std::vector<Cursor> cursors;
-  Cursor current = Cursor::Default;
+    QStringList messages;
+    QStringList confirmations;
+    QStringList fileDialogs;  // titles of the file dialogs shown
+    std::deque<Answer> answers;
+    std::deque<QString> files;
+    std::vector<Cursor> cursors;
+    Cursor current = Cursor::Default;
 
- private:
-  QString nextFile(const QString& title) {
-    fileDialogs << title;
-    if (files.empty()) return {};
-    QString f = files.front();
-    files.pop_front();
-    return f;
-  }
+private:
+    QString nextFile(const QString& title) {
+        fileDialogs << title;
+        if (files.empty()) return {};
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
 };
 
 }  // namespace kavro::ui

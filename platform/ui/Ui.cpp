@@ -4,12 +4,12 @@ namespace kavro::ui {
 namespace {
 
 class SilentUi final : public UiServices {
- public:
-  void showMessage(const QString&) override {}
-  Answer confirm(const QString&) override { return Answer::Yes; }
-  QString chooseFileToOpen(const QString&, const QString&, const QString&) override { return {}; }
-  QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
-  void setCursor(Cursor) override {}
+public:
+    void showMessage(const QString&) override {}
+    Answer confirm(const QString&) override { return Answer::Yes; }
+    QString chooseFileToOpen(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    void setCursor(Cursor) override {}
 };
 
 SilentUi silent;
@@ -17,8 +17,12 @@ UiServices* current = &silent;
 
 }  // namespace
 
-UiServices& services() { return *current; }
+UiServices& services() {
+    return *current;
+}
 
-void install(UiServices* ui) { current = ui ? ui : &silent; }
+void install(UiServices* ui) {
+    current = ui ? ui : &silent;
+}
 
 }  // namespace kavro::ui

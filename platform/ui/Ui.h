@@ -22,22 +22,22 @@ enum class Cursor { Default, SqlWait };
 enum class Answer { Yes, No, Closed };
 
 class UiServices {
- public:
-  virtual ~UiServices() = default;
+public:
+    virtual ~UiServices() = default;
 
-  // A plain message box: the text and an OK button.
-  virtual void showMessage(const QString& text) = 0;
+    // A plain message box: the text and an OK button.
+    virtual void showMessage(const QString& text) = 0;
 
-  // An error-kind message dialog with the buttons Yes and No.
-  virtual Answer confirm(const QString& text) = 0;
+    // An error-kind message dialog with the buttons Yes and No.
+    virtual Answer confirm(const QString& text) = 0;
 
-  // A file-open or file-save dialog; an empty result means cancelled.
-  // `filter` uses Qt's form ("Data files (*.mdf);;All files (*)").
-  virtual QString chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) = 0;
-  virtual QString chooseFileToSave(const QString& title, const QString& folder, const QString& filter) = 0;
+    // A file-open or file-save dialog; an empty result means cancelled.
+    // `filter` uses Qt's form ("Data files (*.mdf);;All files (*)").
+    virtual QString chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString chooseFileToSave(const QString& title, const QString& folder, const QString& filter) = 0;
 
-  // Sets the process-wide mouse cursor.
-  virtual void setCursor(Cursor cursor) = 0;
+    // Sets the process-wide mouse cursor.
+    virtual void setCursor(Cursor cursor) = 0;
 };
 
 // The services in force. Never null.
@@ -49,11 +49,11 @@ void install(UiServices* ui);
 // Sets the cursor for a scope and puts the default cursor back at its end,
 // also when the scope is left by an exception.
 class WaitCursor {
- public:
-  WaitCursor() { services().setCursor(Cursor::SqlWait); }
-  ~WaitCursor() { services().setCursor(Cursor::Default); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
+public:
+    WaitCursor() { services().setCursor(Cursor::SqlWait); }
+    ~WaitCursor() { services().setCursor(Cursor::Default); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 }  // namespace kavro::ui

@@ -13,20 +13,20 @@ using kavro::app::UsageError;
 using kavro::app::workspaceAnchor;
 
 TEST(PanelCommandLineTest, WorkspaceOptionPicksTheFolderAndNoneKeepsTheExecutablesOwn) {
-  EXPECT_TRUE(workspaceAnchor(parsePanelCommandLine({})).isEmpty());
-  EXPECT_EQ(workspaceAnchor(parsePanelCommandLine({"--workspace", "/srv/kavro"})), "/srv/kavro/kavro-panel");
-  EXPECT_EQ(workspaceAnchor(parsePanelCommandLine({"--workspace=/srv/kavro/"})), "/srv/kavro/kavro-panel");
-  EXPECT_EQ(workspaceAnchor(parsePanelCommandLine({"--workspace", "rel"})),
-            QDir::current().absoluteFilePath("rel/kavro-panel"))
-      << "a relative folder is taken from the current folder";
+    EXPECT_TRUE(workspaceAnchor(parsePanelCommandLine({})).isEmpty());
+    EXPECT_EQ(workspaceAnchor(parsePanelCommandLine({"--workspace", "/srv/kavro"})), "/srv/kavro/kavro-panel");
+    EXPECT_EQ(workspaceAnchor(parsePanelCommandLine({"--workspace=/srv/kavro/"})), "/srv/kavro/kavro-panel");
+    EXPECT_EQ(workspaceAnchor(parsePanelCommandLine({"--workspace", "rel"})),
+              QDir::current().absoluteFilePath("rel/kavro-panel"))
+        << "a relative folder is taken from the current folder";
 }
 
 TEST(PanelCommandLineTest, RefusesWhatItDoesNotKnow) {
-  const QStringList cases[] = {{"--workspace"}, {"--workspace="}, {"--workspace", ""}, {"extra"}, {"--help"}};
-  for (const QStringList& arguments : cases) {
-    SCOPED_TRACE(arguments.join(' ').toStdString());
-    EXPECT_THROW(parsePanelCommandLine(arguments), UsageError);
-  }
+    const QStringList cases[] = {{"--workspace"}, {"--workspace="}, {"--workspace", ""}, {"extra"}, {"--help"}};
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_THROW(parsePanelCommandLine(arguments), UsageError);
+    }
 }
 
 }  // namespace

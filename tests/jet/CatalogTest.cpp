@@ -66,9 +66,9 @@ TEST(TableDef, ColumnsOfTheCommonTestTableInEveryFormat) {
         uint16_t jet3Length;
         uint16_t jet4Length;
     } expected[] = {
-        {"A", ColumnType::Text, 50, 100},     {"B", ColumnType::Text, 100, 200},   {"C", ColumnType::Byte, 1, 1},
-        {"D", ColumnType::Integer, 2, 2},     {"E", ColumnType::Long, 4, 4},       {"F", ColumnType::Double, 8, 8},
-        {"G", ColumnType::DateTime, 8, 8},    {"H", ColumnType::Currency, 8, 8},   {"I", ColumnType::Boolean, 1, 1},
+        {"A", ColumnType::Text, 50, 100},  {"B", ColumnType::Text, 100, 200}, {"C", ColumnType::Byte, 1, 1},
+        {"D", ColumnType::Integer, 2, 2},  {"E", ColumnType::Long, 4, 4},     {"F", ColumnType::Double, 8, 8},
+        {"G", ColumnType::DateTime, 8, 8}, {"H", ColumnType::Currency, 8, 8}, {"I", ColumnType::Boolean, 1, 1},
     };
     for (const char* file : {"V1997_testV1997.mdb", "V2000_testV2000.mdb", "V2010_testV2010.accdb"}) {
         auto db = Database::open(jettest::fixture(file));
@@ -79,7 +79,8 @@ TEST(TableDef, ColumnsOfTheCommonTestTableInEveryFormat) {
             EXPECT_EQ(expected[i].name, c.name) << file;
             EXPECT_EQ(expected[i].type, c.type()) << file << " " << c.name;
             if (c.type() != ColumnType::Boolean) {
-                EXPECT_EQ(db->layout().jet3 ? expected[i].jet3Length : expected[i].jet4Length, c.length) << file << " " << c.name;
+                EXPECT_EQ(db->layout().jet3 ? expected[i].jet3Length : expected[i].jet4Length, c.length)
+                    << file << " " << c.name;
             }
             EXPECT_EQ(c.type() != ColumnType::Text, c.fixed()) << file << " " << c.name;
         }

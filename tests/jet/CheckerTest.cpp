@@ -49,7 +49,8 @@ protected:
                         {{"PrimaryKey", {{"ID", true}}, true, true},
                          {"Qty", {{"Qty", true}}, false, false},
                          {"Name", {{"Name", true}}, false, false}}});
-        for (int i = 0; i < 3; ++i) tx.insertRow("Items", {Value(), std::string("item") + char('a' + i), int32_t(10 * i)});
+        for (int i = 0; i < 3; ++i)
+            tx.insertRow("Items", {Value(), std::string("item") + char('a' + i), int32_t(10 * i)});
         tx.commit();
         def_ = *db->table("Items");
         bytes_ = jettest::readFile(path_);
@@ -118,8 +119,7 @@ TEST_F(CheckerDamage, EachKindOfDamageIsNamed) {
          "index 'PrimaryKey' of table 'Items' has an entry for row"},
         {"table usage map", [this] { flipBit(row(def_.usedPages), firstDataPage()); },
          "but the table's usage map does not list it (its rows are invisible)"},
-        {"global usage map", [this] { flipBit(row(0x100), firstDataPage()); },
-         "the global usage map marks page"},
+        {"global usage map", [this] { flipBit(row(0x100), firstDataPage()); }, "the global usage map marks page"},
         {"page claimed twice", [this] { flipBit(row(def_.realIndexes[0].usedPages), def_.realIndexes[1].rootPage); },
          "is claimed by both index 'PrimaryKey' of table 'Items' and index 'Qty'"},
         {"partial page", [this] { bytes_.resize(bytes_.size() + 100); }, "not a whole number of 4096-byte pages"},
@@ -130,7 +130,8 @@ TEST_F(CheckerDamage, EachKindOfDamageIsNamed) {
         c.damage();
         CheckReport report = checkDamaged();
         EXPECT_FALSE(report.ok()) << c.what;
-        EXPECT_NE(std::string::npos, joined(report.problems).find(c.says)) << c.what << ":\n" << joined(report.problems);
+        EXPECT_NE(std::string::npos, joined(report.problems).find(c.says)) << c.what << ":\n"
+                                                                           << joined(report.problems);
     }
 }
 

@@ -13,9 +13,15 @@ namespace {
 std::string textOf(int64_t n, int item) {
     return "c" + std::to_string(n) + "-" + std::to_string(item) + std::string(size_t((n * 7 + item * 13) % 60), 't');
 }
-size_t memoLength(int64_t n, int item) { return item == 0 && n % 4 == 0 ? 9000 + size_t(n % 7) : size_t((n * 31 + item * 101) % 900); }
-char memoFill(int64_t n, int item) { return char('a' + (n + item) % 26); }
-size_t metaNoteLength(int64_t n) { return size_t((n * 37) % 3000); }
+size_t memoLength(int64_t n, int item) {
+    return item == 0 && n % 4 == 0 ? 9000 + size_t(n % 7) : size_t((n * 31 + item * 101) % 900);
+}
+char memoFill(int64_t n, int item) {
+    return char('a' + (n + item) % 26);
+}
+size_t metaNoteLength(int64_t n) {
+    return size_t((n * 37) % 3000);
+}
 
 }  // namespace
 
@@ -30,7 +36,8 @@ void createFile(const std::string& path) {
                      {"Body", ColumnType::Memo}},
                     {{"PrimaryKey", {{"ID", true}}, true, true},
                      {"CommitItem", {{"Commit", true}, {"Item", true}}, true, false}}});
-    tx.createTable({"Meta", {{"Last", ColumnType::Long}, {"Note", ColumnType::Memo}, {"Tag", ColumnType::Text, 200}}, {}});
+    tx.createTable(
+        {"Meta", {{"Last", ColumnType::Long}, {"Note", ColumnType::Memo}, {"Tag", ColumnType::Text, 200}}, {}});
     tx.insertRow("Meta", {int32_t(0), std::string(), std::string("start")});
     tx.commit();
 }

@@ -66,7 +66,8 @@ CheckReport checkOf(const std::string& path) {
 void smallStatement(Database& db, const Landmarks& m) {
     WriteTransaction tx(db);
     tx.deleteRow("Table1", m.table1Rows.at(0));
-    tx.updateRow("Table1", m.table1Rows.at(1), {int32_t(1), int32_t(1), int32_t(11), std::string("changed"), int32_t(0)});
+    tx.updateRow("Table1", m.table1Rows.at(1),
+                 {int32_t(1), int32_t(1), int32_t(11), std::string("changed"), int32_t(0)});
     tx.insertRow("Table1", {int32_t(7), int32_t(2), int32_t(12), std::string("new row"), int32_t(1)});
     tx.commit();
 }
@@ -161,15 +162,16 @@ TEST(DamagedFileWrites, AFaultAtEveryStepLeavesTheFileByteIdentical) {
             auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
             size_t step = 0;
             db->file().setPageWriteProbe([&](uint32_t page) {
-                if (++step == failAt) throw JetError(JetErrc::Io, copy.path(), "injected fault at page " + std::to_string(page));
+                if (++step == failAt)
+                    throw JetError(JetErrc::Io, copy.path(), "injected fault at page " + std::to_string(page));
             });
             EXPECT_THROW(smallStatement(*db, m), JetError) << "step " << failAt;
             db->file().setPageWriteProbe({});
             // The same handle reads the file as it was.
             EXPECT_EQ(m.table1Rows.size(), size_t(db->table("Table1")->rowCount)) << "step " << failAt;
         }
-        ASSERT_TRUE(original == jettest::readFile(copy.path())) << "a fault at step " << failAt << " of " << steps
-                                                                 << " changed the file";
+        ASSERT_TRUE(original == jettest::readFile(copy.path()))
+            << "a fault at step " << failAt << " of " << steps << " changed the file";
     }
 }
 

@@ -64,7 +64,8 @@ TEST(Header, CreationDateOfJet4IsRead) {
 }
 
 TEST(Password, FileWithoutPasswordOpensWithAnyOrNone) {
-    for (const char* pw : {"", "whatever"}) EXPECT_NO_THROW(Database::open(jettest::fixture("V2000_testV2000.mdb"), {OpenMode::ReadOnly, pw}));
+    for (const char* pw : {"", "whatever"})
+        EXPECT_NO_THROW(Database::open(jettest::fixture("V2000_testV2000.mdb"), {OpenMode::ReadOnly, pw}));
     EXPECT_NO_THROW(Database::open(jettest::fixture("V1997_testV1997.mdb")));
 }
 
@@ -73,8 +74,8 @@ TEST(Password, OpensOnlyWithTheRightPassword) {
         const char* file;
         const char* password;
     } cases[] = {
-        {"V1997_testV1997.mdb", "sEcret-97"},            // Jet 3: code page bytes
-        {"V2000_testV2000.mdb", "Şifre-İğ 2000"},        // Jet 4: UTF-16, date-masked
+        {"V1997_testV1997.mdb", "sEcret-97"},               // Jet 3: code page bytes
+        {"V2000_testV2000.mdb", "Şifre-İğ 2000"},           // Jet 4: UTF-16, date-masked
         {"V2010_testV2010.accdb", "abcdefghijklmnopqrst"},  // ACE, the full 20 characters
     };
     for (const Case& c : cases) {

@@ -33,14 +33,16 @@ TEST(Index, EveryIndexAgreesWithATableScan) {
                 std::set<int64_t> seen;
                 while (reader.next()) {
                     const IndexEntry& e = reader.entry();
-                    EXPECT_FALSE(std::lexicographical_compare(e.key.begin(), e.key.end(), previous.begin(), previous.end()))
+                    EXPECT_FALSE(
+                        std::lexicographical_compare(e.key.begin(), e.key.end(), previous.begin(), previous.end()))
                         << file << " " << t->name << "." << x.name;
                     previous = e.key;
                     ASSERT_TRUE(rows.count(e.row.packed())) << file << " " << t->name << "." << x.name;
                     EXPECT_TRUE(seen.insert(e.row.packed()).second);
                     std::vector<Value> keyValues;
                     for (const IndexColumn& ic : real.columns)
-                        keyValues.push_back(rows[e.row.packed()][t->columnByNumber(ic.columnNumber) - t->columns.data()]);
+                        keyValues.push_back(
+                            rows[e.row.packed()][t->columnByNumber(ic.columnNumber) - t->columns.data()]);
                     if (auto key = keys::encodeIndexKey(*t, real, keyValues)) {
                         EXPECT_EQ(*key, e.key) << file << " " << t->name << "." << x.name;
                         ++encodedChecked;

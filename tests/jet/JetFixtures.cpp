@@ -8,13 +8,22 @@
 
 namespace jettest {
 
-std::string fixture(const std::string& name) { return std::string(KAVRO_FIXTURES_DIR) + "/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(KAVRO_FIXTURES_DIR) + "/" + name;
+}
 
 std::vector<std::string> allFixtures() {
-    return {"V1997_testV1997.mdb",        "V2000_delTestV2000.mdb",   "V2000_fixedNumericTestV2000.mdb",
-            "V2000_indexTestV2000.mdb",   "V2000_overflowTestV2000.mdb", "V2000_queryTestV2000.mdb",
-            "V2000_testV2000.mdb",        "V2003_testUnicodeCompV2003.mdb", "V2010_testV2010.accdb",
-            "empty2000.mdb",              "emptyJet4.mdb"};
+    return {"V1997_testV1997.mdb",
+            "V2000_delTestV2000.mdb",
+            "V2000_fixedNumericTestV2000.mdb",
+            "V2000_indexTestV2000.mdb",
+            "V2000_overflowTestV2000.mdb",
+            "V2000_queryTestV2000.mdb",
+            "V2000_testV2000.mdb",
+            "V2003_testUnicodeCompV2003.mdb",
+            "V2010_testV2010.accdb",
+            "empty2000.mdb",
+            "emptyJet4.mdb"};
 }
 
 std::vector<uint8_t> readFile(const std::string& path) {

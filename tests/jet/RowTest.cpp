@@ -22,7 +22,9 @@ std::vector<std::vector<Value>> allRows(Database& db, const std::string& table, 
     return rows;
 }
 
-std::string text(const Value& v) { return isNull(v) ? "<null>" : std::get<std::string>(v); }
+std::string text(const Value& v) {
+    return isNull(v) ? "<null>" : std::get<std::string>(v);
+}
 
 }  // namespace
 

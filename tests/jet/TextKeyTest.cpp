@@ -36,12 +36,13 @@ bool hasTextColumn(const TableDef& def, const RealIndex& real) {
 // format: Jet 3 General, General Legacy and General, ascending and
 // descending, catalog and user tables.
 TEST(TextKey, EveryTextIndexOfAccessFilesHoldsTheKeysOfItsRows) {
-    const std::vector<std::string> files = {
-        "V1997_testV1997.mdb",         "V1997_compIndexTestV1997.mdb", "V2000_testV2000.mdb",
-        "V2000_indexTestV2000.mdb",    "V2000_fixedTextTestV2000.mdb", "V2000_testIndexPropertiesV2000.mdb",
-        "V2000_queryTestV2000.mdb",    "V2000_delTestV2000.mdb",       "V2000_testRefGlobalV2000.mdb",
-        "V2003_testUnicodeCompV2003.mdb", "V2010_testV2010.accdb",     "V2010_calcFieldTestV2010.accdb",
-        "V2019_extDateTestV2019.accdb"};
+    const std::vector<std::string> files = {"V1997_testV1997.mdb",          "V1997_compIndexTestV1997.mdb",
+                                            "V2000_testV2000.mdb",          "V2000_indexTestV2000.mdb",
+                                            "V2000_fixedTextTestV2000.mdb", "V2000_testIndexPropertiesV2000.mdb",
+                                            "V2000_queryTestV2000.mdb",     "V2000_delTestV2000.mdb",
+                                            "V2000_testRefGlobalV2000.mdb", "V2003_testUnicodeCompV2003.mdb",
+                                            "V2010_testV2010.accdb",        "V2010_calcFieldTestV2010.accdb",
+                                            "V2019_extDateTestV2019.accdb"};
     for (const std::string& file : files) {
         auto db = Database::open(jettest::fixture(file));
         Database::ReadScope scope(*db);

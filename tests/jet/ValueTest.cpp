@@ -21,11 +21,11 @@ TEST(Value, JetDatesIncludingNegativeAndRounding) {
     } cases[] = {
         {0.0, "1899-12-30T00:00:00"},
         {1.5, "1899-12-31T12:00:00"},
-        {-1.25, "1899-12-29T06:00:00"},    // negative days, positive time of day
+        {-1.25, "1899-12-29T06:00:00"},  // negative days, positive time of day
         {-0.5, "1899-12-30T12:00:00"},
         {36526.0, "2000-01-01T00:00:00"},
         {27293.0, "1974-09-21T00:00:00"},
-        {2.0 - 1e-9, "1900-01-01T00:00:00"}, // rounds up across midnight
+        {2.0 - 1e-9, "1900-01-01T00:00:00"},  // rounds up across midnight
         {2958465.999988426, "9999-12-31T23:59:59"},
         {-657434.0, "0100-01-01T00:00:00"},
     };
@@ -67,11 +67,13 @@ TEST(TextCodec, Jet4CompressedAndPlainUnicode) {
     } cases[] = {
         {bytes({'h', 0, 'i', 0}), "hi"},
         {bytes({0xFF, 0xFE, 'a', 'b', 'c'}), "abc"},
-        {bytes({0xFF, 0xFE, 'a', 0, 0x1F, 0x04, 0, 'z'}), "aПz"},       // switch to two-byte and back
-        {bytes({0xFF, 0xFE, 0xE4, 0xE4}), "ää"},                        // Latin-1 bytes
-        {bytes({0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},          // a surrogate pair
-        {bytes({0x3D, 0xD8, 'a', 0}), "\xEF\xBF\xBD" "a"},              // an unpaired surrogate
-        {bytes({0xFF, 0xFE, 0, 0x41}), ""},                             // a dangling half character
+        {bytes({0xFF, 0xFE, 'a', 0, 0x1F, 0x04, 0, 'z'}), "aПz"},  // switch to two-byte and back
+        {bytes({0xFF, 0xFE, 0xE4, 0xE4}), "ää"},                   // Latin-1 bytes
+        {bytes({0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},     // a surrogate pair
+        {bytes({0x3D, 0xD8, 'a', 0}),
+         "\xEF\xBF\xBD"
+         "a"},                               // an unpaired surrogate
+        {bytes({0xFF, 0xFE, 0, 0x41}), ""},  // a dangling half character
         {bytes({}), ""},
     };
     TextCodec codec(false, 1252);
@@ -81,7 +83,11 @@ TEST(TextCodec, Jet4CompressedAndPlainUnicode) {
 TEST(TextCodec, Jet3CodePagesToUtf8AndBack) {
     TextCodec western(true, 1252);
     EXPECT_EQ("€ é", western.decode(bytes({0x80, 0x20, 0xE9})));
-    EXPECT_EQ("a\xEF\xBF\xBD" "b", western.decode(bytes({'a', 0x81, 'b'}))) << "an undefined byte";
+    EXPECT_EQ(
+        "a\xEF\xBF\xBD"
+        "b",
+        western.decode(bytes({'a', 0x81, 'b'})))
+        << "an undefined byte";
     EXPECT_EQ(std::string("\x80\xE9", 2), western.encode("€é"));
     TextCodec turkish(true, 1254);
     EXPECT_EQ("Şğİı", turkish.decode(bytes({0xDE, 0xF0, 0xDD, 0xFD})));

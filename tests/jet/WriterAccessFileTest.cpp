@@ -96,7 +96,8 @@ TEST(WriterOnAccessFiles, ARewrittenDefinitionKeepsWhatAccessWrote) {
     const size_t pageSize = db->file().pageSize();
     auto definitionPage = [&] {
         std::vector<uint8_t> file = jettest::readFile(copy.path());
-        return std::vector<uint8_t>(file.begin() + long(tdefPage * pageSize), file.begin() + long((tdefPage + 1) * pageSize));
+        return std::vector<uint8_t>(file.begin() + long(tdefPage * pageSize),
+                                    file.begin() + long((tdefPage + 1) * pageSize));
     };
     const std::vector<uint8_t> before = definitionPage();
     ASSERT_EQ(0u, get32(before.data() + 4)) << "a one-page definition";
@@ -110,7 +111,9 @@ TEST(WriterOnAccessFiles, ARewrittenDefinitionKeepsWhatAccessWrote) {
     // What may change: row count and last autonumber, each real index's
     // row count, usage map and first page.
     std::vector<uint8_t> expected = before;
-    auto take = [&](size_t at, size_t length) { std::copy_n(after.begin() + long(at), length, expected.begin() + long(at)); };
+    auto take = [&](size_t at, size_t length) {
+        std::copy_n(after.begin() + long(at), length, expected.begin() + long(at));
+    };
     take(16, 8);
     const size_t columns = get16(before.data() + 45), reals = get32(before.data() + 51);
     size_t at = 63;
@@ -118,12 +121,10 @@ TEST(WriterOnAccessFiles, ARewrittenDefinitionKeepsWhatAccessWrote) {
     at += 25 * columns;
     for (size_t c = 0; c < columns; ++c) at += 2 + get16(before.data() + at);
     for (size_t r = 0; r < reals; ++r, at += 52) take(at + 34, 8);
-    for (size_t i = 0; i < pageSize; ++i)
-        EXPECT_EQ(int(expected[i]), int(after[i])) << "definition byte " << i;
+    for (size_t i = 0; i < pageSize; ++i) EXPECT_EQ(int(expected[i]), int(after[i])) << "definition byte " << i;
     EXPECT_NE(get32(before.data() + 16), get32(after.data() + 16)) << "the row count";
     expectSound(*db, copy.path(), "Table", 9);
 }
-
 
 // Access leaves a row out of an index that ignores nulls only when every
 // column of the key is null: 11 rows, 10 entries in DataIndex (data1, data2).

@@ -27,10 +27,12 @@ protected:
         path_ = dir_.file("limits.mdb");
         auto db = Database::create(path_);
         WriteTransaction tx(*db);
-        tx.createTable({"Items",
-                        {{"ID", ColumnType::Long, 0, true}, {"Name", ColumnType::Text, 100}, {"Body", ColumnType::Memo}},
-                        {{"PrimaryKey", {{"ID", true}}, true, true}}});
-        for (int i = 0; i < 20; ++i) tx.insertRow("Items", {Value(), std::string("item") + std::to_string(i), std::string(500, 'b')});
+        tx.createTable(
+            {"Items",
+             {{"ID", ColumnType::Long, 0, true}, {"Name", ColumnType::Text, 100}, {"Body", ColumnType::Memo}},
+             {{"PrimaryKey", {{"ID", true}}, true, true}}});
+        for (int i = 0; i < 20; ++i)
+            tx.insertRow("Items", {Value(), std::string("item") + std::to_string(i), std::string(500, 'b')});
         tx.commit();
         before_ = jettest::readFile(path_);
     }
@@ -40,7 +42,9 @@ protected:
         EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
     }
 
-    static std::vector<Value> bigRow(int i) { return {Value(), std::string("big") + std::to_string(i), std::string(3000, 'z')}; }
+    static std::vector<Value> bigRow(int i) {
+        return {Value(), std::string("big") + std::to_string(i), std::string(3000, 'z')};
+    }
 
     TempFolder dir_;
     std::string path_;

@@ -37,9 +37,9 @@ public:
     explicit RandomRun(unsigned seed) : rng_(seed) {}
 
     TableSpec randomSpec(const std::string& name) {
-        static const ColumnType kTypes[] = {ColumnType::Long,     ColumnType::Integer, ColumnType::Byte,
-                                            ColumnType::Boolean,  ColumnType::Currency, ColumnType::DateTime,
-                                            ColumnType::Double,   ColumnType::Text,    ColumnType::Memo};
+        static const ColumnType kTypes[] = {ColumnType::Long,    ColumnType::Integer,  ColumnType::Byte,
+                                            ColumnType::Boolean, ColumnType::Currency, ColumnType::DateTime,
+                                            ColumnType::Double,  ColumnType::Text,     ColumnType::Memo};
         TableSpec definition{name, {{"ID", ColumnType::Long, 0, true}}, {{"PrimaryKey", {{"ID", true}}, true, true}}};
         int columns = pick(2, 7);
         std::vector<std::string> keyable;
@@ -53,7 +53,9 @@ public:
         }
         if (!keyable.empty() && chance(70)) {
             IndexSpec index{"Ix", {{keyable[size_t(pick(0, int(keyable.size()) - 1))], chance(50)}}, false, false};
-            if (keyable.size() > 1 && chance(50)) index.columns.push_back({keyable.front() == index.columns[0].column ? keyable.back() : keyable.front(), true});
+            if (keyable.size() > 1 && chance(50))
+                index.columns.push_back(
+                    {keyable.front() == index.columns[0].column ? keyable.back() : keyable.front(), true});
             definition.indexes.push_back(index);
         }
         return definition;
@@ -68,17 +70,35 @@ public:
                 continue;
             }
             switch (c.type) {
-                case ColumnType::Long: row.emplace_back(int32_t(pick(-2000000, 2000000))); break;
-                case ColumnType::Integer: row.emplace_back(int16_t(pick(-30000, 30000))); break;
-                case ColumnType::Byte: row.emplace_back(uint8_t(pick(0, 255))); break;
-                case ColumnType::Boolean: row.emplace_back(chance(50)); break;
-                case ColumnType::Currency: row.emplace_back(Currency{int64_t(pick(-5000000, 5000000)) * 7}); break;
-                case ColumnType::DateTime: row.emplace_back(DateTime{double(pick(30000, 50000)) + double(pick(0, 86399)) / 86400.0}); break;
-                case ColumnType::Double: row.emplace_back(double(pick(-1000000, 1000000)) / 64.0); break;
-                case ColumnType::Text: row.emplace_back(text(size_t(pick(growing ? c.size / 2 : 0, c.size)))); break;
+                case ColumnType::Long:
+                    row.emplace_back(int32_t(pick(-2000000, 2000000)));
+                    break;
+                case ColumnType::Integer:
+                    row.emplace_back(int16_t(pick(-30000, 30000)));
+                    break;
+                case ColumnType::Byte:
+                    row.emplace_back(uint8_t(pick(0, 255)));
+                    break;
+                case ColumnType::Boolean:
+                    row.emplace_back(chance(50));
+                    break;
+                case ColumnType::Currency:
+                    row.emplace_back(Currency{int64_t(pick(-5000000, 5000000)) * 7});
+                    break;
+                case ColumnType::DateTime:
+                    row.emplace_back(DateTime{double(pick(30000, 50000)) + double(pick(0, 86399)) / 86400.0});
+                    break;
+                case ColumnType::Double:
+                    row.emplace_back(double(pick(-1000000, 1000000)) / 64.0);
+                    break;
+                case ColumnType::Text:
+                    row.emplace_back(text(size_t(pick(growing ? c.size / 2 : 0, c.size))));
+                    break;
                 default: {
                     int kind = pick(0, 9);
-                    size_t length = kind < 5 ? size_t(pick(0, 300)) : kind < 8 ? size_t(pick(300, 4000)) : size_t(pick(4000, 12000));
+                    size_t length = kind < 5   ? size_t(pick(0, 300))
+                                    : kind < 8 ? size_t(pick(300, 4000))
+                                               : size_t(pick(4000, 12000));
                     if (growing) length += size_t(pick(500, 3000));
                     row.emplace_back(text(length));
                 }
@@ -122,7 +142,8 @@ bool sameAsMdbJson(const Value& ours, const JsonScalar* theirs) {
     if (auto p = std::get_if<std::string>(&ours); p && p->empty() && !theirs) return true;
     if (!theirs) return false;
     auto number = [&](double want) {
-        if (auto i = std::get_if<int64_t>(theirs)) return std::fabs(double(*i) - want) <= 1e-9 * std::max(1.0, std::fabs(want));
+        if (auto i = std::get_if<int64_t>(theirs))
+            return std::fabs(double(*i) - want) <= 1e-9 * std::max(1.0, std::fabs(want));
         if (auto d = std::get_if<double>(theirs)) return std::fabs(*d - want) <= 1e-6 * std::max(1.0, std::fabs(want));
         return false;
     };
@@ -136,8 +157,8 @@ bool sameAsMdbJson(const Value& ours, const JsonScalar* theirs) {
         // mdb-json's default spelling: MM/DD/YY HH:MM:SS
         CivilTime t = toCivil(*p);
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day, int(t.year % 100), t.hour, t.minute,
-                      t.second);
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day, int(t.year % 100), t.hour,
+                      t.minute, t.second);
         auto s = std::get_if<std::string>(theirs);
         return s && *s == buf;
     }
@@ -176,8 +197,9 @@ void expectMdbJsonMatches(const std::string& path, const Model& model, const std
             for (size_t i = 0; i < values.size(); ++i) {
                 auto it = r->find(table.definition.columns[i].name);
                 const JsonScalar* v = it == r->end() ? nullptr : &it->second;
-                ASSERT_TRUE(sameAsMdbJson(values[i], v)) << when << ": " << name << "." << table.definition.columns[i].name
-                                                         << " = " << describe(values[i]) << " differs in mdb-json";
+                ASSERT_TRUE(sameAsMdbJson(values[i], v))
+                    << when << ": " << name << "." << table.definition.columns[i].name << " = " << describe(values[i])
+                    << " differs in mdb-json";
             }
         }
     }

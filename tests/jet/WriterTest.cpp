@@ -48,15 +48,16 @@ protected:
     }
 
     static TableSpec peopleSpec() {
-        return {"People",
-                {{"ID", ColumnType::Long, 0, true, false},
-                 {"Name", ColumnType::Text, 20},
-                 {"Age", ColumnType::Integer},
-                 {"Active", ColumnType::Boolean},
-                 {"Born", ColumnType::DateTime},
-                 {"Balance", ColumnType::Currency},
-                 {"Notes", ColumnType::Memo}},
-                {{"PrimaryKey", {{"ID", true}}, true, true}, {"AgeIdx", {{"Age", false}, {"Active", true}}, false, false}}};
+        return {
+            "People",
+            {{"ID", ColumnType::Long, 0, true, false},
+             {"Name", ColumnType::Text, 20},
+             {"Age", ColumnType::Integer},
+             {"Active", ColumnType::Boolean},
+             {"Born", ColumnType::DateTime},
+             {"Balance", ColumnType::Currency},
+             {"Notes", ColumnType::Memo}},
+            {{"PrimaryKey", {{"ID", true}}, true, true}, {"AgeIdx", {{"Age", false}, {"Active", true}}, false, false}}};
     }
 
     std::filesystem::path dir_;
@@ -111,16 +112,18 @@ TEST_F(WriterTest, IndexesFollowInsertsUpdatesAndDeletes) {
         WriteTransaction tx(*db);
         tx.createTable(peopleSpec());
         for (int i = 0; i < 600; ++i)
-            ids.push_back(tx.insertRow("People", {std::monostate{}, std::string("n") + std::to_string(i), int16_t(i % 50),
-                                                  i % 2 == 0, std::monostate{}, std::monostate{}, std::monostate{}}));
+            ids.push_back(
+                tx.insertRow("People", {std::monostate{}, std::string("n") + std::to_string(i), int16_t(i % 50),
+                                        i % 2 == 0, std::monostate{}, std::monostate{}, std::monostate{}}));
         tx.commit();
     }
     {
         WriteTransaction tx(*db);
         for (int i = 0; i < 600; i += 3) tx.deleteRow("People", ids[size_t(i)]);
         for (int i = 1; i < 600; i += 3)
-            tx.updateRow("People", ids[size_t(i)], {std::monostate{}, std::string(20, 'g'), int16_t(7), true,
-                                                    DateTime{1.0}, Currency{1}, std::string(200, 'm')});
+            tx.updateRow("People", ids[size_t(i)],
+                         {std::monostate{}, std::string(20, 'g'), int16_t(7), true, DateTime{1.0}, Currency{1},
+                          std::string(200, 'm')});
         tx.commit();
     }
     auto def = db->table("People");
@@ -132,7 +135,8 @@ TEST_F(WriterTest, IndexesFollowInsertsUpdatesAndDeletes) {
         while (reader.next()) {
             ++n;
             auto row = db->readRow("People", reader.entry().row);
-            ASSERT_TRUE(row.has_value()) << x.name << " entry " << n << " row " << reader.entry().row.page << ":" << int(reader.entry().row.row);
+            ASSERT_TRUE(row.has_value()) << x.name << " entry " << n << " row " << reader.entry().row.page << ":"
+                                         << int(reader.entry().row.row);
             EXPECT_LE(previous, reader.entry().key);
             previous = reader.entry().key;
         }
@@ -156,10 +160,20 @@ TEST_F(WriterTest, RefusedWritesChangeNothing) {
         std::vector<Value> values;
         JetErrc code;
     } cases[] = {
-        {"duplicate key", {int32_t(5), std::string("b"), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::Constraint},
-        {"text too long", {std::monostate{}, std::string(21, 'z'), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::Constraint},
-        {"wrong type", {std::monostate{}, int32_t(3), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::TypeMismatch},
-        {"out of range", {std::monostate{}, std::string("c"), int32_t(70000), true, std::monostate{}, std::monostate{}, std::monostate{}}, JetErrc::Constraint},
+        {"duplicate key",
+         {int32_t(5), std::string("b"), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}},
+         JetErrc::Constraint},
+        {"text too long",
+         {std::monostate{}, std::string(21, 'z'), int16_t(2), true, std::monostate{}, std::monostate{},
+          std::monostate{}},
+         JetErrc::Constraint},
+        {"wrong type",
+         {std::monostate{}, int32_t(3), int16_t(2), true, std::monostate{}, std::monostate{}, std::monostate{}},
+         JetErrc::TypeMismatch},
+        {"out of range",
+         {std::monostate{}, std::string("c"), int32_t(70000), true, std::monostate{}, std::monostate{},
+          std::monostate{}},
+         JetErrc::Constraint},
     };
     for (const Case& c : cases) {
         WriteTransaction tx(*db);
@@ -181,8 +195,8 @@ TEST_F(WriterTest, RollbackAndDropTable) {
     {
         WriteTransaction tx(*db);
         tx.createTable(peopleSpec());
-        tx.insertRow("People", {std::monostate{}, std::string("a"), int16_t(1), true, std::monostate{}, std::monostate{},
-                                std::monostate{}});
+        tx.insertRow("People", {std::monostate{}, std::string("a"), int16_t(1), true, std::monostate{},
+                                std::monostate{}, std::monostate{}});
         EXPECT_EQ(1u, allRows(*db, "People").size());  // own writes are visible before commit
     }
     EXPECT_TRUE(db->userTables().empty());
@@ -236,10 +250,10 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 
 TEST_F(WriterTest, LargeTablesPatchTheirIndexesCommitByCommit) {
     TableSpec definition{"Stock",
-                   {{"ID", ColumnType::Long, 0, true}, {"Code", ColumnType::Long}, {"Qty", ColumnType::Integer}},
-                   {{"PrimaryKey", {{"ID", true}}, true, true},
-                    {"Code", {{"Code", true}}, true, false},
-                    {"Qty", {{"Qty", false}}, false, false}}};
+                         {{"ID", ColumnType::Long, 0, true}, {"Code", ColumnType::Long}, {"Qty", ColumnType::Integer}},
+                         {{"PrimaryKey", {{"ID", true}}, true, true},
+                          {"Code", {{"Code", true}}, true, false},
+                          {"Qty", {{"Qty", false}}, false, false}}};
     std::map<int32_t, RowId> byCode;  // live rows by their unique code
     {
         auto db = Database::create(path_);
@@ -353,7 +367,8 @@ TEST_F(WriterTest, DeletedRowsLeaveRoomForNewOnes) {
     std::vector<RowId> ids;
     {
         WriteTransaction tx(*db);
-        tx.createTable({"Log", {{"ID", ColumnType::Long, 0, true}, {"Line", ColumnType::Text, 200}},
+        tx.createTable({"Log",
+                        {{"ID", ColumnType::Long, 0, true}, {"Line", ColumnType::Text, 200}},
                         {{"PrimaryKey", {{"ID", true}}, true, true}}});
         for (int i = 0; i < 2000; ++i) ids.push_back(tx.insertRow("Log", {Value(), std::string(150, 'a')}));
         tx.commit();
@@ -367,7 +382,8 @@ TEST_F(WriterTest, DeletedRowsLeaveRoomForNewOnes) {
         }
         ids.clear();
         WriteTransaction tx(*db);
-        for (int i = 0; i < 2000; ++i) ids.push_back(tx.insertRow("Log", {Value(), std::string(150, char('b' + round))}));
+        for (int i = 0; i < 2000; ++i)
+            ids.push_back(tx.insertRow("Log", {Value(), std::string(150, char('b' + round))}));
         tx.commit();
     }
     // Four more generations of 2000 rows fit (nearly) where the first was.
@@ -385,7 +401,8 @@ TEST_F(WriterTest, DroppedTablesGiveTheirPagesBack) {
     auto db = Database::create(path_);
     auto fill = [&](const std::string& name) {
         WriteTransaction tx(*db);
-        tx.createTable({name, {{"ID", ColumnType::Long, 0, true}, {"Line", ColumnType::Text, 200}},
+        tx.createTable({name,
+                        {{"ID", ColumnType::Long, 0, true}, {"Line", ColumnType::Text, 200}},
                         {{"PrimaryKey", {{"ID", true}}, true, true}}});
         for (int i = 0; i < 3000; ++i) tx.insertRow(name, {Value(), std::string(150, 'x')});
         tx.commit();
@@ -406,7 +423,6 @@ TEST_F(WriterTest, DroppedTablesGiveTheirPagesBack) {
     EXPECT_EQ("Yeni\n", commandOutput("mdb-tables -1 '" + path_ + "'"));
     EXPECT_EQ("3000\n", commandOutput("mdb-json '" + path_ + "' Yeni 2>&1 | wc -l"));
 }
-
 
 // Long-value pages of a dropped table are taken again, while a page it
 // shared with a table that stays keeps that table's values.
@@ -450,7 +466,8 @@ TEST_F(WriterTest, AnAutonumberStaysWithItsRow) {
     RowId first;
     {
         WriteTransaction tx(*db);
-        tx.createTable({"T", {{"ID", ColumnType::Long, 0, true}, {"V", ColumnType::Long}},
+        tx.createTable({"T",
+                        {{"ID", ColumnType::Long, 0, true}, {"V", ColumnType::Long}},
                         {{"PrimaryKey", {{"ID", true}}, true, true}}});
         first = tx.insertRow("T", {Value(), int32_t(1)});
         tx.insertRow("T", {Value(), int32_t(2)});
@@ -470,7 +487,8 @@ TEST_F(WriterTest, AnAutonumberStaysWithItsRow) {
         tx.insertRow("T", {Value(), int32_t(3)});
         tx.commit();
     }
-    const std::vector<std::vector<Value>> want{{int32_t(1), int32_t(12)}, {int32_t(2), int32_t(2)}, {int32_t(3), int32_t(3)}};
+    const std::vector<std::vector<Value>> want{
+        {int32_t(1), int32_t(12)}, {int32_t(2), int32_t(2)}, {int32_t(3), int32_t(3)}};
     EXPECT_EQ(want, allRows(*db, "T"));
     EXPECT_EQ("3\n", commandOutput("mdb-json '" + path_ + "' T | wc -l"));
 }
@@ -491,10 +509,12 @@ TEST_F(WriterTest, IndexesThatIgnoreNullsLeaveOutOnlyRowsWhoseKeyIsAllNull) {
     {
         WriteTransaction tx(*db);
         for (const auto& [name, rows] : sizes) {
-            tx.createTable({name, {{"ID", ColumnType::Long, 0, true}, {"V", ColumnType::Long}, {"W", ColumnType::Text, 10}},
+            tx.createTable({name,
+                            {{"ID", ColumnType::Long, 0, true}, {"V", ColumnType::Long}, {"W", ColumnType::Text, 10}},
                             {{"VW", {{"V", true}, {"W", true}}, false, false}}});
             for (int i = 0; i < rows; ++i)
-                ids[name].push_back(tx.insertRow(name, {Value(), int32_t(i), std::string("w") + std::to_string(i % 7)}));
+                ids[name].push_back(
+                    tx.insertRow(name, {Value(), int32_t(i), std::string("w") + std::to_string(i % 7)}));
         }
         tx.commit();
     }
@@ -509,24 +529,25 @@ TEST_F(WriterTest, IndexesThatIgnoreNullsLeaveOutOnlyRowsWhoseKeyIsAllNull) {
             entry[42] |= 0x02;
             entry[46] |= 0x02;
         }
-        std::ofstream(path_, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        std::ofstream(path_, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     }
     db = Database::open(path_, {OpenMode::ReadWrite, std::nullopt});
     for (const auto& [name, rows] : sizes) {
         ASSERT_TRUE(db->table(name)->realIndexes[0].ignoreNulls()) << name;
         {
             WriteTransaction tx(*db);
-            tx.insertRow(name, {Value(), Value(), std::string("a")});                     // null V
-            tx.insertRow(name, {Value(), int32_t(-1), Value()});                          // null W
-            tx.updateRow(name, ids[name][0], {Value(), Value(), std::string("b")});      // to a null key
-            tx.updateRow(name, ids[name][1], {Value(), int32_t(5), std::string("c")});   // keyed still
+            tx.insertRow(name, {Value(), Value(), std::string("a")});                   // null V
+            tx.insertRow(name, {Value(), int32_t(-1), Value()});                        // null W
+            tx.updateRow(name, ids[name][0], {Value(), Value(), std::string("b")});     // to a null key
+            tx.updateRow(name, ids[name][1], {Value(), int32_t(5), std::string("c")});  // keyed still
             tx.deleteRow(name, ids[name][2]);
             tx.commit();
         }
         {
             WriteTransaction tx(*db);
-            tx.updateRow(name, ids[name][0], {Value(), int32_t(7), std::string("d")});   // from a null key
-            tx.insertRow(name, {Value(), Value(), Value()});                              // an all-null key
+            tx.updateRow(name, ids[name][0], {Value(), int32_t(7), std::string("d")});  // from a null key
+            tx.insertRow(name, {Value(), Value(), Value()});                            // an all-null key
             tx.commit();
         }
         auto def = db->table(name);
@@ -545,7 +566,8 @@ TEST_F(WriterTest, TablesWrittenTogetherShareNoLongValuePage) {
     {
         WriteTransaction tx(*db);
         for (const std::string& name : tables)
-            tx.createTable({name, {{"ID", ColumnType::Long, 0, true}, {"Body", ColumnType::Memo}, {"Blob", ColumnType::Ole}}, {}});
+            tx.createTable(
+                {name, {{"ID", ColumnType::Long, 0, true}, {"Body", ColumnType::Memo}, {"Blob", ColumnType::Ole}}, {}});
         for (int i = 0; i < 40; ++i)
             for (const std::string& name : tables) {
                 std::string text;
@@ -566,7 +588,8 @@ TEST_F(WriterTest, TablesWrittenTogetherShareNoLongValuePage) {
             for (uint32_t p : readUsageMap(db->file(), db->layout(), RowId::fromPointer(m.usedPages), name)) {
                 ++listed;
                 auto [it, fresh] = owners.emplace(p, name);
-                EXPECT_TRUE(fresh || it->second == name) << "page " << p << " holds values of " << it->second << " and " << name;
+                EXPECT_TRUE(fresh || it->second == name)
+                    << "page " << p << " holds values of " << it->second << " and " << name;
             }
         EXPECT_GT(listed, 2u) << name;
     }

@@ -28,19 +28,19 @@ TEST(AccessDdl, ReadsTheSettingsTableWithEveryAccessSpelling) {
         int size;
     };
     const Expect expected[] = {
-        {"AyarID", AccessType::Long, 0},       {"ayarKodu", AccessType::Text, 20},
-        {"accDBYolu", AccessType::Text, 225},  {"Notlar", AccessType::Memo, 0},
-        {"Uzun", AccessType::Memo, 0},         {"Sayi", AccessType::Long, 0},
-        {"Sayi2", AccessType::Long, 0},        {"Sayi3", AccessType::Long, 0},
-        {"Kisa", AccessType::Integer, 0},      {"Kisa2", AccessType::Integer, 0},
-        {"Bayt", AccessType::Byte, 0},         {"sqlTrustedConnection", AccessType::Boolean, 0},
-        {"Bit1", AccessType::Boolean, 0},      {"Tarih", AccessType::DateTime, 0},
-        {"Gun", AccessType::DateTime, 0},      {"Tutar", AccessType::Currency, 0},
-        {"Para", AccessType::Currency, 0},     {"Cift", AccessType::Double, 0},
-        {"Cift2", AccessType::Double, 0},      {"Tek", AccessType::Single, 0},
-        {"Tek2", AccessType::Single, 0},       {"Kimlik", AccessType::Guid, 0},
-        {"Resim", AccessType::OleObject, 0},   {"Ole", AccessType::OleObject, 0},
-        {"Ondalik", AccessType::Decimal, 0},   {"Harf", AccessType::Text, 255},
+        {"AyarID", AccessType::Long, 0},      {"ayarKodu", AccessType::Text, 20},
+        {"accDBYolu", AccessType::Text, 225}, {"Notlar", AccessType::Memo, 0},
+        {"Uzun", AccessType::Memo, 0},        {"Sayi", AccessType::Long, 0},
+        {"Sayi2", AccessType::Long, 0},       {"Sayi3", AccessType::Long, 0},
+        {"Kisa", AccessType::Integer, 0},     {"Kisa2", AccessType::Integer, 0},
+        {"Bayt", AccessType::Byte, 0},        {"sqlTrustedConnection", AccessType::Boolean, 0},
+        {"Bit1", AccessType::Boolean, 0},     {"Tarih", AccessType::DateTime, 0},
+        {"Gun", AccessType::DateTime, 0},     {"Tutar", AccessType::Currency, 0},
+        {"Para", AccessType::Currency, 0},    {"Cift", AccessType::Double, 0},
+        {"Cift2", AccessType::Double, 0},     {"Tek", AccessType::Single, 0},
+        {"Tek2", AccessType::Single, 0},      {"Kimlik", AccessType::Guid, 0},
+        {"Resim", AccessType::OleObject, 0},  {"Ole", AccessType::OleObject, 0},
+        {"Ondalik", AccessType::Decimal, 0},  {"Harf", AccessType::Text, 255},
         {"Oto", AccessType::Long, 0},
     };
     ASSERT_EQ(t.columns.size(), std::size(expected));

@@ -37,28 +37,55 @@ void expectAll(SqliteDb& db, std::initializer_list<Case> cases) {
 TEST(AccessFunctions, OperatorsFollowAccess) {
     SqliteDb db;
     expectAll(db, {
-        {"5 / 2", "2.5"},          {"7 \\ 2", "3"},           {"7.5 \\ 2", "4"},
-        {"-7 \\ 2", "-3"},         {"7 Mod 3", "1"},          {"-7 Mod 3", "-1"},
-        {"6.5 Mod 4", "2"},        {"2 ^ 10", "1024"},        {"-2 ^ 2", "-4"},
-        {"'a' & Null & 1.5", "a1.5"}, {"Null & Null", "NULL"}, {"1 + 2 & 3", "33"},
-        {"Null + 1", "NULL"},      {"True Xor False", "-1"},  {"(1=1) Xor (2=2)", "0"},
-        {"'abc' = 'ABC'", "-1"},   {"'ISTANBUL' = 'istanbul'", "0"}, {"'İSTANBUL' = 'istanbul'", "-1"},
-        {"'a' < 'B'", "-1"},       {"'ç' < 'd'", "-1"},       {"'abc' Like 'A?C'", "-1"},
-        {"'x' In ('A', 'X')", "-1"}, {"'b' Between 'A' And 'C'", "-1"}, {"UCase('a') = 'a'", "-1"},
-        // Truth values are Access's: True is -1, also inside other expressions.
-        {"(1 < 2) = True", "-1"},  {"(1 < 2) + 1", "0"},      {"IIf(2 > 1, 2 > 1, 0)", "-1"},
-        {"Not (1 > 2)", "-1"},     {"(1 = 1) And (2 = 2)", "-1"}, {"Abs(3 > 2)", "1"},
-    });
+                      {"5 / 2", "2.5"},
+                      {"7 \\ 2", "3"},
+                      {"7.5 \\ 2", "4"},
+                      {"-7 \\ 2", "-3"},
+                      {"7 Mod 3", "1"},
+                      {"-7 Mod 3", "-1"},
+                      {"6.5 Mod 4", "2"},
+                      {"2 ^ 10", "1024"},
+                      {"-2 ^ 2", "-4"},
+                      {"'a' & Null & 1.5", "a1.5"},
+                      {"Null & Null", "NULL"},
+                      {"1 + 2 & 3", "33"},
+                      {"Null + 1", "NULL"},
+                      {"True Xor False", "-1"},
+                      {"(1=1) Xor (2=2)", "0"},
+                      {"'abc' = 'ABC'", "-1"},
+                      {"'ISTANBUL' = 'istanbul'", "0"},
+                      {"'İSTANBUL' = 'istanbul'", "-1"},
+                      {"'a' < 'B'", "-1"},
+                      {"'ç' < 'd'", "-1"},
+                      {"'abc' Like 'A?C'", "-1"},
+                      {"'x' In ('A', 'X')", "-1"},
+                      {"'b' Between 'A' And 'C'", "-1"},
+                      {"UCase('a') = 'a'", "-1"},
+                      // Truth values are Access's: True is -1, also inside other expressions.
+                      {"(1 < 2) = True", "-1"},
+                      {"(1 < 2) + 1", "0"},
+                      {"IIf(2 > 1, 2 > 1, 0)", "-1"},
+                      {"Not (1 > 2)", "-1"},
+                      {"(1 = 1) And (2 = 2)", "-1"},
+                      {"Abs(3 > 2)", "1"},
+                  });
 }
 
 TEST(AccessFunctions, PlusJoinsTextsAndAddsNumbers) {
     SqliteDb db;
     expectAll(db, {
-        {"'Ali' + ' ' + 'Kaya'", "Ali Kaya"}, {"'5' + '3'", "53"},       {"'a' + Null", "NULL"},
-        {"Null + 'a'", "NULL"},               {"2 + 3", "5"},            {"1.5 + 2", "3.5"},
-        {"'5' + 3", "8.0"},                   {"2 + ' 1.5 '", "3.5"},    {"-1 - -2 + 1", "2"},
-        {"9223372036854775807 + 1", "9.22337203685478e+18"},           {"True + 1", "0"},
-    });
+                      {"'Ali' + ' ' + 'Kaya'", "Ali Kaya"},
+                      {"'5' + '3'", "53"},
+                      {"'a' + Null", "NULL"},
+                      {"Null + 'a'", "NULL"},
+                      {"2 + 3", "5"},
+                      {"1.5 + 2", "3.5"},
+                      {"'5' + 3", "8.0"},
+                      {"2 + ' 1.5 '", "3.5"},
+                      {"-1 - -2 + 1", "2"},
+                      {"9223372036854775807 + 1", "9.22337203685478e+18"},
+                      {"True + 1", "0"},
+                  });
     try {
         eval(db, "'abc' + 1");
         ADD_FAILURE() << "no error";
@@ -70,97 +97,142 @@ TEST(AccessFunctions, PlusJoinsTextsAndAddsNumbers) {
 TEST(AccessFunctions, ConditionalsEvaluateOnlyTheChosenBranch) {
     SqliteDb db;
     expectAll(db, {
-        {"IIf(Null, 'y', 'n')", "n"},
-        {"IIf(1 = 1, 'y', 1 / 0)", "y"},  // the other branch would fail
-        {"Nz(Null, 'boş')", "boş"},
-        {"Nz(Null) & '|'", "|"},
-        {"Nz(3, 1 / 0)", "3"},
-        {"Switch(1 > 2, 'a', 2 > 1, 'b')", "b"},
-        {"Switch(1 > 2, 'a')", "NULL"},
-        {"Choose(2, 'p', 'q', 'r')", "q"},
-        {"Choose(4, 'p', 'q', 'r')", "NULL"},
-    });
+                      {"IIf(Null, 'y', 'n')", "n"},
+                      {"IIf(1 = 1, 'y', 1 / 0)", "y"},  // the other branch would fail
+                      {"Nz(Null, 'boş')", "boş"},
+                      {"Nz(Null) & '|'", "|"},
+                      {"Nz(3, 1 / 0)", "3"},
+                      {"Switch(1 > 2, 'a', 2 > 1, 'b')", "b"},
+                      {"Switch(1 > 2, 'a')", "NULL"},
+                      {"Choose(2, 'p', 'q', 'r')", "q"},
+                      {"Choose(4, 'p', 'q', 'r')", "NULL"},
+                  });
 }
 
 TEST(AccessFunctions, TextFunctionsCountCharacters) {
     SqliteDb db;
     expectAll(db, {
-        {"Len('Şişli')", "5"},               {"Len(12.5)", "4"},               {"Len(Null)", "NULL"},
-        {"Left('İstanbul', 2)", "İs"},       {"Right('İstanbul', 3)", "bul"},  {"Mid('İstanbul', 2, 3)", "sta"},
-        {"Mid('abc', 2)", "bc"},             {"Mid('abc', 5)", ""},            {"Left(Null, 2)", "NULL"},
-        {"UCase('ılık')", "ILIK"},           {"LCase('İSTANBUL')", "istanbul"}, {"UCase(Null)", "NULL"},
-        {"Trim('  a b  ') & '|'", "a b|"},   {"LTrim('  a ') & '|'", "a |"},   {"RTrim(' a  ') & '|'", " a|"},
-        {"InStr('Ankara', 'k')", "3"},       {"InStr('ANKARA', 'ara')", "4"},  {"InStr(3, 'abcabc', 'a')", "4"},
-        {"InStr('abc', 'z')", "0"},          {"InStr(1, 'ABC', 'b', 0)", "0"}, {"InStr('ŞIK', 'ık')", "2"},
-        {"Replace('a-b-c', '-', '+')", "a+b+c"}, {"Space(3) & '|'", "   |"},   {"String(3, '*')", "***"},
-        {"String(2, 65)", "AA"},             {"Chr(351)", "ş"},                {"Asc('A')", "65"},
-    });
+                      {"Len('Şişli')", "5"},
+                      {"Len(12.5)", "4"},
+                      {"Len(Null)", "NULL"},
+                      {"Left('İstanbul', 2)", "İs"},
+                      {"Right('İstanbul', 3)", "bul"},
+                      {"Mid('İstanbul', 2, 3)", "sta"},
+                      {"Mid('abc', 2)", "bc"},
+                      {"Mid('abc', 5)", ""},
+                      {"Left(Null, 2)", "NULL"},
+                      {"UCase('ılık')", "ILIK"},
+                      {"LCase('İSTANBUL')", "istanbul"},
+                      {"UCase(Null)", "NULL"},
+                      {"Trim('  a b  ') & '|'", "a b|"},
+                      {"LTrim('  a ') & '|'", "a |"},
+                      {"RTrim(' a  ') & '|'", " a|"},
+                      {"InStr('Ankara', 'k')", "3"},
+                      {"InStr('ANKARA', 'ara')", "4"},
+                      {"InStr(3, 'abcabc', 'a')", "4"},
+                      {"InStr('abc', 'z')", "0"},
+                      {"InStr(1, 'ABC', 'b', 0)", "0"},
+                      {"InStr('ŞIK', 'ık')", "2"},
+                      {"Replace('a-b-c', '-', '+')", "a+b+c"},
+                      {"Space(3) & '|'", "   |"},
+                      {"String(3, '*')", "***"},
+                      {"String(2, 65)", "AA"},
+                      {"Chr(351)", "ş"},
+                      {"Asc('A')", "65"},
+                  });
 }
 
 TEST(AccessFunctions, ConversionsAndRoundingAreBankers) {
     SqliteDb db;
     expectAll(db, {
-        {"CStr(1.5)", "1.5"},     {"CStr(-1)", "-1"},        {"CLng(2.5)", "2"},       {"CLng(3.5)", "4"},
-        {"CInt('12')", "12"},     {"CDbl('1,5')", "1.5"},    {"CCur(1.23456)", "1.2346"}, {"CBool(5)", "-1"},
-        {"CBool('False')", "0"},  {"IsNull(Null)", "-1"},    {"IsNull(0)", "0"},
-        {"Int(-2.5)", "-3.0"},    {"Fix(-2.5)", "-2.0"},     {"Int(7)", "7"},          {"Abs(-3)", "3"},
-        {"Round(2.5)", "2.0"},    {"Round(3.5)", "4.0"},     {"Round(-2.5)", "-2.0"},  {"Round(2.345, 2)", "2.34"},
-        {"Round(2.3451, 2)", "2.35"}, {"Sgn(-0.5)", "-1"},   {"Sqr(16)", "4.0"},
-        {"Val('  12 34abc')", "1234"}, {"Val('1.5e2x')", "150"}, {"Val('&H1F')", "31"}, {"Val('abc')", "0"},
-    });
+                      {"CStr(1.5)", "1.5"},
+                      {"CStr(-1)", "-1"},
+                      {"CLng(2.5)", "2"},
+                      {"CLng(3.5)", "4"},
+                      {"CInt('12')", "12"},
+                      {"CDbl('1,5')", "1.5"},
+                      {"CCur(1.23456)", "1.2346"},
+                      {"CBool(5)", "-1"},
+                      {"CBool('False')", "0"},
+                      {"IsNull(Null)", "-1"},
+                      {"IsNull(0)", "0"},
+                      {"Int(-2.5)", "-3.0"},
+                      {"Fix(-2.5)", "-2.0"},
+                      {"Int(7)", "7"},
+                      {"Abs(-3)", "3"},
+                      {"Round(2.5)", "2.0"},
+                      {"Round(3.5)", "4.0"},
+                      {"Round(-2.5)", "-2.0"},
+                      {"Round(2.345, 2)", "2.34"},
+                      {"Round(2.3451, 2)", "2.35"},
+                      {"Sgn(-0.5)", "-1"},
+                      {"Sqr(16)", "4.0"},
+                      {"Val('  12 34abc')", "1234"},
+                      {"Val('1.5e2x')", "150"},
+                      {"Val('&H1F')", "31"},
+                      {"Val('abc')", "0"},
+                  });
 }
 
 TEST(AccessFunctions, DateFunctionsWorkOnSerialDates) {
     SqliteDb db;
     expectAll(db, {
-        {"Year(#2024-03-05#)", "2024"},   {"Month('05.03.2024')", "3"},  {"Day(#3/5/2024#)", "5"},
-        {"Hour(#2024-03-05 14:07:09#)", "14"}, {"Minute(#2024-03-05 14:07:09#)", "7"},
-        {"Second(#2024-03-05 14:07:09#)", "9"}, {"Year(Null)", "NULL"},
-        {"Weekday(#2024-03-05#)", "3"},   {"Weekday(#2024-03-05#, 2)", "2"},
-        {"DateDiff('d', #2024-01-01#, #2024-03-01#)", "60"},
-        {"DateDiff('d', #2024-03-01#, #2024-01-01#)", "-60"},
-        {"DateDiff('m', #2024-01-31#, #2024-02-01#)", "1"},
-        {"DateDiff('yyyy', #2024-12-31#, #2025-01-01#)", "1"},
-        {"DateDiff('h', #2024-01-01 23:59#, #2024-01-02 00:01#)", "1"},
-        {"DateDiff('ww', #2024-03-02#, #2024-03-03#)", "1"},
-        {"DateDiff('w', #2024-03-01#, #2024-03-14#)", "1"},
-        {"DateDiff(\"d\",#2024-03-01#,#2024-03-02 23:00#)", "1"},
-        {"Format(DateAdd('m', 1, #2024-01-31#), 'yyyy-mm-dd')", "2024-02-29"},
-        {"Format(DateAdd('yyyy', 1, #2024-02-29#), 'yyyy-mm-dd')", "2025-02-28"},
-        {"Format(DateAdd('d', -1, #2024-03-01#), 'dd/mm/yyyy')", "29.02.2024"},
-        {"Format(DateAdd('n', 90, #2024-03-01 23:00#), 'yyyy-mm-dd hh:nn')", "2024-03-02 00:30"},
-        {"DatePart('q', #2024-08-01#)", "3"}, {"DatePart('y', #2024-03-01#)", "61"},
-        {"DatePart('ww', #2024-01-06#)", "1"}, {"DatePart('ww', #2024-01-07#)", "2"},
-        {"DatePart(\"yyyy\", #2024-08-01#)", "2024"},
-        {"Format(DateSerial(2024, 14, 1), 'yyyy-mm-dd')", "2025-02-01"},
-        {"Format(DateSerial(2024, 3, 0), 'yyyy-mm-dd')", "2024-02-29"},
-        {"DateSerial(24, 1, 1)", "45292.0"},
-        {"CDate('05.03.2024') = #3/5/2024#", "-1"},
-        {"#2024-03-05 14.07.09# = DateAdd('s', 50829, #2024-03-05#)", "-1"},
-        {"Date() = Int(Now())", "-1"}, {"Time() < 1", "-1"},
-    });
+                      {"Year(#2024-03-05#)", "2024"},
+                      {"Month('05.03.2024')", "3"},
+                      {"Day(#3/5/2024#)", "5"},
+                      {"Hour(#2024-03-05 14:07:09#)", "14"},
+                      {"Minute(#2024-03-05 14:07:09#)", "7"},
+                      {"Second(#2024-03-05 14:07:09#)", "9"},
+                      {"Year(Null)", "NULL"},
+                      {"Weekday(#2024-03-05#)", "3"},
+                      {"Weekday(#2024-03-05#, 2)", "2"},
+                      {"DateDiff('d', #2024-01-01#, #2024-03-01#)", "60"},
+                      {"DateDiff('d', #2024-03-01#, #2024-01-01#)", "-60"},
+                      {"DateDiff('m', #2024-01-31#, #2024-02-01#)", "1"},
+                      {"DateDiff('yyyy', #2024-12-31#, #2025-01-01#)", "1"},
+                      {"DateDiff('h', #2024-01-01 23:59#, #2024-01-02 00:01#)", "1"},
+                      {"DateDiff('ww', #2024-03-02#, #2024-03-03#)", "1"},
+                      {"DateDiff('w', #2024-03-01#, #2024-03-14#)", "1"},
+                      {"DateDiff(\"d\",#2024-03-01#,#2024-03-02 23:00#)", "1"},
+                      {"Format(DateAdd('m', 1, #2024-01-31#), 'yyyy-mm-dd')", "2024-02-29"},
+                      {"Format(DateAdd('yyyy', 1, #2024-02-29#), 'yyyy-mm-dd')", "2025-02-28"},
+                      {"Format(DateAdd('d', -1, #2024-03-01#), 'dd/mm/yyyy')", "29.02.2024"},
+                      {"Format(DateAdd('n', 90, #2024-03-01 23:00#), 'yyyy-mm-dd hh:nn')", "2024-03-02 00:30"},
+                      {"DatePart('q', #2024-08-01#)", "3"},
+                      {"DatePart('y', #2024-03-01#)", "61"},
+                      {"DatePart('ww', #2024-01-06#)", "1"},
+                      {"DatePart('ww', #2024-01-07#)", "2"},
+                      {"DatePart(\"yyyy\", #2024-08-01#)", "2024"},
+                      {"Format(DateSerial(2024, 14, 1), 'yyyy-mm-dd')", "2025-02-01"},
+                      {"Format(DateSerial(2024, 3, 0), 'yyyy-mm-dd')", "2024-02-29"},
+                      {"DateSerial(24, 1, 1)", "45292.0"},
+                      {"CDate('05.03.2024') = #3/5/2024#", "-1"},
+                      {"#2024-03-05 14.07.09# = DateAdd('s', 50829, #2024-03-05#)", "-1"},
+                      {"Date() = Int(Now())", "-1"},
+                      {"Time() < 1", "-1"},
+                  });
 }
 
 TEST(AccessFunctions, FormatUsesTurkishRegionalSettings) {
     SqliteDb db;
     expectAll(db, {
-        {"Format(#2024-03-05 14:07:09#, 'dddd d mmmm yyyy')", "Salı 5 Mart 2024"},
-        {"Format(#2024-03-05 14:07:09#, 'Short Date')", "05.03.2024"},
-        {"Format(#2024-03-05 14:07:09#, 'General Date')", "05.03.2024 14:07:09"},
-        {"Format(#2024-03-05 14:07:09#, 'hh:nn AM/PM')", "02:07 PM"},
-        {"Format(#2024-03-05#, 'dd-mmm-yy')", "05-Mar-24"},
-        {"Format(#2024-03-05 14:07:09#, 'h \"saat\" m \"dakika\"')", "14 saat 7 dakika"},
-        {"Format(1234567.891, '#,##0.00')", "1.234.567,89"},
-        {"Format(0.5, '0%')", "50%"},
-        {"Format(-3, '0.0;(0.0)')", "(3,0)"},
-        {"Format(0, '0;-0;\"sıfır\"')", "sıfır"},
-        {"Format(2.5, '0')", "3"},
-        {"Format(1234.5)", "1234,5"},
-        {"Format(1234.5, 'Standard')", "1.234,50"},
-        {"Format(12345, '0.00E+00')", "1,23E+04"},
-        {"Format('abc', '>')", "ABC"},
-        {"Format(Null, '0')", "NULL"},
-    });
+                      {"Format(#2024-03-05 14:07:09#, 'dddd d mmmm yyyy')", "Salı 5 Mart 2024"},
+                      {"Format(#2024-03-05 14:07:09#, 'Short Date')", "05.03.2024"},
+                      {"Format(#2024-03-05 14:07:09#, 'General Date')", "05.03.2024 14:07:09"},
+                      {"Format(#2024-03-05 14:07:09#, 'hh:nn AM/PM')", "02:07 PM"},
+                      {"Format(#2024-03-05#, 'dd-mmm-yy')", "05-Mar-24"},
+                      {"Format(#2024-03-05 14:07:09#, 'h \"saat\" m \"dakika\"')", "14 saat 7 dakika"},
+                      {"Format(1234567.891, '#,##0.00')", "1.234.567,89"},
+                      {"Format(0.5, '0%')", "50%"},
+                      {"Format(-3, '0.0;(0.0)')", "(3,0)"},
+                      {"Format(0, '0;-0;\"sıfır\"')", "sıfır"},
+                      {"Format(2.5, '0')", "3"},
+                      {"Format(1234.5)", "1234,5"},
+                      {"Format(1234.5, 'Standard')", "1.234,50"},
+                      {"Format(12345, '0.00E+00')", "1,23E+04"},
+                      {"Format('abc', '>')", "ABC"},
+                      {"Format(Null, '0')", "NULL"},
+                  });
 }
 
 TEST(AccessFunctions, FailuresBecomeStatementErrors) {
@@ -191,14 +263,15 @@ TEST(AccessFunctions, FailuresBecomeStatementErrors) {
 
 TEST(AccessFunctions, AggregatesOfAccess) {
     SqliteDb db;
-    db.exec("CREATE TABLE t (g TEXT COLLATE JETTEXT, v REAL);"
-            "INSERT INTO t VALUES ('a', 2), ('A', 4), ('a', NULL), ('b', 4), ('b', 5), ('b', 6);");
+    db.exec(
+        "CREATE TABLE t (g TEXT COLLATE JETTEXT, v REAL);"
+        "INSERT INTO t VALUES ('a', 2), ('A', 4), ('a', NULL), ('b', 4), ('b', 5), ('b', 6);");
     SqliteStatement st = db.prepare(rewriteAccessSql(
         "SELECT g, Count(v), First(v), Last(v), StDev(v), StDevP(v), Var(v), VarP(v) FROM t GROUP BY g ORDER BY g"));
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.columnInt(1), 2);  // 'a' and 'A' form one group; Count skips Null
     EXPECT_EQ(st.columnDouble(2), 2.0);
-    EXPECT_TRUE(st.isNull(3));      // Last is the last row's value, Null included
+    EXPECT_TRUE(st.isNull(3));  // Last is the last row's value, Null included
     EXPECT_DOUBLE_EQ(st.columnDouble(4), std::sqrt(2.0));
     EXPECT_DOUBLE_EQ(st.columnDouble(5), 1.0);
     EXPECT_DOUBLE_EQ(st.columnDouble(6), 2.0);

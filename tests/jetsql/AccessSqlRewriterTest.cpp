@@ -16,8 +16,7 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
     const Case cases[] = {
         // names, strings, booleans, comparisons
         {"Select * from baglantiAyar ", R"(SELECT * FROM "baglantiAyar")"},
-        {"SELECT [Şirket Adı], t.[a\"b] FROM [Tbl 1] AS t",
-         R"(SELECT "Şirket Adı", "t"."a""b" FROM "Tbl 1" AS "t")"},
+        {"SELECT [Şirket Adı], t.[a\"b] FROM [Tbl 1] AS t", R"(SELECT "Şirket Adı", "t"."a""b" FROM "Tbl 1" AS "t")"},
         {"SELECT \"it's\", 'say \"\"hi\"\"', \"a\"\"b\"", R"(SELECT 'it''s', 'say ""hi""', 'a"b')"},
         {"SELECT a FROM t WHERE Silindi=False and Varsayilan=True",
          R"(SELECT "a" FROM "t" WHERE (("Silindi" = 0) AND ("Varsayilan" = -1)))"},

@@ -55,9 +55,9 @@ protected:
 using Rows = std::vector<std::string>;
 
 TEST_F(CompanyQueries, CompanyAndPeriodListsAsThePanelWritesThem) {
-    EXPECT_EQ(rows("Select \nSirketID,SirketAdi,Varsayilan\n  FROM fr_SirketKarti \nWhere Silindi=False \n"),
-              (Rows{"1|Zeytin Gıda|0", "2|Şişli Ticaret|-1", "4|ısparta Halı|0", "5|İzmir Lojistik|0",
-                    "6|Cem Otomotiv|0"}));
+    EXPECT_EQ(
+        rows("Select \nSirketID,SirketAdi,Varsayilan\n  FROM fr_SirketKarti \nWhere Silindi=False \n"),
+        (Rows{"1|Zeytin Gıda|0", "2|Şişli Ticaret|-1", "4|ısparta Halı|0", "5|İzmir Lojistik|0", "6|Cem Otomotiv|0"}));
     EXPECT_EQ(rows("Select \nDonemID,BagliSirketID,Varsayilan,DonemKodu\n  FROM fr_SirketDonem \n"
                    "Where Silindi=False and BagliSirketID=2\n"),
               (Rows{"1|2|0|2023", "2|2|-1|2024"}));
@@ -94,8 +94,7 @@ TEST_F(CompanyQueries, GroupingAndDistinctIgnoreCase) {
     EXPECT_EQ(rows("SELECT Count(*) FROM fr_SirketKarti WHERE SirketAdi = 'Cem Otomotiv'"), (Rows{"2"}));
     EXPECT_EQ(rows("SELECT Min(SirketID), Count(*) FROM fr_SirketKarti WHERE SirketAdi Like 'c*' GROUP BY SirketAdi"),
               (Rows{"7|1", "6|2"}));
-    EXPECT_EQ(rows("SELECT DISTINCT SirketAdi FROM fr_SirketKarti WHERE SirketID IN (6, 8)"),
-              (Rows{"Cem Otomotiv"}));
+    EXPECT_EQ(rows("SELECT DISTINCT SirketAdi FROM fr_SirketKarti WHERE SirketID IN (6, 8)"), (Rows{"Cem Otomotiv"}));
 }
 
 TEST_F(CompanyQueries, DateLiteralsOfTheHelperModuleCompareWithStoredDates) {
@@ -107,8 +106,9 @@ TEST_F(CompanyQueries, DateLiteralsOfTheHelperModuleCompareWithStoredDates) {
 }
 
 TEST_F(CompanyQueries, NullSafeSumOfTheAccessDialect) {
-    db.exec("CREATE TABLE Hareket (Tutar REAL, HareketTurKodu INTEGER);"
-            "INSERT INTO Hareket VALUES (10.5, 1), (4.5, 3), (20, 150)");
+    db.exec(
+        "CREATE TABLE Hareket (Tutar REAL, HareketTurKodu INTEGER);"
+        "INSERT INTO Hareket VALUES (10.5, 1), (4.5, 3), (20, 150)");
     EXPECT_EQ(rows("SELECT  IIF( sum(Tutar) IS NOT NULL , sum(Tutar) , 0.0 )  FROM Hareket WHERE HareketTurKodu = 99"),
               (Rows{"0.0"}));
     EXPECT_EQ(rows("SELECT IIF (sum(Tutar) IS NOT NULL , sum(Tutar) , 0.0) FROM Hareket WHERE "
@@ -117,8 +117,9 @@ TEST_F(CompanyQueries, NullSafeSumOfTheAccessDialect) {
 }
 
 TEST_F(CompanyQueries, WritesThroughRewrittenStatements) {
-    rows("INSERT INTO fr_SirketDonem (DonemID, BagliSirketID, Varsayilan, DonemKodu, Silindi) "
-         "VALUES (9, 1, True, \"2025\", False)");
+    rows(
+        "INSERT INTO fr_SirketDonem (DonemID, BagliSirketID, Varsayilan, DonemKodu, Silindi) "
+        "VALUES (9, 1, True, \"2025\", False)");
     rows("UPDATE fr_SirketDonem SET Varsayilan = False WHERE BagliSirketID = 1 AND DonemKodu <> '2025'");
     rows("DELETE * FROM fr_SirketDonem WHERE Silindi = True");
     EXPECT_EQ(rows("SELECT DonemID, Varsayilan FROM fr_SirketDonem ORDER BY DonemID"),

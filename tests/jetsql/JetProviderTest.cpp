@@ -28,9 +28,9 @@ protected:
 
     void SetUp() override {
         registerJetProvider();
-        dir = std::filesystem::temp_directory_path() /
-              ("kavro-provider-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("kavro-provider-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         dirVeri = QString::fromStdString(dir.string()) + "/";
@@ -38,10 +38,12 @@ protected:
         options.password = kPassword;
         jet::Database::create(dir.string() + "/kavroData.fdb", options);
         JetSqlSession s(dir.string() + "/kavroData.fdb", {std::string(kPassword), false});
-        s.execute("CREATE TABLE fr_SirketKarti (SirketID COUNTER PRIMARY KEY, SirketAdi TEXT(225), "
-                  "Varsayilan YESNO, Silindi YESNO, Kurulus DATETIME, Sermaye CURRENCY)");
-        s.execute("INSERT INTO fr_SirketKarti (SirketAdi, Varsayilan, Silindi, Kurulus, Sermaye) VALUES "
-                  "('Zeytin Gıda', False, False, #1/2/2020#, 1000)");
+        s.execute(
+            "CREATE TABLE fr_SirketKarti (SirketID COUNTER PRIMARY KEY, SirketAdi TEXT(225), "
+            "Varsayilan YESNO, Silindi YESNO, Kurulus DATETIME, Sermaye CURRENCY)");
+        s.execute(
+            "INSERT INTO fr_SirketKarti (SirketAdi, Varsayilan, Silindi, Kurulus, Sermaye) VALUES "
+            "('Zeytin Gıda', False, False, #1/2/2020#, 1000)");
         s.execute("INSERT INTO fr_SirketKarti (SirketAdi, Varsayilan, Silindi) VALUES ('Şişli Ticaret', True, False)");
         s.execute("INSERT INTO fr_SirketKarti (SirketAdi, Varsayilan, Silindi) VALUES ('Silinmiş', True, True)");
         connection.SetLoginPrompt(false);

@@ -36,7 +36,8 @@ TEST(JetSql, EveryFixtureTableReadsAsTheEngineScansIt) {
                     const jet::Value got = q->value(i);
                     if (std::holds_alternative<float>(expected)) {
                         EXPECT_EQ(std::get<float>(expected), static_cast<float>(std::get<double>(got)));
-                    } else if (std::holds_alternative<jet::Decimal>(expected) || std::holds_alternative<jet::Guid>(expected) ||
+                    } else if (std::holds_alternative<jet::Decimal>(expected) ||
+                               std::holds_alternative<jet::Guid>(expected) ||
                                std::holds_alternative<jet::ExtDateTime>(expected) ||
                                std::holds_alternative<uint8_t>(expected) || std::holds_alternative<int16_t>(expected)) {
                         EXPECT_FALSE(jet::isNull(got)) << file << " " << name << " column " << i;
@@ -68,13 +69,16 @@ TEST(JetSql, TextSeeksFindWhatScansFindInEveryFormat) {
                 const std::string column = "[" + name + "].[" + c->name + "]";
                 for (std::string text : rowsOf(s, "SELECT DISTINCT " + column + " FROM [" + name + "]")) {
                     // A literal holds no control characters.
-                    if (text == "NULL" || std::any_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; }))
+                    if (text == "NULL" ||
+                        std::any_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; }))
                         continue;
-                    for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, "'");
+                    for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
+                        text.insert(at, "'");
                     const uint64_t before = s.statistics().indexSeeks;
                     const Rows seek = rowsOf(s, "SELECT * FROM [" + name + "] WHERE " + column + " = '" + text + "'");
                     EXPECT_EQ(before + 1, s.statistics().indexSeeks) << file << " " << column;
-                    EXPECT_EQ(rowsOf(s, "SELECT * FROM [" + name + "] WHERE " + column + " & '' = '" + text + "'"), seek)
+                    EXPECT_EQ(rowsOf(s, "SELECT * FROM [" + name + "] WHERE " + column + " & '' = '" + text + "'"),
+                              seek)
                         << file << " " << column << " = " << text;
                     ++seeks;
                 }
@@ -127,13 +131,13 @@ TEST_F(IndexFixture, IndexedConditionsSeekInsteadOfScanning) {
         uint64_t rowsRead;
     };
     const Case cases[] = {
-        {"SELECT * FROM Table1 WHERE otherfk1 = 1", 2, 1, 2},                // non-unique index
-        {"SELECT * FROM Table3 WHERE id = 12", 1, 1, 1},                     // primary key
-        {"SELECT * FROM Table3 WHERE id = 12.5", 0, 1, 0},                   // no Long equals it
-        {"SELECT * FROM Table3 WHERE id > 10 AND id <= 12", 2, 1, 2},        // range
-        {"SELECT * FROM Table3 WHERE id >= 11.5", 2, 1, 2},                  // bound rounded inwards
-        {"SELECT * FROM Table3 WHERE 11 < id", 2, 1, 2},                     // operands swapped
-        {"SELECT * FROM Table3 WHERE id = '13'", 1, 1, 1},                   // numeric text
+        {"SELECT * FROM Table1 WHERE otherfk1 = 1", 2, 1, 2},          // non-unique index
+        {"SELECT * FROM Table3 WHERE id = 12", 1, 1, 1},               // primary key
+        {"SELECT * FROM Table3 WHERE id = 12.5", 0, 1, 0},             // no Long equals it
+        {"SELECT * FROM Table3 WHERE id > 10 AND id <= 12", 2, 1, 2},  // range
+        {"SELECT * FROM Table3 WHERE id >= 11.5", 2, 1, 2},            // bound rounded inwards
+        {"SELECT * FROM Table3 WHERE 11 < id", 2, 1, 2},               // operands swapped
+        {"SELECT * FROM Table3 WHERE id = '13'", 1, 1, 1},             // numeric text
         {"SELECT * FROM Table3 WHERE id = Null", 0, 1, 0},
     };
     for (const Case& c : cases) {
@@ -168,8 +172,9 @@ TEST_F(IndexFixture, RowidFindsTheRowAndOnlyThatRow) {
 TEST(JetSql, TextComparesWithoutRegardToCaseTurkishLettersIncluded) {
     JetSqlSession s(jettest::fixture("V2000_indexTestV2000.mdb"));
     EXPECT_EQ((Rows{"1"}), rowsOf(s, "SELECT Count(*) FROM Table2 WHERE data = 'FOO1'"));
-    EXPECT_EQ((Rows{"1"}), rowsOf(s, "SELECT Count(*) FROM Table2 WHERE 'ŞIŞLI' = 'şişli' AND 'ÇÖĞÜ' = 'çöğü' "
-                                     "AND 'a' < 'B' AND 'ç' > 'c' AND 'Ö' LIKE 'ö*' AND id = 0"));
+    EXPECT_EQ((Rows{"1"}), rowsOf(s,
+                                  "SELECT Count(*) FROM Table2 WHERE 'ŞIŞLI' = 'şişli' AND 'ÇÖĞÜ' = 'çöğü' "
+                                  "AND 'a' < 'B' AND 'ç' > 'c' AND 'Ö' LIKE 'ö*' AND id = 0"));
 }
 
 TEST(JetSql, ErrorsNameTheFileAndWhatFailed) {

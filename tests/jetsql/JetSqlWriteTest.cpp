@@ -28,9 +28,9 @@ using kavrotest::commandOutput;
 class Writes : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("kavro-jetsql-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("kavro-jetsql-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         path = (dir / "data.mdb").string();
@@ -56,13 +56,15 @@ TEST_F(Writes, InsertUpdateDeleteAndReadBack) {
     EXPECT_EQ(1, s->execute("INSERT INTO fr_SirketKarti (SirketAdi, Silindi) VALUES (\"çamlıca yapı\", True)"));
     EXPECT_EQ(2, s->execute("INSERT INTO fr_SirketKarti (SirketAdi, Bakiye) "
                             "SELECT SirketAdi & ' 2', Bakiye FROM fr_SirketKarti"));
-    EXPECT_EQ((Rows{"1|Şişli Ticaret|-1|0|12.5", "2|çamlıca yapı|0|-1|NULL", "3|Şişli Ticaret 2|0|0|12.5",
-                    "4|çamlıca yapı 2|0|0|NULL"}),
-              rowsOf(*s, "SELECT SirketID, SirketAdi, Varsayilan, Silindi, Bakiye FROM fr_SirketKarti ORDER BY SirketID"));
+    EXPECT_EQ(
+        (Rows{"1|Şişli Ticaret|-1|0|12.5", "2|çamlıca yapı|0|-1|NULL", "3|Şişli Ticaret 2|0|0|12.5",
+              "4|çamlıca yapı 2|0|0|NULL"}),
+        rowsOf(*s, "SELECT SirketID, SirketAdi, Varsayilan, Silindi, Bakiye FROM fr_SirketKarti ORDER BY SirketID"));
     EXPECT_EQ((Rows{"1"}), rowsOf(*s, "SELECT SirketID FROM fr_SirketKarti WHERE SirketAdi = 'ŞIŞLI TICARET'"));
     EXPECT_EQ((Rows{"2024|3|15|10|30"}),
-              rowsOf(*s, "SELECT Year(Acilis), Month(Acilis), Day(Acilis), Hour(Acilis), Minute(Acilis) "
-                         "FROM fr_SirketKarti WHERE Varsayilan = True"));
+              rowsOf(*s,
+                     "SELECT Year(Acilis), Month(Acilis), Day(Acilis), Hour(Acilis), Minute(Acilis) "
+                     "FROM fr_SirketKarti WHERE Varsayilan = True"));
 
     EXPECT_EQ(2, s->execute("UPDATE fr_SirketKarti SET Bakiye = Nz(Bakiye, 0) + 1, Notlar = 'güncel' "
                             "WHERE SirketAdi LIKE '*2'"));
@@ -82,7 +84,8 @@ TEST_F(Writes, AFailingStatementLeavesNothingBehind) {
     // The third row is too long for its column: none of the three stays.
     const std::string tooLong(300, 'x');
     EXPECT_THROW(s->execute("INSERT INTO fr_SirketKarti (SirketAdi) SELECT 'B' FROM fr_SirketKarti UNION ALL "
-                            "SELECT 'C' FROM fr_SirketKarti UNION ALL SELECT '" + tooLong + "' FROM fr_SirketKarti"),
+                            "SELECT 'C' FROM fr_SirketKarti UNION ALL SELECT '" +
+                            tooLong + "' FROM fr_SirketKarti"),
                  JetSqlError);
     EXPECT_THROW(s->execute("UPDATE fr_SirketKarti SET SirketAdi = '" + tooLong + "'"), JetSqlError);
     EXPECT_THROW(s->execute("INSERT INTO fr_SirketKarti (SirketID, SirketAdi) VALUES (1, 'duplicate key')"),
@@ -130,8 +133,9 @@ TEST_F(Writes, AFailedCommitFailsTheStatement) {
 TEST_F(Writes, CreateAndDropTableAreSeenByOtherSessions) {
     JetSqlSession other(path);
     EXPECT_EQ((Rows{"0"}), rowsOf(other, "SELECT Count(*) FROM fr_SirketKarti"));
-    s->execute("CREATE TABLE fr_SirketDonem (DonemID AUTOINCREMENT, BagliSirketID LONG, DonemKodu TEXT(20), "
-               "Silindi YESNO, CONSTRAINT pk PRIMARY KEY (DonemID))");
+    s->execute(
+        "CREATE TABLE fr_SirketDonem (DonemID AUTOINCREMENT, BagliSirketID LONG, DonemKodu TEXT(20), "
+        "Silindi YESNO, CONSTRAINT pk PRIMARY KEY (DonemID))");
     s->execute("INSERT INTO fr_SirketDonem (BagliSirketID, DonemKodu) VALUES (7, '2024')");
     s->execute("INSERT INTO fr_SirketKarti (SirketAdi) VALUES ('X')");
     EXPECT_EQ((Rows{"1"}), rowsOf(other, "SELECT Count(*) FROM fr_SirketKarti"));
@@ -159,15 +163,16 @@ TEST_F(Writes, WriteRowConvertsAndReturnsTheStoredRow) {
 }
 
 TEST_F(Writes, IndexSeeksFindRowsTheEngineWrote) {
-    for (int i = 0; i < 2; ++i) s->execute("INSERT INTO fr_SirketKarti (SirketAdi) VALUES ('r" + std::to_string(i) + "')");
+    for (int i = 0; i < 2; ++i)
+        s->execute("INSERT INTO fr_SirketKarti (SirketAdi) VALUES ('r" + std::to_string(i) + "')");
     EXPECT_EQ((Rows{"r1"}), rowsOf(*s, "SELECT SirketAdi FROM fr_SirketKarti WHERE SirketID = 2"));
     EXPECT_EQ((Rows{"1"}), rowsOf(*s, "SELECT Count(*) FROM fr_SirketKarti WHERE SirketID > 1 AND SirketID < 3"));
 }
 
 TEST_F(Writes, CurrencyIndexSeeksFindWhatAScanFinds) {
     s->execute("CREATE TABLE Fiyat (ID COUNTER PRIMARY KEY, Tutar CURRENCY, CONSTRAINT TutarU UNIQUE (Tutar))");
-    const std::vector<std::string> amounts{"-0.07", "0.01", "0.07", "0.1", "0.29", "0.3", "0.57", "1.15", "2.675",
-                                           "19.99", "1234.56", "922337203685.47"};
+    const std::vector<std::string> amounts{"-0.07", "0.01", "0.07",  "0.1",   "0.29",    "0.3",
+                                           "0.57",  "1.15", "2.675", "19.99", "1234.56", "922337203685.47"};
     for (const std::string& a : amounts) s->execute("INSERT INTO Fiyat (Tutar) VALUES (" + a + ")");
     for (const std::string& a : amounts) {
         for (const char* op : {"=", ">=", ">", "<=", "<"}) {
@@ -253,10 +258,10 @@ TEST(JetSqlOpen, PasswordIsChecked) {
 // and the file stays sound for the checker and mdbtools.
 TEST_F(Writes, TurkishTextIndexesFindEveryRow) {
     s->execute("CREATE TABLE Parca (No TEXT(3), Ad TEXT(40))");
-    const std::vector<std::string> first{"Şişli", "İzmir", "Çağrı", "Gıda", "Öz", "Ünlü", "Ilgaz", "ıspanak",
-                                         "O'Connor", "abc.def", "Ali Veli", "C-C", "Kaş-Ören", "ĞÜŞİÖÇ"};
-    const std::vector<std::string> second{"Ticaret", "A.Ş.", "Ltd. Şti.", "Sanayi", "Dış Tic.", "ve Ortakları",
-                                          "İnşaat", "Tekstil"};
+    const std::vector<std::string> first{"Şişli",   "İzmir",    "Çağrı",   "Gıda",     "Öz",  "Ünlü",     "Ilgaz",
+                                         "ıspanak", "O'Connor", "abc.def", "Ali Veli", "C-C", "Kaş-Ören", "ĞÜŞİÖÇ"};
+    const std::vector<std::string> second{"Ticaret",  "A.Ş.",         "Ltd. Şti.", "Sanayi",
+                                          "Dış Tic.", "ve Ortakları", "İnşaat",    "Tekstil"};
     for (int i = 0; i < 100; ++i) {
         char no[4];
         std::snprintf(no, sizeof no, "%03d", i);
@@ -300,8 +305,8 @@ TEST_F(Writes, TurkishTextIndexesFindEveryRow) {
 
     // Case, trailing blanks and near misses: the seek finds what a scan finds.
     for (const std::string probe : {"ŞİŞLİ TİCARET 000001", "şişli ticaret 000001", "izmir ticaret 001000   ",
-                                    "ABC.DEF SANAYI 009099", "abcdef Sanayi 009099", "C-C İNŞAAT 011055", "CC İnşaat 011055",
-                                    "Ali Veli - Ali Veli", "Öz - Öz", "oz - oz"}) {
+                                    "ABC.DEF SANAYI 009099", "abcdef Sanayi 009099", "C-C İNŞAAT 011055",
+                                    "CC İnşaat 011055", "Ali Veli - Ali Veli", "Öz - Öz", "oz - oz"}) {
         for (const char* column : {"Kod", "Unvan"}) {
             const std::string where = std::string(column) + " = " + quoted(probe) + " ORDER BY ID";
             EXPECT_EQ(rowsOf(*s, "SELECT ID FROM Cari WHERE " + std::string(column) + " & '' = " + quoted(probe) +

@@ -12,7 +12,9 @@
 namespace jetsql {
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 TEST(JetText, TurkishOrderComparesLikeATurkishDatabase) {
     struct Case {
@@ -23,18 +25,38 @@ TEST(JetText, TurkishOrderComparesLikeATurkishDatabase) {
     const Case cases[] = {
         {"abc", "ABC", 0},
         {"ŞİŞLİ", "şişli", 0},
-        {"ŞİşLİ", "ŞİŞli", 0}, {"Şa", "Şb", -1}, {"Şi", "Şiş", -1},  // shared multi-byte prefixes
+        {"ŞİşLİ", "ŞİŞli", 0},
+        {"Şa", "Şb", -1},
+        {"Şi", "Şiş", -1},  // shared multi-byte prefixes
         {"ÇÖĞÜ", "çöğü", 0},
         {"ISPARTA", "ısparta", 0},     // I pairs with ı
         {"İSTANBUL", "istanbul", 0},   // İ pairs with i
         {"ISTANBUL", "istanbul", -1},  // ı sorts before i
-        {"c", "ç", -1}, {"ç", "d", -1}, {"g", "ğ", -1}, {"ğ", "h", -1}, {"o", "ö", -1},
-        {"ö", "p", -1}, {"s", "ş", -1}, {"ş", "t", -1}, {"u", "ü", -1}, {"ü", "v", -1},
-        {"é", "e", 1}, {"é", "f", -1}, {"e", "É", -1},  // accents count, case does not
-        {"a", "ab", -1}, {"", "a", -1}, {"", "", 0},
-        {"9", "a", -1}, {"-", "0", -1},
-        {"ΑΒΓ", "αβγ", 0}, {"ς", "σ", 0}, {"z", "α", -1},
-        {"МОСКВА", "москва", 0}, {"α", "а", -1}, {"е", "ё", -1}, {"ё", "ж", -1},
+        {"c", "ç", -1},
+        {"ç", "d", -1},
+        {"g", "ğ", -1},
+        {"ğ", "h", -1},
+        {"o", "ö", -1},
+        {"ö", "p", -1},
+        {"s", "ş", -1},
+        {"ş", "t", -1},
+        {"u", "ü", -1},
+        {"ü", "v", -1},
+        {"é", "e", 1},
+        {"é", "f", -1},
+        {"e", "É", -1},  // accents count, case does not
+        {"a", "ab", -1},
+        {"", "a", -1},
+        {"", "", 0},
+        {"9", "a", -1},
+        {"-", "0", -1},
+        {"ΑΒΓ", "αβγ", 0},
+        {"ς", "σ", 0},
+        {"z", "α", -1},
+        {"МОСКВА", "москва", 0},
+        {"α", "а", -1},
+        {"е", "ё", -1},
+        {"ё", "ж", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -53,11 +75,11 @@ TEST(JetText, GeneralOrderTreatsTurkishLettersAsAccentedLatin) {
 }
 
 TEST(JetText, SortsTurkishNamesInAlphabetOrder) {
-    std::vector<std::string> names = {"Zeynep", "şule", "Ömer", "çiğdem", "İlker", "Irmak", "Cem",
-                                      "Ufuk",   "Ümit", "Sibel", "ozan",  "Gül",    "Ğ",     "ılgın"};
+    std::vector<std::string> names = {"Zeynep", "şule", "Ömer",  "çiğdem", "İlker", "Irmak", "Cem",
+                                      "Ufuk",   "Ümit", "Sibel", "ozan",   "Gül",   "Ğ",     "ılgın"};
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return jetCompare(a, b, JetSortOrder::Turkish) < 0; });
-    const std::vector<std::string> expected = {"Cem",  "çiğdem", "Gül",  "Ğ",    "ılgın", "Irmak", "İlker",
+    const std::vector<std::string> expected = {"Cem",  "çiğdem", "Gül",   "Ğ",    "ılgın", "Irmak", "İlker",
                                                "ozan", "Ömer",   "Sibel", "şule", "Ufuk",  "Ümit",  "Zeynep"};
     EXPECT_EQ(names, expected);
 }
@@ -84,18 +106,41 @@ struct LikeCase {
 
 TEST(AccessLike, MatchesAccessAndAnsiWildcards) {
     const LikeCase cases[] = {
-        {"Ankara", "A*", true},        {"ankara", "A*", true},      {"Bursa", "A*", false},
-        {"Ankara", "*ar*", true},      {"Ankara", "%ar%", true},    {"abc", "a?c", true},
-        {"abc", "a_c", true},          {"ac", "a?c", false},        {"a1c", "a#c", true},
-        {"abc", "a#c", false},         {"b", "[a-c]", true},        {"d", "[a-c]", false},
-        {"B", "[a-c]", true},          {"d", "[!a-c]", true},       {"b", "[!a-c]", false},
-        {"a*c", "a[*]c", true},        {"abc", "a[*]c", false},     {"5%", "5[%]", true},
-        {"x", "[xyz]", true},          {"", "*", true},             {"", "", true},
-        {"a", "", false},              {"abc", "abc", true},        {"ABC", "abc", true},
-        {"ŞİŞLİ", "şişli", true},      {"Şişli", "ş*", true},       {"çay", "[c-d]ay", true},
-        {"ISPARTA", "ıs*", true},      {"ISPARTA", "is*", false},   {"aXbXc", "*X*X*", true},
-        {"aXbc", "*X*X*", false},      {"mississippi", "*sip*", true}, {"ab", "a[]b", true},
-        {"é", "e", false},             {"résumé", "r?sum?", true},
+        {"Ankara", "A*", true},
+        {"ankara", "A*", true},
+        {"Bursa", "A*", false},
+        {"Ankara", "*ar*", true},
+        {"Ankara", "%ar%", true},
+        {"abc", "a?c", true},
+        {"abc", "a_c", true},
+        {"ac", "a?c", false},
+        {"a1c", "a#c", true},
+        {"abc", "a#c", false},
+        {"b", "[a-c]", true},
+        {"d", "[a-c]", false},
+        {"B", "[a-c]", true},
+        {"d", "[!a-c]", true},
+        {"b", "[!a-c]", false},
+        {"a*c", "a[*]c", true},
+        {"abc", "a[*]c", false},
+        {"5%", "5[%]", true},
+        {"x", "[xyz]", true},
+        {"", "*", true},
+        {"", "", true},
+        {"a", "", false},
+        {"abc", "abc", true},
+        {"ABC", "abc", true},
+        {"ŞİŞLİ", "şişli", true},
+        {"Şişli", "ş*", true},
+        {"çay", "[c-d]ay", true},
+        {"ISPARTA", "ıs*", true},
+        {"ISPARTA", "is*", false},
+        {"aXbXc", "*X*X*", true},
+        {"aXbc", "*X*X*", false},
+        {"mississippi", "*sip*", true},
+        {"ab", "a[]b", true},
+        {"é", "e", false},
+        {"résumé", "r?sum?", true},
     };
     for (const LikeCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);

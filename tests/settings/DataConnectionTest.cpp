@@ -21,100 +21,100 @@ namespace settingstest {
 namespace {
 
 class DataConnection : public JetWorkspace {
- protected:
-  void SetUp() override {
-    JetWorkspace::SetUp();
-    Bagla_MyConnect.setObjectName("Bagla_MyConnect");
-    Bagla_MyConnect.SetLoginPrompt(false);
-    Bagla_MyConnect.SetMode(cmShareDenyNone);
-    myConnInfo.dbFileName = "kavroData.fdb";
-    myConnInfo.dbFilePassword = dataPassword();
-  }
+protected:
+    void SetUp() override {
+        JetWorkspace::SetUp();
+        Bagla_MyConnect.setObjectName("Bagla_MyConnect");
+        Bagla_MyConnect.SetLoginPrompt(false);
+        Bagla_MyConnect.SetMode(cmShareDenyNone);
+        myConnInfo.dbFileName = "kavroData.fdb";
+        myConnInfo.dbFilePassword = dataPassword();
+    }
 
-  int companyCount() {
-    TADOQuery query;
-    query.SetConnection(&Bagla_MyConnect);
-    query.SQL().SetText("Select count(*) AS Adet FROM fr_SirketKarti");
-    query.Open();
-    return query.FieldByName("Adet")->AsInteger();
-  }
+    int companyCount() {
+        TADOQuery query;
+        query.SetConnection(&Bagla_MyConnect);
+        query.SQL().SetText("Select count(*) AS Adet FROM fr_SirketKarti");
+        query.Open();
+        return query.FieldByName("Adet")->AsInteger();
+    }
 
-  kavro::ui::RecordingUi ui;
-  TADOConnection Bagla_MyConnect;
+    kavro::ui::RecordingUi ui;
+    TADOConnection Bagla_MyConnect;
 };
 
 TEST_F(DataConnection, ASecondCallClosesAndReopensWithTheSameString) {
-  openDataConnection(Bagla_MyConnect);
-  ASSERT_TRUE(Bagla_MyConnect.Connected());
-  EXPECT_EQ(myConnInfo.ConnString, dataConnection());
-  EXPECT_EQ(Bagla_MyConnect.ConnectionString(), dataConnection());
+    openDataConnection(Bagla_MyConnect);
+    ASSERT_TRUE(Bagla_MyConnect.Connected());
+    EXPECT_EQ(myConnInfo.ConnString, dataConnection());
+    EXPECT_EQ(Bagla_MyConnect.ConnectionString(), dataConnection());
 
-  TADOQuery companies;
-  companies.SetConnection(&Bagla_MyConnect);
-  companies.SQL().SetText("Select SirketID, SirketAdi FROM fr_SirketKarti");
-  companies.Open();
+    TADOQuery companies;
+    companies.SetConnection(&Bagla_MyConnect);
+    companies.SQL().SetText("Select SirketID, SirketAdi FROM fr_SirketKarti");
+    companies.Open();
 
-  openDataConnection(Bagla_MyConnect);
-  EXPECT_TRUE(Bagla_MyConnect.Connected());
-  EXPECT_EQ(myConnInfo.ConnString, dataConnection());
-  EXPECT_FALSE(companies.Active()) << "closing the connection closed its query";
-
-  // Shared mode: another session writes while the connection is open.
-  runOnData("INSERT INTO fr_SirketKarti (SirketAdi, Varsayilan, Silindi) VALUES ('Yeni Şirket', False, False)");
-  EXPECT_EQ(companyCount(), 5);
-  EXPECT_TRUE(ui.messages.isEmpty());
-}
-
-TEST_F(DataConnection, AFailedOpenKeepsThePreviousStringAndALaterCallRecovers) {
-  struct Case {
-    const char* name;
-    QString fileName;
-    QString password;
-    QString errorMentions;
-  } failures[] = {
-      {"wrong password", "kavroData.fdb", "yanlış", "password"},
-      {"missing file", "yok.fdb", dataPassword(), "yok.fdb"},
-  };
-  QString lastGood;  // empty, as the settings load leaves it
-  for (const Case& c : failures) {
-    SCOPED_TRACE(c.name);
-    myConnInfo.ConnString = lastGood;
-    myConnInfo.dbFileName = c.fileName;
-    myConnInfo.dbFilePassword = c.password;
-    try {
-      openDataConnection(Bagla_MyConnect);
-      ADD_FAILURE() << "the connection opened";
-    } catch (const EDatabaseError& e) {
-      EXPECT_TRUE(e.Message().contains(c.errorMentions)) << e.Message().toStdString();
-      EXPECT_FALSE(e.Message().contains(dataPassword())) << "no password in messages";
-    }
-    EXPECT_FALSE(Bagla_MyConnect.Connected());
-    EXPECT_EQ(Bagla_MyConnect.ConnectionString(), dataConnectionString(dirVeri(), c.fileName, c.password));
-    EXPECT_EQ(myConnInfo.ConnString, lastGood);
-
-    myConnInfo.dbFileName = "kavroData.fdb";
-    myConnInfo.dbFilePassword = dataPassword();
     openDataConnection(Bagla_MyConnect);
     EXPECT_TRUE(Bagla_MyConnect.Connected());
     EXPECT_EQ(myConnInfo.ConnString, dataConnection());
-    EXPECT_EQ(companyCount(), 4);
-    lastGood = myConnInfo.ConnString;
-  }
+    EXPECT_FALSE(companies.Active()) << "closing the connection closed its query";
+
+    // Shared mode: another session writes while the connection is open.
+    runOnData("INSERT INTO fr_SirketKarti (SirketAdi, Varsayilan, Silindi) VALUES ('Yeni Şirket', False, False)");
+    EXPECT_EQ(companyCount(), 5);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(DataConnection, AFailedOpenKeepsThePreviousStringAndALaterCallRecovers) {
+    struct Case {
+        const char* name;
+        QString fileName;
+        QString password;
+        QString errorMentions;
+    } failures[] = {
+        {"wrong password", "kavroData.fdb", "yanlış", "password"},
+        {"missing file", "yok.fdb", dataPassword(), "yok.fdb"},
+    };
+    QString lastGood;  // empty, as the settings load leaves it
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.name);
+        myConnInfo.ConnString = lastGood;
+        myConnInfo.dbFileName = c.fileName;
+        myConnInfo.dbFilePassword = c.password;
+        try {
+            openDataConnection(Bagla_MyConnect);
+            ADD_FAILURE() << "the connection opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(c.errorMentions)) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(dataPassword())) << "no password in messages";
+        }
+        EXPECT_FALSE(Bagla_MyConnect.Connected());
+        EXPECT_EQ(Bagla_MyConnect.ConnectionString(), dataConnectionString(dirVeri(), c.fileName, c.password));
+        EXPECT_EQ(myConnInfo.ConnString, lastGood);
+
+        myConnInfo.dbFileName = "kavroData.fdb";
+        myConnInfo.dbFilePassword = dataPassword();
+        openDataConnection(Bagla_MyConnect);
+        EXPECT_TRUE(Bagla_MyConnect.Connected());
+        EXPECT_EQ(myConnInfo.ConnString, dataConnection());
+        EXPECT_EQ(companyCount(), 4);
+        lastGood = myConnInfo.ConnString;
+    }
 }
 
 TEST_F(DataConnection, SavedSqlServerSettingsStillOpenTheJetFile) {
-  runOnSettings("INSERT INTO BaglantiAyar (tabloOnEki, sqlserverName, dbType) VALUES ('fr', 'SUNUCU', 'msSQL')");
-  TFonkDB fonkDB;
-  TADOQuery adoBaglantiAyar;
-  declareSettingsFields(adoBaglantiAyar);
-  loadSavedSettings(adoBaglantiAyar, fonkDB, settingsConnection(), dataPassword());
-  ASSERT_EQ(myConnInfo.Db_Type, "msSQL");
+    runOnSettings("INSERT INTO BaglantiAyar (tabloOnEki, sqlserverName, dbType) VALUES ('fr', 'SUNUCU', 'msSQL')");
+    TFonkDB fonkDB;
+    TADOQuery adoBaglantiAyar;
+    declareSettingsFields(adoBaglantiAyar);
+    loadSavedSettings(adoBaglantiAyar, fonkDB, settingsConnection(), dataPassword());
+    ASSERT_EQ(myConnInfo.Db_Type, "msSQL");
 
-  openDataConnection(Bagla_MyConnect);
-  EXPECT_EQ(my_DBType, DbtAccess);
-  EXPECT_TRUE(Bagla_MyConnect.Connected());
-  EXPECT_EQ(myConnInfo.ConnString, dataConnection());
-  EXPECT_EQ(companyCount(), 4);
+    openDataConnection(Bagla_MyConnect);
+    EXPECT_EQ(my_DBType, DbtAccess);
+    EXPECT_TRUE(Bagla_MyConnect.Connected());
+    EXPECT_EQ(myConnInfo.ConnString, dataConnection());
+    EXPECT_EQ(companyCount(), 4);
 }
 
 }  // namespace

@@ -19,44 +19,44 @@
 namespace settingstest {
 
 class JetWorkspace : public ::testing::Test {
- protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-  void SetUp() override;
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
 
-  // Copies the workspace's Veri files into `dir` (created, ending in '/'),
-  // replacing files of the same name.
-  static void copyDataFolderTo(const QString& dir);
+    // Copies the workspace's Veri files into `dir` (created, ending in '/'),
+    // replacing files of the same name.
+    static void copyDataFolderTo(const QString& dir);
 
-  static QString settingsPassword() { return settingsPassword_; }
-  static QString dataPassword() { return dataPassword_; }
+    static QString settingsPassword() { return settingsPassword_; }
+    static QString dataPassword() { return dataPassword_; }
 
-  // The files and connection strings of this test's copy.
-  QString dirVeri() const { return dirVeri_; }
-  QString settingsFile() const;
-  QString dataFile() const;
-  QString settingsConnection() const;
-  QString dataConnection() const;
+    // The files and connection strings of this test's copy.
+    QString dirVeri() const { return dirVeri_; }
+    QString settingsFile() const;
+    QString dataFile() const;
+    QString settingsConnection() const;
+    QString dataConnection() const;
 
-  // Runs one statement through the Jet provider; a failure fails the test.
-  static void run(const QString& connectionString, const QString& sql);
-  void runOnSettings(const QString& sql) const { run(settingsConnection(), sql); }
-  void runOnData(const QString& sql) const { run(dataConnection(), sql); }
+    // Runs one statement through the Jet provider; a failure fails the test.
+    static void run(const QString& connectionString, const QString& sql);
+    void runOnSettings(const QString& sql) const { run(settingsConnection(), sql); }
+    void runOnData(const QString& sql) const { run(dataConnection(), sql); }
 
-  // The rows of `table` as mdbtools reads them: one line per row, fields
-  // separated by ';', texts in double quotes, no header.
-  static QStringList exportedRows(const QString& file, const QString& table);
+    // The rows of `table` as mdbtools reads them: one line per row, fields
+    // separated by ';', texts in double quotes, no header.
+    static QStringList exportedRows(const QString& file, const QString& table);
 
-  // The bytes of a file (empty when it does not exist).
-  static QByteArray contents(const QString& file);
+    // The bytes of a file (empty when it does not exist).
+    static QByteArray contents(const QString& file);
 
-  QTemporaryDir tmp;
+    QTemporaryDir tmp;
 
- private:
-  static std::unique_ptr<QTemporaryDir> workspace_;
-  static QString settingsPassword_;
-  static QString dataPassword_;
-  QString dirVeri_;
+private:
+    static std::unique_ptr<QTemporaryDir> workspace_;
+    static QString settingsPassword_;
+    static QString dataPassword_;
+    QString dirVeri_;
 };
 
 }  // namespace settingstest

@@ -13,9 +13,9 @@ using namespace kavro::sqlhelpers;
 namespace {
 
 struct Case {
-  const char* kind;
-  const char16_t* input;
-  const char16_t* output;
+    const char* kind;
+    const char16_t* input;
+    const char16_t* output;
 };
 
 const Case kCases[] = {
@@ -38,7 +38,7 @@ const Case kCases[] = {
     // MySQL.
     {"mySQL", u"IsTrue=True and Silindi=False and Ad=\"X\"", u"Is1=1 and Silindi=0 and Ad='X'"},
     {"mySQL", u"select top 1 a, TOP 1 b", u"select   a, TOP 1 b"},
-    {"mySQL", u"Select Top True", u"Select  "},            // rule 2 makes the "Top 1" rule 4 removes
+    {"mySQL", u"Select Top True", u"Select  "},               // rule 2 makes the "Top 1" rule 4 removes
     {"mySQL", u"DateDiff(\"d\",A,B)", u"DateDiff('d',A,B)"},  // date parts are SQL Server rules only
     // Access.
     {"Access", u"Select GETDATE(), getdate()", u"Select NOW(), getdate()"},
@@ -56,53 +56,70 @@ const Case kCases[] = {
 };
 
 TEST(DialectTest, TranslatesEachCase) {
-  for (const Case& c : kCases) {
-    const QString kind = QString::fromLatin1(c.kind);
-    SCOPED_TRACE(kind.toStdString() + " | " + QString::fromUtf16(c.input).toStdString());
-    EXPECT_EQ(translateDialect(QString::fromUtf16(c.input), kind), QString::fromUtf16(c.output));
-  }
+    for (const Case& c : kCases) {
+        const QString kind = QString::fromLatin1(c.kind);
+        SCOPED_TRACE(kind.toStdString() + " | " + QString::fromUtf16(c.input).toStdString());
+        EXPECT_EQ(translateDialect(QString::fromUtf16(c.input), kind), QString::fromUtf16(c.output));
+    }
 }
 
 TEST(DialectTest, SecondPassChangesNothingForServerKinds) {
-  for (const Case& c : kCases) {
-    const QString kind = QString::fromLatin1(c.kind);
-    if (kind != u"msSQL" && kind != u"mySQL") continue;
-    const QString once = translateDialect(QString::fromUtf16(c.input), kind);
-    EXPECT_EQ(translateDialect(once, kind), once) << kind.toStdString() << " | " << once.toStdString();
-  }
+    for (const Case& c : kCases) {
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind != u"msSQL" && kind != u"mySQL") continue;
+        const QString once = translateDialect(QString::fromUtf16(c.input), kind);
+        EXPECT_EQ(translateDialect(once, kind), once) << kind.toStdString() << " | " << once.toStdString();
+    }
 }
 
 TEST(DialectTest, AccessRemovalCanJoinANewOccurrenceForTheNextPass) {
-  // Removing the middle 'or' joins "'o" and "r'" into a new "'or'", which this
-  // pass does not look at again; a second pass removes it.
-  const QString once = translateDialect(QStringLiteral("x='o'or'r'"), u"Access");
-  EXPECT_EQ(once, QStringLiteral("x='or'"));
-  EXPECT_EQ(translateDialect(once, u"Access"), QStringLiteral("x="));
+    // Removing the middle 'or' joins "'o" and "r'" into a new "'or'", which this
+    // pass does not look at again; a second pass removes it.
+    const QString once = translateDialect(QStringLiteral("x='o'or'r'"), u"Access");
+    EXPECT_EQ(once, QStringLiteral("x='or'"));
+    EXPECT_EQ(translateDialect(once, u"Access"), QStringLiteral("x="));
 }
 
 TEST(DialectTest, AgreesWithQtReplaceOnMixedText) {
-  // Texts stitched from pieces of every rule, so that matches touch, overlap
-  // and grow or shrink the text; Qt's own replace is the reference.
-  const QStringList pieces = {
-      QStringLiteral("DateDiff(\"d\","), QStringLiteral("DateAdd(\"d\","), QStringLiteral("DATEPART(\"m\","),
-      QStringLiteral("DATEPART(\"yyyy\","), QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("\""),
-      QStringLiteral("Top 1"), QStringLiteral("top "), QStringLiteral("GETDATE()"), QStringLiteral("CASE WHEN "),
-      QStringLiteral(" THEN "), QStringLiteral(" ELSE "), QStringLiteral("0 END"), QStringLiteral("'or'"),
-      QStringLiteral("'O"), QStringLiteral("R'"), QStringLiteral("Tr"), QStringLiteral("ue"), QStringLiteral("x"),
-      QStringLiteral(" "), QStringLiteral("DATE"), QStringLiteral("ş"), QStringLiteral("\r\n")};
-  std::mt19937 random(7);
-  for (int round = 0; round < 3000; ++round) {
-    QString text;
-    const int count = static_cast<int>(random() % 40);
-    for (int i = 0; i < count; ++i) text += pieces[static_cast<qsizetype>(random() % pieces.size())];
-    for (const QString& kind : {QStringLiteral("msSQL"), QStringLiteral("mySQL"), QStringLiteral("Access")}) {
-      QString expected = text;
-      for (const DialectRule& rule : dialectRules(kind)) {
-        expected.replace(rule.found.toString(), rule.replacement.toString(), Qt::CaseSensitive);
-      }
-      ASSERT_EQ(translateDialect(text, kind), expected) << kind.toStdString() << " | " << text.toStdString();
+    // Texts stitched from pieces of every rule, so that matches touch, overlap
+    // and grow or shrink the text; Qt's own replace is the reference.
+    const QStringList pieces = {QStringLiteral("DateDiff(\"d\","),
+                                QStringLiteral("DateAdd(\"d\","),
+                                QStringLiteral("DATEPART(\"m\","),
+                                QStringLiteral("DATEPART(\"yyyy\","),
+                                QStringLiteral("False"),
+                                QStringLiteral("True"),
+                                QStringLiteral("\""),
+                                QStringLiteral("Top 1"),
+                                QStringLiteral("top "),
+                                QStringLiteral("GETDATE()"),
+                                QStringLiteral("CASE WHEN "),
+                                QStringLiteral(" THEN "),
+                                QStringLiteral(" ELSE "),
+                                QStringLiteral("0 END"),
+                                QStringLiteral("'or'"),
+                                QStringLiteral("'O"),
+                                QStringLiteral("R'"),
+                                QStringLiteral("Tr"),
+                                QStringLiteral("ue"),
+                                QStringLiteral("x"),
+                                QStringLiteral(" "),
+                                QStringLiteral("DATE"),
+                                QStringLiteral("ş"),
+                                QStringLiteral("\r\n")};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) text += pieces[static_cast<qsizetype>(random() % pieces.size())];
+        for (const QString& kind : {QStringLiteral("msSQL"), QStringLiteral("mySQL"), QStringLiteral("Access")}) {
+            QString expected = text;
+            for (const DialectRule& rule : dialectRules(kind)) {
+                expected.replace(rule.found.toString(), rule.replacement.toString(), Qt::CaseSensitive);
+            }
+            ASSERT_EQ(translateDialect(text, kind), expected) << kind.toStdString() << " | " << text.toStdString();
+        }
     }
-  }
 }
 
 }  // namespace

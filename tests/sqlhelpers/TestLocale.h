@@ -10,19 +10,19 @@
 #include <string>
 
 class ScopedLocale {
- public:
-  // name: "C", "tr_TR.UTF-8" or "fi_FI.UTF-8". Restores "C" when it goes.
-  explicit ScopedLocale(const std::string& name);
-  ~ScopedLocale();
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
+public:
+    // name: "C", "tr_TR.UTF-8" or "fi_FI.UTF-8". Restores "C" when it goes.
+    explicit ScopedLocale(const std::string& name);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
 
-  bool active() const { return active_; }
+    bool active() const { return active_; }
 
- private:
-  bool active_ = false;
+private:
+    bool active_ = false;
 };
 
-#define USE_LOCALE_OR_SKIP(var, name)                                      \
-  ScopedLocale var(name);                                                  \
-  if (!var.active()) GTEST_SKIP() << "locale " << (name) << " unavailable"
+#define USE_LOCALE_OR_SKIP(var, name) \
+    ScopedLocale var(name);           \
+    if (!var.active()) GTEST_SKIP() << "locale " << (name) << " unavailable"

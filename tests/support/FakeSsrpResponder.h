@@ -21,10 +21,10 @@
 namespace kavro::fake {
 
 struct BrowserInstance {
-  std::string serverName;
-  std::string instanceName = "MSSQLSERVER";
-  std::optional<std::uint16_t> tcpPort = 1433;
-  std::string version = "16.0.1000.6";
+    std::string serverName;
+    std::string instanceName = "MSSQLSERVER";
+    std::optional<std::uint16_t> tcpPort = 1433;
+    std::string version = "16.0.1000.6";
 };
 
 // "ServerName;S;InstanceName;I;IsClustered;No;Version;V;tcp;P;;"
@@ -33,36 +33,36 @@ std::string browserRecord(const BrowserInstance& instance);
 Bytes browserResponse(const std::string& data);
 
 class FakeSsrpResponder {
- public:
-  explicit FakeSsrpResponder(std::vector<BrowserInstance> instances, std::uint16_t port = 0);
-  ~FakeSsrpResponder();
-  FakeSsrpResponder(const FakeSsrpResponder&) = delete;
-  FakeSsrpResponder& operator=(const FakeSsrpResponder&) = delete;
+public:
+    explicit FakeSsrpResponder(std::vector<BrowserInstance> instances, std::uint16_t port = 0);
+    ~FakeSsrpResponder();
+    FakeSsrpResponder(const FakeSsrpResponder&) = delete;
+    FakeSsrpResponder& operator=(const FakeSsrpResponder&) = delete;
 
-  std::uint16_t port() const { return port_; }
-  // Sent after the answer to every enumeration request.
-  void addRawDatagram(Bytes datagram);
-  // Waits this long before answering (to outlast a client's time-out).
-  void setDelay(std::chrono::milliseconds delay);
-  // Never answers.
-  void setSilent(bool silent);
-  std::vector<Bytes> requests() const;
+    std::uint16_t port() const { return port_; }
+    // Sent after the answer to every enumeration request.
+    void addRawDatagram(Bytes datagram);
+    // Waits this long before answering (to outlast a client's time-out).
+    void setDelay(std::chrono::milliseconds delay);
+    // Never answers.
+    void setSilent(bool silent);
+    std::vector<Bytes> requests() const;
 
- private:
-  void run();
-  std::vector<Bytes> answersTo(const Bytes& request) const;
+private:
+    void run();
+    std::vector<Bytes> answersTo(const Bytes& request) const;
 
-  std::vector<BrowserInstance> instances_;
-  int fd_ = -1;
-  int wakeFd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
-  mutable std::mutex mutex_;
-  std::vector<Bytes> extra_;
-  std::vector<Bytes> requests_;
-  std::chrono::milliseconds delay_{0};
-  bool silent_ = false;
-  std::thread thread_;
+    std::vector<BrowserInstance> instances_;
+    int fd_ = -1;
+    int wakeFd_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<Bytes> extra_;
+    std::vector<Bytes> requests_;
+    std::chrono::milliseconds delay_{0};
+    bool silent_ = false;
+    std::thread thread_;
 };
 
 }  // namespace kavro::fake

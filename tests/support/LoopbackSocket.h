@@ -22,16 +22,16 @@ std::uint16_t closedLoopbackPort();
 // A TCP port on 127.0.0.1 that accepts connections (the kernel completes them)
 // but never reads or answers: a server that hangs.
 class SilentTcpListener {
- public:
-  SilentTcpListener();
-  ~SilentTcpListener();
-  SilentTcpListener(const SilentTcpListener&) = delete;
-  SilentTcpListener& operator=(const SilentTcpListener&) = delete;
-  std::uint16_t port() const { return port_; }
+public:
+    SilentTcpListener();
+    ~SilentTcpListener();
+    SilentTcpListener(const SilentTcpListener&) = delete;
+    SilentTcpListener& operator=(const SilentTcpListener&) = delete;
+    std::uint16_t port() const { return port_; }
 
- private:
-  std::uint16_t port_ = 0;  // before fd_: the constructor sets both
-  int fd_ = -1;
+private:
+    std::uint16_t port_ = 0;  // before fd_: the constructor sets both
+    int fd_ = -1;
 };
 
 }  // namespace kavro::fake

@@ -13,17 +13,17 @@ namespace kavro::fake {
 
 // What a client sent in its LOGIN7 record, as UTF-8.
 struct LoginRecord {
-  std::uint32_t tdsVersion = 0;  // as the client sent it, e.g. 0x74000004 for 7.4
-  std::uint32_t packetSize = 0;
-  std::string hostName;
-  std::string userName;
-  std::string password;  // de-obfuscated
-  std::string appName;
-  std::string serverName;
-  std::string libraryName;
-  std::string language;
-  std::string database;
-  bool integratedSecurity = false;  // fIntSecurity set or an SSPI blob present
+    std::uint32_t tdsVersion = 0;  // as the client sent it, e.g. 0x74000004 for 7.4
+    std::uint32_t packetSize = 0;
+    std::string hostName;
+    std::string userName;
+    std::string password;  // de-obfuscated
+    std::string appName;
+    std::string serverName;
+    std::string libraryName;
+    std::string language;
+    std::string database;
+    bool integratedSecurity = false;  // fIntSecurity set or an SSPI blob present
 };
 
 // Encryption byte the client put in its PRELOGIN.

@@ -12,10 +12,10 @@
 namespace kavro::fake {
 
 struct LoginAnswer {
-  std::uint32_t tdsVersion = 0x74000004;  // TDS 7.4
-  std::string serverName;                 // used in INFO and ERROR tokens
-  std::string database;                   // database the session starts in
-  std::uint32_t packetSize = 4096;
+    std::uint32_t tdsVersion = 0x74000004;  // TDS 7.4
+    std::string serverName;                 // used in INFO and ERROR tokens
+    std::string database;                   // database the session starts in
+    std::uint32_t packetSize = 4096;
 };
 
 // The token stream of a successful login.

@@ -39,7 +39,9 @@ std::vector<QJsonObject> mdbJson(const std::string& file, const std::string& tab
     while (start < r.out.size()) {
         size_t end = r.out.find('\n', start);
         if (end == std::string::npos) end = r.out.size();
-        if (end > start) rows.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(r.out.substr(start, end - start))).object());
+        if (end > start)
+            rows.push_back(
+                QJsonDocument::fromJson(QByteArray::fromStdString(r.out.substr(start, end - start))).object());
         start = end + 1;
     }
     return rows;
@@ -52,7 +54,8 @@ std::map<std::string, std::pair<std::vector<uint8_t>, int64_t>> snapshot(const f
         struct stat st {};
         ::stat(e.path().c_str(), &st);
         int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        files[e.path().string()] = {e.is_regular_file() ? jettest::readFile(e.path().string()) : std::vector<uint8_t>{}, mtime};
+        files[e.path().string()] = {e.is_regular_file() ? jettest::readFile(e.path().string()) : std::vector<uint8_t>{},
+                                    mtime};
     }
     return files;
 }
@@ -87,12 +90,18 @@ TEST_F(InitWorkspace, MakesFilesThatMdbtoolsAndOurReaderReadWithTheTemplatesPass
             jet::ColumnType type;
             uint16_t chars;
         } expected[] = {
-            {"AyarID", jet::ColumnType::Long, 0},       {"ayarKodu", jet::ColumnType::Text, 20},
-            {"tabloOnEki", jet::ColumnType::Text, 20},  {"accDBYolu", jet::ColumnType::Text, 225},
-            {"sqlserverName", jet::ColumnType::Text, 100}, {"sqldbName", jet::ColumnType::Text, 50},
-            {"sqluserName", jet::ColumnType::Text, 50}, {"sqlsifre", jet::ColumnType::Text, 50},
-            {"sqlTrustedConnection", jet::ColumnType::Boolean, 0}, {"sqlLoginInfo", jet::ColumnType::Boolean, 0},
-            {"sqlInternetSQLAcik", jet::ColumnType::Boolean, 0}, {"dbType", jet::ColumnType::Text, 20},
+            {"AyarID", jet::ColumnType::Long, 0},
+            {"ayarKodu", jet::ColumnType::Text, 20},
+            {"tabloOnEki", jet::ColumnType::Text, 20},
+            {"accDBYolu", jet::ColumnType::Text, 225},
+            {"sqlserverName", jet::ColumnType::Text, 100},
+            {"sqldbName", jet::ColumnType::Text, 50},
+            {"sqluserName", jet::ColumnType::Text, 50},
+            {"sqlsifre", jet::ColumnType::Text, 50},
+            {"sqlTrustedConnection", jet::ColumnType::Boolean, 0},
+            {"sqlLoginInfo", jet::ColumnType::Boolean, 0},
+            {"sqlInternetSQLAcik", jet::ColumnType::Boolean, 0},
+            {"dbType", jet::ColumnType::Text, 20},
         };
         ASSERT_EQ(std::size(expected), def->columns.size());
         for (size_t i = 0; i < def->columns.size(); ++i) {
@@ -138,13 +147,15 @@ TEST_F(InitWorkspace, MakesFilesThatMdbtoolsAndOurReaderReadWithTheTemplatesPass
     }
 
     // Both pass the integrity check, with their passwords.
-    for (auto [file, password] : {std::pair{"Veri/frm_ayar.fdb", settingsPassword}, {"Veri/kavroData.fdb", dataPassword}}) {
+    for (auto [file, password] :
+         {std::pair{"Veri/frm_ayar.fdb", settingsPassword}, {"Veri/kavroData.fdb", dataPassword}}) {
         auto check = kavroJet({"check", at(file), "--password", password});
         EXPECT_EQ(0, check.status) << file << ":\n" << check.out << check.err;
     }
 
     // Each file opens only with its own password.
-    for (auto [file, wrong] : {std::pair{"Veri/frm_ayar.fdb", dataPassword}, {"Veri/kavroData.fdb", settingsPassword},
+    for (auto [file, wrong] : {std::pair{"Veri/frm_ayar.fdb", dataPassword},
+                               {"Veri/kavroData.fdb", settingsPassword},
                                {"Veri/frm_ayar.fdb", std::string()}}) {
         try {
             jet::Database::open(at(file), {jet::OpenMode::ReadOnly, wrong});

@@ -25,7 +25,9 @@ using tooltest::kavroJet;
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
 
 class KavroJetSafety : public ::testing::Test {
 protected:

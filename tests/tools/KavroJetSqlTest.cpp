@@ -11,7 +11,9 @@ using tooltest::kavroJet;
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
 
 TEST(KavroJetSql, SelectSpellsValuesAsExportDoes) {
     const std::string file = jettest::fixture("V2000_testV2000.mdb");
@@ -29,7 +31,8 @@ TEST(KavroJetSql, AgreesWithMdbSqlOnAFilteredSelect) {
     ASSERT_EQ(0, ours.status) << ours.err;
     const auto peer = tooltest::run({"sh", "-c",
                                      "echo 'SELECT A, C FROM Table1 WHERE C = 2' | "
-                                     "mdb-sql -H -F -P -d , '" + file + "'"});
+                                     "mdb-sql -H -F -P -d , '" +
+                                         file + "'"});
     std::string peerCsv = "A,C\r\n";
     for (size_t start = 0; start < peer.out.size();) {
         size_t end = peer.out.find('\n', start);

@@ -18,8 +18,12 @@
 using tooltest::kavroJet;
 
 namespace {
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
+int lines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
 }  // namespace
 
 TEST(KavroJet, HelpForTheToolAndEachCommand) {
@@ -105,10 +109,11 @@ TEST(KavroJet, TablesListsUserTablesAndOnRequestSystemTablesOrQueries) {
 TEST(KavroJet, CsvExportIsRfc4180WithExactValues) {
     auto r = kavroJet({"export", jettest::fixture("V2000_testV2000.mdb"), "table1"});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ("A,B,C,D,E,F,G,H,I\r\n"
-              "abcdefg,hijklmnop,2,222,333333333,444.555,1974-09-21T00:00:00,3.5000,true\r\n"
-              "a,b,0,0,0,0,1981-12-12T00:00:00,0.0000,false\r\n",
-              r.out);
+    EXPECT_EQ(
+        "A,B,C,D,E,F,G,H,I\r\n"
+        "abcdefg,hijklmnop,2,222,333333333,444.555,1974-09-21T00:00:00,3.5000,true\r\n"
+        "a,b,0,0,0,0,1981-12-12T00:00:00,0.0000,false\r\n",
+        r.out);
     auto nulls = kavroJet({"export", jettest::fixture("V2000_overflowTestV2000.mdb"), "Table1", "--format=csv"});
     EXPECT_TRUE(contains(nulls.out, "\r\nrow1col1,,,,,,,,\r\n")) << nulls.out;
     auto quoted = kavroJet({"export", jettest::fixture("V2003_testUnicodeCompV2003.mdb"), "Table", "--format", "csv"});
@@ -121,7 +126,9 @@ TEST(KavroJet, JsonLinesSpellNullsBooleansDecimalsAndDates) {
     auto r = kavroJet({"export", jettest::fixture("V2000_fixedNumericTestV2000.mdb"), "test", "--format", "jsonl"});
     EXPECT_EQ("{\"col1\":\"some data\",\"col2\":1,\"col3\":0,\"col4\":0,\"col5\":4,\"col6\":-1,\"col7\":1}\n", r.out);
     auto t = kavroJet({"export", jettest::fixture("V1997_testV1997.mdb"), "Table1", "--format", "jsonl"});
-    EXPECT_TRUE(contains(t.out, "{\"A\":\"a\",\"B\":\"b\",\"C\":0,\"D\":0,\"E\":0,\"F\":0,\"G\":\"1981-12-12T00:00:00\",\"H\":0.0000,\"I\":false}\n"))
+    EXPECT_TRUE(contains(t.out,
+                         "{\"A\":\"a\",\"B\":\"b\",\"C\":0,\"D\":0,\"E\":0,\"F\":0,\"G\":\"1981-12-12T00:00:00\",\"H\":"
+                         "0.0000,\"I\":false}\n"))
         << t.out;
     auto o = kavroJet({"export", jettest::fixture("V2000_overflowTestV2000.mdb"), "Table1", "--format", "jsonl"});
     EXPECT_TRUE(contains(o.out, "{\"data1\":\"row1col1\",\"data3\":null,")) << o.out;
@@ -135,7 +142,8 @@ TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
              "    [data] TEXT(50) WITH COMPRESSION,\n",
              "CREATE UNIQUE INDEX [PrimaryKey] ON [Table1] ([id] ASC) WITH PRIMARY;\n",
              "CREATE INDEX [id] ON [Table1] ([id] ASC);\n",
-             "ALTER TABLE [Table1] ADD CONSTRAINT [Table2Table1] FOREIGN KEY ([otherfk1]) REFERENCES [Table2] ([id]) ON DELETE CASCADE;\n",
+             "ALTER TABLE [Table1] ADD CONSTRAINT [Table2Table1] FOREIGN KEY ([otherfk1]) REFERENCES [Table2] ([id]) "
+             "ON DELETE CASCADE;\n",
              "CREATE INDEX [id] ON [Table3] ([id] ASC);\n",
          }) {
         EXPECT_TRUE(contains(r.out, line)) << line << "\n--- in ---\n" << r.out;

@@ -66,13 +66,16 @@ QByteArray beforeZero(const QByteArray& b) {
     return z < 0 ? b : b.left(z);
 }
 
-QString withoutDashes(QString s) { return s.remove('-'); }
+QString withoutDashes(QString s) {
+    return s.remove('-');
+}
 
 // Does our value `ours` (column type `type`) equal mdb-json's `theirs`?
 bool same(const QJsonValue& ours, const QJsonValue& theirs, jet::ColumnType type) {
     if (theirs.isObject() && theirs.toObject().contains("$binary")) {
         QByteArray peer = QByteArray::fromBase64(theirs.toObject()["$binary"].toString().toLatin1());
-        if (type == jet::ColumnType::Guid) return withoutDashes(ours.toString()) == withoutDashes(QString::fromLatin1(peer));
+        if (type == jet::ColumnType::Guid)
+            return withoutDashes(ours.toString()) == withoutDashes(QString::fromLatin1(peer));
         QByteArray mine = QByteArray::fromBase64(ours.toString().toLatin1());
         return mine == peer || beforeZero(mine) == peer;
     }
@@ -163,7 +166,8 @@ TEST(PeerAgreement, TableListsMatchMdbTables) {
     for (const std::string& name : jettest::allFixtures()) {
         const std::string file = jettest::fixture(name);
         EXPECT_EQ(lineSet(run({"mdb-tables", "-1", file}).out), lineSet(kavroJet({"tables", file}).out)) << name;
-        EXPECT_EQ(lineSet(run({"mdb-tables", "-S", "-1", file}).out), lineSet(kavroJet({"tables", "--system", file}).out))
+        EXPECT_EQ(lineSet(run({"mdb-tables", "-S", "-1", file}).out),
+                  lineSet(kavroJet({"tables", "--system", file}).out))
             << name;
     }
 }

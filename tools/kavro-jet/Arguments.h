@@ -15,7 +15,7 @@
 namespace kavro::jettool {
 
 struct OptionSpec {
-    std::string name;       // without the dashes
+    std::string name;  // without the dashes
     bool takesValue;
     std::string valueName;  // for help: "P", "FORMAT"
     std::string help;

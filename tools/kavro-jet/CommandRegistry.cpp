@@ -23,16 +23,21 @@ void CommandRegistry::add(Command command) {
         const std::string shortForm = "[--password P]";
         if (auto at = command.usage.find(shortForm); at != std::string::npos)
             command.usage.replace(at, shortForm.size(), "[--password-file F | --password P]");
-        command.help += std::string("\n\nThe password comes from --password-file F, --password P (visible to other local\n"
-                                    "users in the process list), or the ") + kPasswordVariable +
-                        " environment variable; for\na protected file given none, kavro-jet asks on the terminal without echo.";
+        command.help +=
+            std::string(
+                "\n\nThe password comes from --password-file F, --password P (visible to other local\n"
+                "users in the process list), or the ") +
+            kPasswordVariable +
+            " environment variable; for\na protected file given none, kavro-jet asks on the terminal without echo.";
     }
     auto& list = commands();
     list.push_back(std::move(command));
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
 }
 
-const std::vector<Command>& CommandRegistry::all() { return commands(); }
+const std::vector<Command>& CommandRegistry::all() {
+    return commands();
+}
 
 const Command* CommandRegistry::find(const std::string& name) {
     for (const Command& c : commands())

@@ -19,9 +19,9 @@ class OutputBuffer;
 
 struct Command {
     std::string name;
-    std::string summary;        // one line for the list of commands
-    std::string usage;          // "tables FILE [--system] [--queries] [--password P]"
-    std::string help;           // the rest of --help: what it does, its options
+    std::string summary;  // one line for the list of commands
+    std::string usage;    // "tables FILE [--system] [--queries] [--password P]"
+    std::string help;     // the rest of --help: what it does, its options
     std::vector<OptionSpec> options;
     int (*run)(const Arguments& args, OutputBuffer& out);
 };
@@ -44,6 +44,8 @@ struct RegisterCommand {
 
 // The option every command that opens a file takes; registering it brings
 // --password-file along (DatabasePassword.h says where a password comes from).
-inline OptionSpec passwordOption() { return {"password", true, "P", "the database password (others can see it)"}; }
+inline OptionSpec passwordOption() {
+    return {"password", true, "P", "the database password (others can see it)"};
+}
 
 }  // namespace kavro::jettool

@@ -37,9 +37,10 @@ std::optional<std::string> databasePassword(const Arguments& args) {
     if (file && option) throw UsageError("give either --password or --password-file, not both");
     if (file) return readPasswordFile(*file);
     if (option) {
-        std::fputs("kavro-jet: warning: other local users can see a password given with --password in the process "
-                   "list; use --password-file or KAVRO_JET_PASSWORD\n",
-                   stderr);
+        std::fputs(
+            "kavro-jet: warning: other local users can see a password given with --password in the process "
+            "list; use --password-file or KAVRO_JET_PASSWORD\n",
+            stderr);
         return option;
     }
     if (const char* env = std::getenv(kPasswordVariable)) return std::string(env);

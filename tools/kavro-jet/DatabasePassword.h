@@ -27,7 +27,8 @@ std::optional<std::string> promptPassword(const std::string& file);
 // Runs open(password) with the given password; when none was given and the
 // file wants one, asks on the terminal and runs it once more.
 template <typename Open>
-auto openProtected(const Arguments& args, const std::string& file, Open open) -> decltype(open(std::optional<std::string>{})) {
+auto openProtected(const Arguments& args, const std::string& file, Open open)
+    -> decltype(open(std::optional<std::string>{})) {
     const std::optional<std::string> given = databasePassword(args);
     try {
         return open(given);

@@ -18,7 +18,8 @@ void OutputBuffer::flush() {
         throw std::runtime_error(std::string("cannot write the output: ") + std::strerror(errno));
     }
     buffer_.clear();
-    if (std::fflush(stream_) != 0) throw std::runtime_error(std::string("cannot write the output: ") + std::strerror(errno));
+    if (std::fflush(stream_) != 0)
+        throw std::runtime_error(std::string("cannot write the output: ") + std::strerror(errno));
 }
 
 }  // namespace kavro::jettool

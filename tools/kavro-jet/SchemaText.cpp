@@ -7,7 +7,9 @@ namespace kavro::jettool {
 
 namespace {
 
-std::string bracket(const std::string& name) { return "[" + name + "]"; }
+std::string bracket(const std::string& name) {
+    return "[" + name + "]";
+}
 
 std::string columnList(const jet::TableDef& t, const jet::RealIndex& r, bool withOrder) {
     std::string s;
@@ -57,24 +59,40 @@ void appendForeignKey(jet::Database& db, const jet::TableDef& t, const jet::Inde
 std::string columnTypeText(const jet::Column& c, bool jet3) {
     using jet::ColumnType;
     switch (c.type()) {
-        case ColumnType::Boolean: return "BIT";
-        case ColumnType::Byte: return "BYTE";
-        case ColumnType::Integer: return "SHORT";
-        case ColumnType::Long: return c.autonumber() ? "COUNTER" : "LONG";
-        case ColumnType::Currency: return "CURRENCY";
-        case ColumnType::Single: return "SINGLE";
-        case ColumnType::Double: return "DOUBLE";
-        case ColumnType::DateTime: return "DATETIME";
-        case ColumnType::Binary: return "BINARY(" + std::to_string(c.length) + ")";
-        case ColumnType::Text: return "TEXT(" + std::to_string(jet3 ? c.length : c.length / 2) + ")";
-        case ColumnType::Ole: return "LONGBINARY";
-        case ColumnType::Memo: return "MEMO";
-        case ColumnType::Guid: return "GUID";
+        case ColumnType::Boolean:
+            return "BIT";
+        case ColumnType::Byte:
+            return "BYTE";
+        case ColumnType::Integer:
+            return "SHORT";
+        case ColumnType::Long:
+            return c.autonumber() ? "COUNTER" : "LONG";
+        case ColumnType::Currency:
+            return "CURRENCY";
+        case ColumnType::Single:
+            return "SINGLE";
+        case ColumnType::Double:
+            return "DOUBLE";
+        case ColumnType::DateTime:
+            return "DATETIME";
+        case ColumnType::Binary:
+            return "BINARY(" + std::to_string(c.length) + ")";
+        case ColumnType::Text:
+            return "TEXT(" + std::to_string(jet3 ? c.length : c.length / 2) + ")";
+        case ColumnType::Ole:
+            return "LONGBINARY";
+        case ColumnType::Memo:
+            return "MEMO";
+        case ColumnType::Guid:
+            return "GUID";
         case ColumnType::Numeric:
             return "DECIMAL(" + std::to_string(c.precision) + ", " + std::to_string(c.scale) + ")";
-        case ColumnType::Complex: return "LONG";
-        case ColumnType::BigInt: return "BIGINT";
-        case ColumnType::ExtendedDateTime: return "DATETIME2";
+        case ColumnType::Complex:
+            return "LONG";
+        case ColumnType::BigInt:
+            return "BIGINT";
+        case ColumnType::ExtendedDateTime:
+            return "DATETIME2";
     }
     return "BINARY";  // an unknown type byte; typeName() gives the detail
 }
@@ -107,9 +125,12 @@ void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
         out += std::string("CREATE ") + (t.isUnique(x) ? "UNIQUE " : "") + "INDEX " + bracket(x.name) + " ON " +
                bracket(t.name) + " (" + columnList(t, r, true) + ")";
         std::string with;
-        if (x.kind == jet::IndexKind::PrimaryKey) with = "PRIMARY";
-        else if (r.required()) with = "DISALLOW NULL";
-        else if (r.ignoreNulls()) with = "IGNORE NULL";
+        if (x.kind == jet::IndexKind::PrimaryKey)
+            with = "PRIMARY";
+        else if (r.required())
+            with = "DISALLOW NULL";
+        else if (r.ignoreNulls())
+            with = "IGNORE NULL";
         if (!with.empty()) out += " WITH " + with;
         out += ";\n";
     }

@@ -78,13 +78,27 @@ void appendJsonString(std::string_view s, std::string& out) {
         out.append(s.data() + run, i - run);
         run = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 out += "\\u00";
                 out += kHex[c >> 4];
@@ -131,10 +145,16 @@ void appendJson(const jet::Value& v, std::string& out) {
     }
     std::string text;
     switch (render(v, text)) {
-        case Shape::Null: out += "null"; break;
+        case Shape::Null:
+            out += "null";
+            break;
         case Shape::Literal:
-        case Shape::Number: out += text; break;
-        case Shape::String: appendJsonString(text, out); break;
+        case Shape::Number:
+            out += text;
+            break;
+        case Shape::String:
+            appendJsonString(text, out);
+            break;
     }
 }
 
@@ -154,10 +174,15 @@ void appendCsv(const jet::Value& v, std::string& out) {
     }
     std::string text;
     switch (render(v, text)) {
-        case Shape::Null: break;
+        case Shape::Null:
+            break;
         case Shape::Literal:
-        case Shape::Number: out += text; break;
-        case Shape::String: appendCsvField(text, out); break;
+        case Shape::Number:
+            out += text;
+            break;
+        case Shape::String:
+            appendCsvField(text, out);
+            break;
     }
 }
 

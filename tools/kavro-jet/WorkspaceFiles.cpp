@@ -17,11 +17,21 @@ using jet::DateTime;
 using jet::TableSpec;
 using jet::Value;
 
-ColumnSpec autonumber(const char* name) { return {name, ColumnType::Long, 0, true, false}; }
-ColumnSpec text(const char* name, uint16_t size) { return {name, ColumnType::Text, size}; }
-ColumnSpec yesNo(const char* name) { return {name, ColumnType::Boolean}; }
-ColumnSpec of(const char* name, ColumnType type) { return {name, type}; }
-jet::IndexSpec primaryKey(const char* column) { return {"PrimaryKey", {{column, true}}, true, true}; }
+ColumnSpec autonumber(const char* name) {
+    return {name, ColumnType::Long, 0, true, false};
+}
+ColumnSpec text(const char* name, uint16_t size) {
+    return {name, ColumnType::Text, size};
+}
+ColumnSpec yesNo(const char* name) {
+    return {name, ColumnType::Boolean};
+}
+ColumnSpec of(const char* name, ColumnType type) {
+    return {name, type};
+}
+jet::IndexSpec primaryKey(const char* column) {
+    return {"PrimaryKey", {{column, true}}, true, true};
+}
 
 TableSpec settingsTable() {
     return {kSettingsTable,
@@ -32,10 +42,11 @@ TableSpec settingsTable() {
 }
 
 TableSpec companyTable() {
-    return {kCompanyTable,
-            {autonumber("SirketID"), text("SirketAdi", 225), yesNo("Varsayilan"), yesNo("Silindi"),
-             text("VergiDairesi", 50), text("VergiNo", 20), text("Telefon", 20), of("KayitTarihi", ColumnType::DateTime)},
-            {primaryKey("SirketID")}};
+    return {
+        kCompanyTable,
+        {autonumber("SirketID"), text("SirketAdi", 225), yesNo("Varsayilan"), yesNo("Silindi"),
+         text("VergiDairesi", 50), text("VergiNo", 20), text("Telefon", 20), of("KayitTarihi", ColumnType::DateTime)},
+        {primaryKey("SirketID")}};
 }
 
 TableSpec periodTable() {
@@ -78,10 +89,8 @@ struct DemoPeriod {
 
 // Per company the last period listed is its current one.
 constexpr DemoPeriod kPeriods[] = {
-    {1, 2022, false, true}, {1, 2023, false, false}, {1, 2024, false, false}, {1, 2025, true, false},
-    {2, 2024, false, false}, {2, 2025, true, false},
-    {3, 2023, true, false},
-    {4, 2025, true, false},
+    {1, 2022, false, true},  {1, 2023, false, false}, {1, 2024, false, false}, {1, 2025, true, false},
+    {2, 2024, false, false}, {2, 2025, true, false},  {3, 2023, true, false},  {4, 2025, true, false},
 };
 
 // Jet's day number (days since 1899-12-30) of the first of January.
@@ -129,8 +138,8 @@ void createDemoDataFile(const std::string& path, const std::string& password) {
                                         DateTime{newYear(p.year)}, DateTime{newYear(p.year + 1) - 1}});
         // The demo user has no password: the panel's own login does not use
         // this table, and a real one is set by the application.
-        tx.insertRow(kUserTable, {Value(), std::string("demo"), Value(), std::string("Demo Kullanıcı"),
-                                  false, true, false, Value(), std::string("{\"moduller\":[\"cari\",\"stok\"]}")});
+        tx.insertRow(kUserTable, {Value(), std::string("demo"), Value(), std::string("Demo Kullanıcı"), false, true,
+                                  false, Value(), std::string("{\"moduller\":[\"cari\",\"stok\"]}")});
     });
 }
 

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         out.flush();
         return status;
     } catch (const kavro::jettool::UsageError& e) {
-        std::fprintf(stderr, "kavro-jet %s: %s (usage: kavro-jet %s)\n", command->name.c_str(), oneLine(e.what()).c_str(),
-                     command->usage.c_str());
+        std::fprintf(stderr, "kavro-jet %s: %s (usage: kavro-jet %s)\n", command->name.c_str(),
+                     oneLine(e.what()).c_str(), command->usage.c_str());
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kavro-jet %s: %s\n", command->name.c_str(), oneLine(e.what()).c_str());

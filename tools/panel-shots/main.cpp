@@ -24,82 +24,82 @@
 namespace {
 
 void settle(int ms = 300) {
-  QTimer wait;
-  wait.setSingleShot(true);
-  wait.start(ms);
-  while (wait.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(ms);
+    while (wait.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 bool shoot(QWidget* window, const QString& file) {
-  window->raise();
-  window->activateWindow();
-  settle();
-  const QPixmap picture = window->screen()->grabWindow(window->winId());
-  if (picture.isNull() || !picture.save(file)) {
-    std::fprintf(stderr, "kavro-panel-shots: cannot save %s\n", qPrintable(file));
-    return false;
-  }
-  std::printf("%s\n", qPrintable(file));
-  return true;
+    window->raise();
+    window->activateWindow();
+    settle();
+    const QPixmap picture = window->screen()->grabWindow(window->winId());
+    if (picture.isNull() || !picture.save(file)) {
+        std::fprintf(stderr, "kavro-panel-shots: cannot save %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kavro-panel-shots WORKSPACE_DIR OUTPUT_DIR\n");
-    return 2;
-  }
-  int qtArgc = 1;
-  QApplication application(qtArgc, argv);
-  application.setQuitOnLastWindowClosed(false);
-  const QString workspace = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/";
-  const QString output = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
-  QDir().mkpath(output);
-  const QString password = qEnvironmentVariable("KAVRO_SHOT_PASSWORD");
-
-  kavro::ui::RecordingUi ui;  // no message box may block the shots
-  kavro::app::registerProviders();
-  frmMainKontrol = new TfrmMainKontrol(workspace + "kavro-panel");
-  frmMainKontrol->endProgram = [](int code) {
-    std::fprintf(stderr, "kavro-panel-shots: the panel ended with %d\n", code);
-    std::exit(1);
-  };
-  frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
-  frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
-  frmBaglantiAyar->setDiscovery({"127.0.0.1:1"}, 200);  // loopback only
-  frmLogin = new TfrmLogin(frmMainKontrol);
-  frmLogin->FormCreate();
-  FonkDB = new TFonkDB();
-  FonkDB->FormCreate(frmMainKontrol->Bagla_MyConnect);
-
-  bool ok = true;
-  QTimer::singleShot(0, frmLogin, [&] {
-    frmLogin->EdtUserID->setText(QString::fromStdString(frmMainKontrol->panelConfig().adminUser));
-    frmLogin->EdtPassword->setText(password);
-    ok = shoot(frmLogin, output + "login.png") && ok;
-    frmLogin->btnGiris->click();
-    if (frmLogin->isVisible()) {
-      std::fprintf(stderr, "kavro-panel-shots: the login was refused (set KAVRO_SHOT_PASSWORD)\n");
-      std::exit(1);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kavro-panel-shots WORKSPACE_DIR OUTPUT_DIR\n");
+        return 2;
     }
-  });
-  frmMainKontrol->show();
-  ok = shoot(frmMainKontrol, output + "panel.png") && ok;
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    const QString workspace = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/";
+    const QString output = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+    QDir().mkpath(output);
+    const QString password = qEnvironmentVariable("KAVRO_SHOT_PASSWORD");
 
-  QTimer::singleShot(0, frmBaglantiAyar, [&] {
-    if (auto* pages = frmBaglantiAyar->findChild<QTabWidget*>()) {
-      for (int i = 0; i < pages->count(); ++i) {
-        if (!pages->isTabVisible(i)) continue;
-        pages->setCurrentIndex(i);
-        ok = shoot(frmBaglantiAyar, output + QString("admin-%1.png").arg(i + 1)) && ok;
-      }
-    } else {
-      ok = shoot(frmBaglantiAyar, output + "admin.png") && ok;
-    }
-    frmBaglantiAyar->reject();
-  });
-  frmMainKontrol->btnmnu_dbislemler->click();
-  for (const QString& message : ui.messages) std::fprintf(stderr, "message: %s\n", qPrintable(message));
-  return ok ? 0 : 1;
+    kavro::ui::RecordingUi ui;  // no message box may block the shots
+    kavro::app::registerProviders();
+    frmMainKontrol = new TfrmMainKontrol(workspace + "kavro-panel");
+    frmMainKontrol->endProgram = [](int code) {
+        std::fprintf(stderr, "kavro-panel-shots: the panel ended with %d\n", code);
+        std::exit(1);
+    };
+    frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
+    frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
+    frmBaglantiAyar->setDiscovery({"127.0.0.1:1"}, 200);  // loopback only
+    frmLogin = new TfrmLogin(frmMainKontrol);
+    frmLogin->FormCreate();
+    FonkDB = new TFonkDB();
+    FonkDB->FormCreate(frmMainKontrol->Bagla_MyConnect);
+
+    bool ok = true;
+    QTimer::singleShot(0, frmLogin, [&] {
+        frmLogin->EdtUserID->setText(QString::fromStdString(frmMainKontrol->panelConfig().adminUser));
+        frmLogin->EdtPassword->setText(password);
+        ok = shoot(frmLogin, output + "login.png") && ok;
+        frmLogin->btnGiris->click();
+        if (frmLogin->isVisible()) {
+            std::fprintf(stderr, "kavro-panel-shots: the login was refused (set KAVRO_SHOT_PASSWORD)\n");
+            std::exit(1);
+        }
+    });
+    frmMainKontrol->show();
+    ok = shoot(frmMainKontrol, output + "panel.png") && ok;
+
+    QTimer::singleShot(0, frmBaglantiAyar, [&] {
+        if (auto* pages = frmBaglantiAyar->findChild<QTabWidget*>()) {
+            for (int i = 0; i < pages->count(); ++i) {
+                if (!pages->isTabVisible(i)) continue;
+                pages->setCurrentIndex(i);
+                ok = shoot(frmBaglantiAyar, output + QString("admin-%1.png").arg(i + 1)) && ok;
+            }
+        } else {
+            ok = shoot(frmBaglantiAyar, output + "admin.png") && ok;
+        }
+        frmBaglantiAyar->reject();
+    });
+    frmMainKontrol->btnmnu_dbislemler->click();
+    for (const QString& message : ui.messages) std::fprintf(stderr, "message: %s\n", qPrintable(message));
+    return ok ? 0 : 1;
 }

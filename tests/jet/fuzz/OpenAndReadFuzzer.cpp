@@ -23,7 +23,9 @@ const std::string& inputPath() {
     return path;
 }
 
-int inputFd() { return std::stoi(inputPath().substr(std::string("/proc/self/fd/").size())); }
+int inputFd() {
+    return std::stoi(inputPath().substr(std::string("/proc/self/fd/").size()));
+}
 
 }  // namespace
 

@@ -38,12 +38,9 @@ TEST_F(FileLockTest, CompatibilityOfModes) {
         bool compatible;
     };
     const Case cases[] = {
-        {LockMode::Shared, LockMode::Shared, true},
-        {LockMode::Shared, LockMode::Reserved, true},
-        {LockMode::Reserved, LockMode::Shared, true},
-        {LockMode::Reserved, LockMode::Reserved, false},
-        {LockMode::Shared, LockMode::Exclusive, false},
-        {LockMode::Exclusive, LockMode::Shared, false},
+        {LockMode::Shared, LockMode::Shared, true},       {LockMode::Shared, LockMode::Reserved, true},
+        {LockMode::Reserved, LockMode::Shared, true},     {LockMode::Reserved, LockMode::Reserved, false},
+        {LockMode::Shared, LockMode::Exclusive, false},   {LockMode::Exclusive, LockMode::Shared, false},
         {LockMode::Exclusive, LockMode::Reserved, false},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,9 @@ uint64_t mix(uint64_t x) {
     return x;
 }
 
-uint32_t pagesAfter(uint64_t seq) { return kWorkloadBasePages + static_cast<uint32_t>(seq / 4); }
+uint32_t pagesAfter(uint64_t seq) {
+    return kWorkloadBasePages + static_cast<uint32_t>(seq / 4);
+}
 
 // Pages other than 0 rewritten by transaction seq (seq >= 1), in a file of
 // `pages` pages before it; may repeat a page.
@@ -101,8 +103,7 @@ std::string checkWorkloadFile(const Pager& pager) {
             uint64_t found;
             std::memcpy(&found, actual.data() + 4, 8);
             return "page " + std::to_string(n) + " holds transaction " + std::to_string(found) +
-                   " (or is torn), expected transaction " + std::to_string(writer[n]) + " of " +
-                   std::to_string(last);
+                   " (or is torn), expected transaction " + std::to_string(writer[n]) + " of " + std::to_string(last);
         }
     }
     return {};

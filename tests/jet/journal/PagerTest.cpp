@@ -23,9 +23,13 @@ namespace {
 
 constexpr uint32_t kPage = 2048;
 
-std::vector<uint8_t> page(char fill) { return test::filledPage(kPage, fill); }
+std::vector<uint8_t> page(char fill) {
+    return test::filledPage(kPage, fill);
+}
 
-std::string slurp(const std::string& path) { return test::readWholeFile(path); }
+std::string slurp(const std::string& path) {
+    return test::readWholeFile(path);
+}
 
 PagerOptions options(uint64_t maxFileSize = kJetMaxFileSize) {
     return PagerOptions{.pageSize = kPage, .maxFileSize = maxFileSize, .lockTimeout = 100ms};
@@ -51,7 +55,10 @@ JournalErrc codeOf(const std::function<void()>& action) {
 
 class PagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { makeFile(db, 4); before = slurp(db); }
+    void SetUp() override {
+        makeFile(db, 4);
+        before = slurp(db);
+    }
 
     void expectUnchanged() {
         EXPECT_EQ(slurp(db), before);
@@ -223,8 +230,7 @@ TEST_F(PagerTest, DiskFullWhileWritingPagesRestoresTheFile) {
             FAIL() << "commit succeeded on a full disk";
         } catch (const JournalError& e) {
             EXPECT_EQ(e.code(), JournalErrc::Io);
-            EXPECT_NE(std::string(e.what()).find("rolled back, the file is unchanged"), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find("rolled back, the file is unchanged"), std::string::npos) << e.what();
         }
     }
     expectUnchanged();

@@ -18,9 +18,13 @@ namespace {
 
 constexpr uint32_t kPage = 4096;
 
-std::vector<uint8_t> page(char fill) { return test::filledPage(kPage, fill); }
+std::vector<uint8_t> page(char fill) {
+    return test::filledPage(kPage, fill);
+}
 
-std::string slurp(const std::string& path) { return test::readWholeFile(path); }
+std::string slurp(const std::string& path) {
+    return test::readWholeFile(path);
+}
 
 class RecoveryTest : public ::testing::Test {
 protected:

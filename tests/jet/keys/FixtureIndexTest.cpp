@@ -29,11 +29,15 @@ bool exactInJson(uint8_t type) {
 size_t valueWidth(uint8_t type) {
     switch (static_cast<ColumnType>(type)) {
         case ColumnType::Boolean:
-        case ColumnType::Byte: return 1;
-        case ColumnType::Integer: return 2;
+        case ColumnType::Byte:
+            return 1;
+        case ColumnType::Integer:
+            return 2;
         case ColumnType::Long:
-        case ColumnType::Single: return 4;
-        default: return 8;
+        case ColumnType::Single:
+            return 4;
+        default:
+            return 8;
     }
 }
 
@@ -71,9 +75,9 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 }
 
 struct Tally {
-    int indexes = 0;        // indexes with at least one encodable leading column
-    int wholeKeys = 0;      // of those, indexes whose every column is encodable
-    size_t entries = 0;     // entries compared
+    int indexes = 0;     // indexes with at least one encodable leading column
+    int wholeKeys = 0;   // of those, indexes whose every column is encodable
+    size_t entries = 0;  // entries compared
     std::vector<std::string> typesSeen;
 };
 
@@ -130,8 +134,7 @@ void checkFile(const std::string& name, Tally& tally) {
                 stored.emplace_back(leaf.key.begin(), leaf.key.begin() + partsLength(leaf.key, columns));
             std::sort(expected.begin(), expected.end());
             ASSERT_EQ(stored.size(), expected.size()) << "entries against rows";
-            for (size_t i = 0; i < stored.size(); ++i)
-                EXPECT_EQ(hex(stored[i]), hex(expected[i])) << "entry " << i;
+            for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(hex(stored[i]), hex(expected[i])) << "entry " << i;
             tally.entries += stored.size();
         }
     }
@@ -139,15 +142,15 @@ void checkFile(const std::string& name, Tally& tally) {
 
 TEST(FixtureIndexTest, EncodedKeysEqualAccessStoredKeys) {
     Tally tally;
-    for (const char* name : {"V2000_indexTestV2000.mdb", "V2000_testV2000.mdb", "V2003_testUnicodeCompV2003.mdb",
-                             "empty2000.mdb"})
+    for (const char* name :
+         {"V2000_indexTestV2000.mdb", "V2000_testV2000.mdb", "V2003_testUnicodeCompV2003.mdb", "empty2000.mdb"})
         checkFile(name, tally);
     std::sort(tally.typesSeen.begin(), tally.typesSeen.end());
     tally.typesSeen.erase(std::unique(tally.typesSeen.begin(), tally.typesSeen.end()), tally.typesSeen.end());
     std::string types;
     for (const auto& t : tally.typesSeen) types += (types.empty() ? "" : ", ") + t;
-    std::cout << "verified " << tally.indexes << " indexes (" << tally.wholeKeys << " on whole keys), "
-              << tally.entries << " entries; key column types: " << types << "\n";
+    std::cout << "verified " << tally.indexes << " indexes (" << tally.wholeKeys << " on whole keys), " << tally.entries
+              << " entries; key column types: " << types << "\n";
     RecordProperty("indexes", tally.indexes);
     RecordProperty("entries", static_cast<int>(tally.entries));
     EXPECT_GE(tally.indexes, 10);

@@ -16,7 +16,9 @@ using jet::typeName;
 
 namespace {
 
-constexpr uint8_t t(ColumnType type) { return static_cast<uint8_t>(type); }
+constexpr uint8_t t(ColumnType type) {
+    return static_cast<uint8_t>(type);
+}
 
 std::vector<uint8_t> key(ColumnType type, KeyValue value, bool ascending = true) {
     return encodeKey(std::vector<KeyColumn>{{t(type), ascending}}, std::vector<KeyValue>{value});
@@ -96,8 +98,17 @@ TEST(IndexKeyTest, KeyOrderIsValueOrder) {
     expectOrderPreserved(ColumnType::Long, ints(INT32_MIN, INT32_MAX));
     expectOrderPreserved(ColumnType::Currency, ints(INT64_MIN, INT64_MAX));
 
-    std::vector<double> reals{0.0, 1e-300, -1e-300, 1.5, -1.5, 1e300, -1e300, 36526.75, -693593.0,
-                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::vector<double> reals{0.0,
+                              1e-300,
+                              -1e-300,
+                              1.5,
+                              -1.5,
+                              1e300,
+                              -1e300,
+                              36526.75,
+                              -693593.0,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
     std::normal_distribution<double> d(0, 1e6);
     for (int i = 0; i < 300; ++i) reals.push_back(d(rng));
     expectOrderPreserved(ColumnType::Double, reals);
@@ -109,8 +120,8 @@ TEST(IndexKeyTest, KeyOrderIsValueOrder) {
 }
 
 TEST(IndexKeyTest, MultiColumnKeyConcatenatesPartsAndSortsByFirstColumnFirst) {
-    const std::vector<KeyColumn> columns{{t(ColumnType::Long), true}, {t(ColumnType::DateTime), false},
-                                         {t(ColumnType::Boolean), true}};
+    const std::vector<KeyColumn> columns{
+        {t(ColumnType::Long), true}, {t(ColumnType::DateTime), false}, {t(ColumnType::Boolean), true}};
     const auto a = encodeKey(columns, std::vector<KeyValue>{int64_t(7), std::monostate{}, true});
     std::vector<uint8_t> expected = key(ColumnType::Long, int64_t(7));
     for (auto part : {key(ColumnType::DateTime, std::monostate{}, false), key(ColumnType::Boolean, true)})

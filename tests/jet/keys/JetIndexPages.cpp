@@ -67,7 +67,8 @@ TableDefinition JetFile::tableDefinition(uint32_t tdefPage) const {
     std::vector<uint8_t> b;
     for (uint32_t n = tdefPage; n != 0;) {
         const uint8_t* p = page(n);
-        if (p[0] != 0x02) throw std::runtime_error(path_ + ": page " + std::to_string(n) + " is not a table definition");
+        if (p[0] != 0x02)
+            throw std::runtime_error(path_ + ": page " + std::to_string(n) + " is not a table definition");
         b.insert(b.end(), p + (b.empty() ? 0 : 8), p + kPageSize);
         n = p[4] | (p[5] << 8) | (p[6] << 16) | (uint32_t(p[7]) << 24);
     }

@@ -56,11 +56,21 @@ private:
             if (i_ >= s_.size()) fail("bad escape");
             c = s_[i_++];
             switch (c) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     if (i_ + 4 > s_.size()) fail("bad \\u escape");
                     const unsigned cp = std::stoul(s_.substr(i_, 4), nullptr, 16);
@@ -68,7 +78,9 @@ private:
                     out += cp < 0x80 ? static_cast<char>(cp) : '?';
                     break;
                 }
-                default: out += c; break;
+                default:
+                    out += c;
+                    break;
             }
         }
         expect('"');
@@ -109,7 +121,9 @@ std::string shellQuote(const std::string& s) {
 
 }  // namespace
 
-JsonRow parseJsonRow(const std::string& line) { return Parser(line).object(); }
+JsonRow parseJsonRow(const std::string& line) {
+    return Parser(line).object();
+}
 
 std::vector<JsonRow> mdbJsonRows(const std::string& file, const std::string& table) {
     const std::string command = "mdb-json " + shellQuote(file) + " " + shellQuote(table) + " 2>/dev/null";

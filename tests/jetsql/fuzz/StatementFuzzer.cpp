@@ -44,10 +44,13 @@ struct Workspace {
         jet::Database::create(path);
         {
             jetsql::JetSqlSession s(path);
-            s.execute("CREATE TABLE items (id COUNTER PRIMARY KEY, name TEXT(40), price CURRENCY, "
-                      "made DATETIME, done YESNO, notes MEMO)");
+            s.execute(
+                "CREATE TABLE items (id COUNTER PRIMARY KEY, name TEXT(40), price CURRENCY, "
+                "made DATETIME, done YESNO, notes MEMO)");
             s.execute("CREATE TABLE parts (item LONG, code TEXT(10), qty DOUBLE)");
-            s.execute("INSERT INTO items (name, price, made, done, notes) VALUES ('Şişli', 12.5, #3/15/2024 10:30#, True, 'a')");
+            s.execute(
+                "INSERT INTO items (name, price, made, done, notes) VALUES ('Şişli', 12.5, #3/15/2024 10:30#, True, "
+                "'a')");
             s.execute("INSERT INTO items (name, price, made, done) VALUES ('çamlıca', -1, #1/1/1900#, False)");
             s.execute("INSERT INTO items (name) VALUES (Null)");
             s.execute("INSERT INTO parts VALUES (1, 'A1', 2.5)");

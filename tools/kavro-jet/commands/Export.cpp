@@ -65,8 +65,10 @@ int run(const Arguments& args, OutputBuffer& out) {
     // processes wait until the export is done.
     jet::Database::ReadScope scope(*db);
     jet::TableCursor cursor = db->scan(table);
-    if (format == "csv") exportCsv(cursor, out);
-    else exportJsonLines(cursor, out);
+    if (format == "csv")
+        exportCsv(cursor, out);
+    else
+        exportJsonLines(cursor, out);
     return 0;
 }
 

@@ -107,8 +107,9 @@ void syncFolder(const fs::path& folder) {
 int run(const Arguments& args, OutputBuffer& out) {
     const fs::path dir = args.require(0, "DIR");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
-    const fs::path templatePath = args.value("template").value_or(
-        installedOrSourceFile(KAVRO_INSTALLED_CONFIG_TEMPLATE, KAVRO_PANEL_CONFIG_TEMPLATE));
+    const fs::path templatePath =
+        args.value("template")
+            .value_or(installedOrSourceFile(KAVRO_INSTALLED_CONFIG_TEMPLATE, KAVRO_PANEL_CONFIG_TEMPLATE));
     const fs::path skinPath =
         args.value("skin").value_or(installedOrSourceFile(KAVRO_INSTALLED_SKIN, KAVRO_DEFAULT_SKIN));
 

@@ -16,8 +16,10 @@ int run(const Arguments& args, OutputBuffer& out) {
         return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
     });
     std::vector<std::string> names;
-    if (args.positional().size() == 2) names.push_back(args.positional()[1]);
-    else names = db->userTables();
+    if (args.positional().size() == 2)
+        names.push_back(args.positional()[1]);
+    else
+        names = db->userTables();
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) out.text() += "\n";
         appendSchema(*db, *db->table(names[i]), out.text());

@@ -66,8 +66,10 @@ int run(const Arguments& args, OutputBuffer& out) {
     }
     auto query = session->query(statement);
     try {
-        if (format == "csv") printCsv(*query, out);
-        else printJsonLines(*query, out);
+        if (format == "csv")
+            printCsv(*query, out);
+        else
+            printJsonLines(*query, out);
     } catch (...) {
         out.text().clear();  // rows not yet written stay unwritten: the error is the answer
         throw;
