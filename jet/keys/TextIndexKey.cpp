@@ -9,7 +9,6 @@ constexpr uint8_t kDescendingFlag = 0x80;
 constexpr uint8_t kEndText = 0x01;
 constexpr uint8_t kEndExtra = 0x00;
 constexpr uint8_t kAccentPlaceholder = 0x02;
-constexpr uint8_t kCaseMarkFirst = 0x02;
 constexpr uint8_t kCaseMarkOther = 0x03;
 constexpr uint8_t kCaseMarksStart = 0x80;
 constexpr uint8_t kCaseMarksEnd[] = {0xFF, 0x02, 0x80, 0xFF, 0x80};
