@@ -333,5 +333,33 @@ TEST_F(Writes, TurkishTextIndexesFindEveryRow) {
     s = std::make_unique<JetSqlSession>(path);
 }
 
+// A unique index lets rows repeat only where every key column is null, as
+// Access does: one null among several key columns still counts.
+TEST_F(Writes, UniqueIndexesExemptOnlyAllNullKeys) {
+    {
+        auto db = jet::Database::open(path, {jet::OpenMode::ReadWrite, std::nullopt});
+        jet::WriteTransaction tx(*db);
+        tx.createTable(
+            {"Cift",
+             {{"ID", jet::ColumnType::Long}, {"Kod", jet::ColumnType::Text, 10}, {"No", jet::ColumnType::Long}},
+             {{"KodNo", {{"Kod", true}, {"No", true}}, true, false}}});
+        tx.commit();
+    }
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (1, Null, Null)");
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (2, Null, Null)");
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (3, Null, 7)");
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (4, 'a', Null)");
+    EXPECT_THROW(s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (5, Null, 7)"), JetSqlError);
+    EXPECT_THROW(s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (6, 'A', Null)"), JetSqlError);
+    EXPECT_THROW(s->execute("UPDATE Cift SET No = 7 WHERE ID = 2"), JetSqlError);
+    EXPECT_EQ((Rows{"1", "2", "3", "4"}), rowsOf(*s, "SELECT ID FROM Cift ORDER BY ID"));
+    s.reset();
+    {
+        auto db = jet::Database::open(path);
+        for (const std::string& p : jet::checkDatabase(*db).problems) ADD_FAILURE() << p;
+    }
+    s = std::make_unique<JetSqlSession>(path);
+}
+
 }  // namespace
 }  // namespace jetsql
