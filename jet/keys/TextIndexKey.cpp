@@ -195,6 +195,11 @@ void appendTextKeyPrefix(std::vector<uint8_t>& out, std::u16string_view text, bo
     if (!ascending) invert(out, start);
 }
 
+uint8_t lettersEndMax(TextOrder order) {
+    // Jet 3: 00, or the first two half bytes of the accents, 0 and another.
+    return order == TextOrder::General97 ? 0x0F : kEndText;
+}
+
 void appendNullTextKeyPart(std::vector<uint8_t>& out, bool ascending) {
     out.push_back(ascending ? 0x00 : 0xFF);
 }
