@@ -406,8 +406,10 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
     info->estimatedRows = static_cast<sqlite3_int64>(best.rows);
 }
 
-std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
-                                   sqlite3_value** argv) {
+namespace {
+
+std::vector<jet::RowId> rowsInIndexOrder(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                         sqlite3_value** argv) {
     const jet::Index& index = table.indexes.at(static_cast<size_t>(plan.index));
     const jet::RealIndex& real = table.realIndexOf(index);
     auto columnAt = [&](size_t i) -> const jet::Column& { return *table.columnByNumber(real.columns[i].columnNumber); };
@@ -487,6 +489,17 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
             continue;
         rows.push_back(e.row);
     }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                   sqlite3_value** argv) {
+    // Page order: each data page is read once, however the keys scatter the rows.
+    std::vector<jet::RowId> rows = rowsInIndexOrder(db, table, plan, argc, argv);
+    std::sort(rows.begin(), rows.end(),
+              [](const jet::RowId& a, const jet::RowId& b) { return a.packed() < b.packed(); });
     return rows;
 }
 

@@ -65,8 +65,8 @@ struct IndexPlan {
 // Fills info's outputs (argvIndex, costs, estimated rows, idxNum).
 void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_index_info* info);
 
-// The rows of an Equal, Range or Prefix plan, in index order, given xFilter's
-// arguments.
+// The rows of an Equal, Range or Prefix plan, given xFilter's arguments, in
+// the order of their pages (so each data page is read once).
 std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
                                    sqlite3_value** argv);
 
