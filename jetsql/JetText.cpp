@@ -329,11 +329,7 @@ int keyCompare(std::string_view a, std::string_view b, jet::keys::TextOrder orde
     thread_local std::vector<uint8_t> keyA, keyB;
     toUnits(a, unitsA);
     toUnits(b, unitsB);
-    keyA.clear();
-    keyB.clear();
-    jet::keys::appendTextKeyPrefix(keyA, std::u16string_view(unitsA), true, order);
-    jet::keys::appendTextKeyPrefix(keyB, std::u16string_view(unitsB), true, order);
-    if (const int c = compareBytes(keyA, keyB)) return c;
+    if (const int c = jet::keys::compareTextKeyLetters(unitsA, unitsB, order)) return c;
     keyA.clear();
     keyB.clear();
     jet::keys::appendTextKeyPart(keyA, std::u16string_view(unitsA), true, order);
