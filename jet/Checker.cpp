@@ -236,7 +236,7 @@ private:
         if (allKeyed && def.isUnique(index)) {
             std::map<std::vector<uint8_t>, size_t> keys;
             for (const auto& [id, values] : rows)
-                if (!jet::keys::keyHasNull(def, real, values))
+                if (!jet::keys::keyAllNull(def, real, values))
                     ++keys[*jet::keys::rowKey(def, real, values, db_.header())];
             size_t duplicates = 0;
             for (const auto& [key, count] : keys)

@@ -103,7 +103,7 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
         bool unique = real.unique();
         for (const Index& x : t.def.indexes)
             if (x.realIndex == r && x.kind == IndexKind::PrimaryKey) unique = true;
-        if (!unique || keys::keyHasNull(t.def, real, values)) continue;
+        if (!unique || keys::keyAllNull(t.def, real, values)) continue;
         const EntryBytes& k = keys[r];
         const std::string_view prefix(k.data(), k.size() - 4);
         const IndexState& ix = t.indexes[r];

@@ -12,8 +12,9 @@
 namespace jetsql {
 namespace {
 
-const JetSortOrder kGeneral = JetSortOrder::General;
-const JetSortOrder kTurkish = JetSortOrder::Turkish;
+// One address per sort order, registered as the functions' user data.
+const JetSortOrder kOrders[] = {JetSortOrder::General, JetSortOrder::Turkish, JetSortOrder::KeysGeneral97,
+                                JetSortOrder::KeysGeneralLegacy, JetSortOrder::KeysGeneral};
 
 // ---- operators --------------------------------------------------------------
 
@@ -231,7 +232,9 @@ void spreadFinal(sqlite3_context* ctx) {
 FunctionRegistry::FunctionRegistry(sqlite3* db, JetSortOrder order) : db_(db), order_(order) {}
 
 void* FunctionRegistry::orderData() const {
-    return const_cast<JetSortOrder*>(order_ == JetSortOrder::Turkish ? &kTurkish : &kGeneral);
+    for (const JetSortOrder& o : kOrders)
+        if (o == order_) return const_cast<JetSortOrder*>(&o);
+    return const_cast<JetSortOrder*>(&kOrders[0]);
 }
 
 JetSortOrder sortOrderOf(sqlite3_context* ctx) {

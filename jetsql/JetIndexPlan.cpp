@@ -9,6 +9,8 @@
 #include "jet/keys/RowKeys.h"
 #include "jet/keys/TextKey.h"
 #include "jet/Utf8.h"
+#include "jetsql/AccessFunctionNames.h"
+#include "jetsql/JetText.h"
 #include "jetsql/SqliteValue.h"
 
 namespace jetsql {
@@ -24,8 +26,29 @@ bool isText(const jet::Column& c) {
     return c.type() == ColumnType::Text;
 }
 
+// How a text column's index serves the session's comparisons.
+enum class TextUse {
+    None,     // no known keys, or keys in another order than the session compares by
+    Prefix,   // = and LIKE through the letters' key bytes shared by texts of equal weights
+    Ordered,  // the session compares in this column's key order: =, ranges and LIKE
+};
+
+TextUse textUse(const jet::Column& c, const jet::Header& header) {
+    const auto keys = jet::keys::textOrderFor(c, header);
+    if (!keys) return TextUse::None;
+    const auto session = keyOrderOf(textSortOrderOf(header));
+    if (!session) return TextUse::Prefix;
+    return *session == *keys ? TextUse::Ordered : TextUse::None;
+}
+
+// The letter order LIKE and the letter weights follow in the session.
+JetSortOrder lettersOf(const jet::Header& header) {
+    const JetSortOrder order = textSortOrderOf(header);
+    return order == JetSortOrder::Turkish ? JetSortOrder::Turkish : JetSortOrder::General;
+}
+
 bool keyEncodable(const jet::Column& c, const jet::Header& header) {
-    if (isText(c)) return jet::keys::textOrderFor(c, header).has_value();
+    if (isText(c)) return textUse(c, header) != TextUse::None;
     switch (c.type()) {
         case ColumnType::Byte:
         case ColumnType::Integer:
@@ -187,20 +210,58 @@ bool prefixGreater(const std::vector<uint8_t>& key, const std::vector<uint8_t>& 
     return std::lexicographical_compare(bound.begin(), bound.end(), key.begin(), key.begin() + static_cast<long>(n));
 }
 
-// True when texts the JETTEXT collation holds equal to `text` have its key
-// bytes: case pairs share them in Latin (up to Latin Extended-A), Greek and
-// Cyrillic, while a few rarer letters have cases keyed apart.
-bool casesShareKeyBytes(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const char32_t cp = jet::utf8::decode(text, i);
-        if (cp >= 0x180 && !(cp >= 0x386 && cp <= 0x3CE) && !(cp >= 0x400 && cp <= 0x4FF)) return false;
+// The text every text matching an Access LIKE pattern starts with: its
+// characters up to the first wildcard; a class of one character ([*], [a])
+// stands for that character.
+std::string likePrefix(std::string_view pattern) {
+    std::string prefix;
+    for (size_t i = 0; i < pattern.size();) {
+        const char32_t cp = jet::utf8::decode(pattern, i);
+        if (cp == U'*' || cp == U'%' || cp == U'?' || cp == U'_' || cp == U'#') break;
+        if (cp == U'[') {
+            if (i >= pattern.size()) break;
+            size_t j = i;
+            const char32_t member = jet::utf8::decode(pattern, j);
+            if (member == U'!' || member == U']' || j >= pattern.size() || pattern[j] != ']') break;
+            jet::utf8::append(prefix, member);
+            i = j + 1;
+            continue;
+        }
+        jet::utf8::append(prefix, cp);
     }
-    return true;
+    return prefix;
+}
+
+// The rows whose key starts with `prefix`, in index order.
+std::vector<jet::RowId> rowsStartingWith(const std::vector<uint8_t>& prefix, jet::IndexReader& reader) {
+    std::vector<jet::RowId> rows;
+    reader.seek(prefix);
+    while (reader.next()) {
+        const std::vector<uint8_t>& key = reader.entry().key;
+        if (key.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), key.begin())) break;
+        rows.push_back(reader.entry().row);
+    }
+    return rows;
+}
+
+// The key bytes every text the session holds equal to `text` starts its part
+// with: all its letters' key bytes where the session compares in key order,
+// else those of its characters up to the first one whose equals by weight
+// are keyed apart.
+std::vector<uint8_t> equalTextPrefix(const jet::Header& header, const jet::Column& column, std::string_view text,
+                                     bool ascending) {
+    const jet::keys::TextOrder keys = *jet::keys::textOrderFor(column, header);
+    if (textUse(column, header) == TextUse::Ordered) {
+        std::vector<uint8_t> out;
+        jet::keys::appendTextKeyPrefix(out, text, ascending, keys);
+        return out;
+    }
+    return sameWeightKeyPrefix(text, lettersOf(header), keys, ascending);
 }
 
 // Rows whose key starts with the parts of `leading` (the values of the
-// columns before `column`) and the key bytes of the text `v`: a superset of
-// the rows whose text equals v, which SQLite checks again.
+// columns before `column`) and the key bytes every text equal to `v` starts
+// with: a superset of the rows whose text equals v, which SQLite checks again.
 std::vector<jet::RowId> rowsOfTextPrefix(jet::Database& db, const jet::TableDef& table, const jet::RealIndex& real,
                                          const std::vector<jet::Value>& leading, const jet::Column& column,
                                          sqlite3_value* v, jet::IndexReader& reader) {
@@ -209,18 +270,15 @@ std::vector<jet::RowId> rowsOfTextPrefix(jet::Database& db, const jet::TableDef&
     before.columns.resize(leading.size());
     auto prefix = jet::keys::encodeIndexKey(table, before, leading);
     if (!prefix) return {};
-    const std::string_view text = value::textView(v);
-    if (casesShareKeyBytes(text))
-        jet::keys::appendTextKeyPrefix(*prefix, text, real.columns[leading.size()].ascending,
-                                       *jet::keys::textOrderFor(column, db.header()));
-    std::vector<jet::RowId> rows;
-    reader.seek(*prefix);
-    while (reader.next()) {
-        const std::vector<uint8_t>& key = reader.entry().key;
-        if (key.size() < prefix->size() || !std::equal(prefix->begin(), prefix->end(), key.begin())) break;
-        rows.push_back(reader.entry().row);
-    }
-    return rows;
+    const auto text = equalTextPrefix(db.header(), column, value::textView(v), real.columns[leading.size()].ascending);
+    prefix->insert(prefix->end(), text.begin(), text.end());
+    return rowsStartingWith(*prefix, reader);
+}
+
+// True when SQLite compares constraint i with the JETTEXT collation.
+bool comparesAsJetText(sqlite3_index_info* info, int i) {
+    const char* name = sqlite3_vtab_collation(info, i);
+    return name && std::string_view(name) == kCollation;
 }
 
 }  // namespace
@@ -285,7 +343,21 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
             consider({kLookupCost + rows, rows, base, equal, unique});
             continue;
         }
-        if (!real.columns[0].ascending || isText(table.columns[static_cast<size_t>(positions[0])])) continue;
+        const jet::Column& first = table.columns[static_cast<size_t>(positions[0])];
+        if (isText(first)) {
+            const int like =
+                findConstraint(info, positions[0], [](unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_LIKE; });
+            sqlite3_value* pattern = nullptr;
+            const bool known = like >= 0 && sqlite3_vtab_rhs_value(info, like, &pattern) == SQLITE_OK && pattern;
+            if (like >= 0 && !(known && likePrefix(value::textView(pattern)).empty())) {
+                IndexPlan prefix = base;
+                prefix.kind = PlanKind::Prefix;
+                const double rows = std::max(1.0, n / 8);
+                consider({kLookupCost + 1.5 * rows, rows, prefix, {like}});
+            }
+            if (textUse(first, header) != TextUse::Ordered) continue;
+        }
+        if (!real.columns[0].ascending) continue;
         IndexPlan range = base;
         range.kind = PlanKind::Range;
         std::vector<int> args;
@@ -297,8 +369,19 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
             consider({kLookupCost + 1.5 * rows, rows, range, args});
             continue;
         }
-        const int low = findConstraint(info, positions[0], isLower);
-        const int high = findConstraint(info, positions[0], isUpper);
+        // Text bounds count only in the collation whose order the keys follow.
+        const bool text = isText(first);
+        auto bound = [&](bool lower) {
+            for (int i = 0; i < info->nConstraint; ++i) {
+                const auto& c = info->aConstraint[i];
+                if (c.usable && c.iColumn == positions[0] && (lower ? isLower(c.op) : isUpper(c.op)) &&
+                    (!text || comparesAsJetText(info, i)))
+                    return i;
+            }
+            return -1;
+        };
+        const int low = bound(true);
+        const int high = bound(false);
         if (low < 0 && high < 0) continue;
         if (low >= 0) {
             range.hasLow = true;
@@ -323,8 +406,10 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
     info->estimatedRows = static_cast<sqlite3_int64>(best.rows);
 }
 
-std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
-                                   sqlite3_value** argv) {
+namespace {
+
+std::vector<jet::RowId> rowsInIndexOrder(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                         sqlite3_value** argv) {
     const jet::Index& index = table.indexes.at(static_cast<size_t>(plan.index));
     const jet::RealIndex& real = table.realIndexOf(index);
     auto columnAt = [&](size_t i) -> const jet::Column& { return *table.columnByNumber(real.columns[i].columnNumber); };
@@ -344,6 +429,16 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
         return reader.find(*key);
     }
 
+    if (plan.kind == PlanKind::Prefix) {
+        if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return {};
+        const jet::Column& column = columnAt(0);
+        const std::string prefix = likePrefix(value::textView(argv[0]));
+        return rowsStartingWith(
+            sameWeightKeyPrefix(prefix, lettersOf(db.header()), *jet::keys::textOrderFor(column, db.header()),
+                                real.columns[0].ascending),
+            reader);
+    }
+
     // Range over the first key column: keys compared on that column's part only.
     jet::RealIndex first = real;
     first.columns.resize(1);
@@ -354,6 +449,27 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
         if (!(isLow ? plan.hasLow : plan.hasHigh)) continue;
         if (arg >= argc) break;
         sqlite3_value* v = argv[(argc == 1) ? 0 : arg++];
+        if (isText(columnAt(0))) {
+            // The letters' key bytes of the bound: every text the collation
+            // puts at or past a low bound has letter bytes at or past these,
+            // and every text at or before a high bound has its part start
+            // at or before them followed by the end of the letters.
+            if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+            if (sqlite3_value_type(v) != SQLITE_TEXT) continue;
+            const jet::keys::TextOrder keys = *jet::keys::textOrderFor(columnAt(0), db.header());
+            std::vector<uint8_t> bytes;
+            jet::keys::appendTextKeyPrefix(bytes, value::textView(v), true, keys);
+            if (!isLow) {
+                // A letter byte no greater than the end of the letters (a few
+                // rare signs have one) could let a shorter text's key pass the
+                // bound: such a high bound is left out.
+                const uint8_t end = jet::keys::lettersEndMax(keys);
+                if (std::any_of(bytes.begin() + 1, bytes.end(), [end](uint8_t b) { return b <= end; })) continue;
+                bytes.push_back(end);
+            }
+            (isLow ? low : high) = std::move(bytes);
+            continue;
+        }
         KeyValue kv = keyValue(columnAt(0), v, isLow ? Use::Low : Use::High);
         if (kv.fit == Fit::NoRows) return {};
         if (kv.fit == Fit::Unbounded) continue;
@@ -376,6 +492,17 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
     return rows;
 }
 
+}  // namespace
+
+std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                   sqlite3_value** argv) {
+    // Page order: each data page is read once, however the keys scatter the rows.
+    std::vector<jet::RowId> rows = rowsInIndexOrder(db, table, plan, argc, argv);
+    std::sort(rows.begin(), rows.end(),
+              [](const jet::RowId& a, const jet::RowId& b) { return a.packed() < b.packed(); });
+    return rows;
+}
+
 std::string describePlan(const jet::TableDef& table, const IndexPlan& plan) {
     switch (plan.kind) {
         case PlanKind::Scan:
@@ -386,6 +513,8 @@ std::string describePlan(const jet::TableDef& table, const IndexPlan& plan) {
             return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (=)";
         case PlanKind::Range:
             return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (range)";
+        case PlanKind::Prefix:
+            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (like)";
     }
     return "";
 }

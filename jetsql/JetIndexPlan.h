@@ -6,26 +6,34 @@
 //   Rowid   rowid = v: the one row the RowId names.
 //   Equal   every column of an index equal to a value: IndexReader::find;
 //           or every column up to the first text one: a seek to the entries
-//           that start with the text's key bytes (case, accents, blanks at
-//           the end and characters keys leave out do not narrow it).
+//           that start with the text's letter key bytes (case, accents,
+//           blanks at the end and characters keys set apart or leave out do
+//           not narrow it).
+//   Prefix  LIKE on the first column of a text index: the entries that start
+//           with the letter key bytes of the pattern's characters before its
+//           first wildcard ([c] counts as c), cut before any character whose
+//           equals by letter weight (LIKE's equality) are keyed apart.
 //   Range   bounds (>, >=, <, <=, or = on the first column of a longer
 //           index) on the first column of an ascending index: a seek to
 //           the lower bound (or the first key), then a walk of the index
-//           up to the upper bound.
+//           up to the upper bound. Text bounds are letter key bytes: the
+//           walk goes from the low bound's letters to the end of the high
+//           bound's, which holds every text the collation puts between them.
 //   Scan    the whole table in page order.
 // Only indexes whose key columns this engine can encode take part
 // (numbers, currency, dates, and text under the General sort orders; not
-// Yes/No or binary). A text column takes no range: keys order text as Access
-// does (hyphens and apostrophes set apart), the JETTEXT collation otherwise,
-// so a walk between two keys could miss rows the collation puts between the
-// bounds.
+// Yes/No or binary). A text column takes ranges only where the session
+// compares text in that column's key order (JetText: a General-sorted file
+// whose column follows the file's order), and only under the JETTEXT
+// collation; = and LIKE need only known keys.
 //
 // A plan always yields a superset of the rows that satisfy its constraints:
 // SQLite checks every constraint again (omit is never set), so a bound the
 // key cannot express exactly is simply left out, and a value no key of the
 // column can equal (NULL, text that is no number, 2.5 for a Long) yields no
 // row. Estimates: a unique equality finds one row, another equality a tenth
-// of the table at most, a range a quarter (a sixteenth with two bounds).
+// of the table at most, a LIKE prefix an eighth, a range a quarter (a
+// sixteenth with two bounds).
 #pragma once
 
 #include <sqlite3.h>
@@ -40,11 +48,11 @@
 
 namespace jetsql {
 
-enum class PlanKind { Scan = 0, Rowid = 1, Equal = 2, Range = 3 };
+enum class PlanKind { Scan = 0, Rowid = 1, Equal = 2, Range = 3, Prefix = 4 };
 
 struct IndexPlan {
     PlanKind kind = PlanKind::Scan;
-    int index = -1;  // position in TableDef::indexes (Equal, Range)
+    int index = -1;  // position in TableDef::indexes (Equal, Range, Prefix)
     bool hasLow = false;
     bool hasHigh = false;
     bool lowExclusive = false;   // > rather than >=
@@ -57,8 +65,8 @@ struct IndexPlan {
 // Fills info's outputs (argvIndex, costs, estimated rows, idxNum).
 void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_index_info* info);
 
-// The rows of an Equal or Range plan, in index order, given xFilter's
-// arguments.
+// The rows of an Equal, Range or Prefix plan, given xFilter's arguments, in
+// the order of their pages (so each data page is read once).
 std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
                                    sqlite3_value** argv);
 

@@ -18,12 +18,7 @@ namespace jetsql {
 
 namespace {
 
-constexpr uint16_t kTurkishLocale = 0x041F;
 constexpr std::string_view kNoSuchTable = "no such table: ";
-
-JetSortOrder sortOrderOf(const jet::Database& db) {
-    return db.header().sortOrder == kTurkishLocale ? JetSortOrder::Turkish : JetSortOrder::General;
-}
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -214,7 +209,7 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
     : db_(jet::Database::open(
           path, {options.readOnly ? jet::OpenMode::ReadOnly : jet::OpenMode::ReadWrite, options.password})),
       readOnly_(options.readOnly),
-      sql_(sortOrderOf(*db_)) {
+      sql_(textSortOrderOf(db_->header())) {
     if (!readOnly_) writer_ = std::make_unique<Writer>(*this, *db_);
     registerJetModule(sql_.handle(), *this);
     sqlite3_set_authorizer(sql_.handle(), &JetSqlSession::authorize, this);

@@ -1,9 +1,13 @@
 #include "jetsql/JetText.h"
 
 #include "jet/Utf8.h"
+#include "jet/keys/TextIndexKey.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 namespace jetsql {
 namespace {
@@ -219,7 +223,40 @@ std::string jetUpperText(std::string_view text, JetSortOrder order) {
     return mapText(text, [order](char32_t cp) { return jetUpper(cp, order); });
 }
 
-int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
+JetSortOrder textSortOrderOf(const jet::Header& header) {
+    constexpr uint16_t kTurkishLocale = 0x041F;
+    const auto keys =
+        jet::keys::textOrderOf(header.version == jet::JetVersion::Jet3, header.sortOrder, header.sortVersion);
+    if (!keys) return header.sortOrder == kTurkishLocale ? JetSortOrder::Turkish : JetSortOrder::General;
+    switch (*keys) {
+        case jet::keys::TextOrder::General97:
+            return JetSortOrder::KeysGeneral97;
+        case jet::keys::TextOrder::GeneralLegacy:
+            return JetSortOrder::KeysGeneralLegacy;
+        case jet::keys::TextOrder::General:
+            return JetSortOrder::KeysGeneral;
+    }
+    return JetSortOrder::General;
+}
+
+std::optional<jet::keys::TextOrder> keyOrderOf(JetSortOrder order) {
+    switch (order) {
+        case JetSortOrder::KeysGeneral97:
+            return jet::keys::TextOrder::General97;
+        case JetSortOrder::KeysGeneralLegacy:
+            return jet::keys::TextOrder::GeneralLegacy;
+        case JetSortOrder::KeysGeneral:
+            return jet::keys::TextOrder::General;
+        case JetSortOrder::General:
+        case JetSortOrder::Turkish:
+            break;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+int letterCompare(std::string_view a, std::string_view b, JetSortOrder order) {
     const Tables& t = tables(order);
     // An identical prefix weighs the same in both; skip it, then step back to
     // the start of the code point where the texts part.
@@ -254,6 +291,119 @@ int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return secondary;
+}
+
+// UTF-8 to UTF-16 code units, into a buffer kept between calls.
+void toUnits(std::string_view text, std::u16string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char16_t>(b));
+            ++i;
+            continue;
+        }
+        const char32_t cp = jet::utf8::decode(text, i);
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        }
+    }
+}
+
+int compareBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Key order: the letters' key bytes, then the whole key, then the letter
+// weights. The letters' bytes end where the key's next part starts with a
+// byte below (nearly) every letter byte, so comparing them first orders as
+// the keys do.
+int keyCompare(std::string_view a, std::string_view b, jet::keys::TextOrder order) {
+    thread_local std::u16string unitsA, unitsB;
+    thread_local std::vector<uint8_t> keyA, keyB;
+    toUnits(a, unitsA);
+    toUnits(b, unitsB);
+    if (const int c = jet::keys::compareTextKeyLetters(unitsA, unitsB, order)) return c;
+    keyA.clear();
+    keyB.clear();
+    jet::keys::appendTextKeyPart(keyA, std::u16string_view(unitsA), true, order);
+    jet::keys::appendTextKeyPart(keyB, std::u16string_view(unitsB), true, order);
+    if (const int c = compareBytes(keyA, keyB)) return c;
+    return letterCompare(a, b, JetSortOrder::General);
+}
+
+// For each code point below kFoldedEnd (above it no two weigh the same): true
+// when every character of equal weight has the same letter key bytes.
+constexpr char32_t kFoldedEnd = 0x500;
+using SameBytes = std::array<bool, kFoldedEnd>;
+
+SameBytes buildSameBytes(JetSortOrder letters, jet::keys::TextOrder keys) {
+    auto bytesOf = [keys](char32_t cp) {
+        std::vector<uint8_t> out;
+        const char16_t unit = static_cast<char16_t>(cp);
+        jet::keys::appendTextKeyPrefix(out, std::u16string_view(&unit, 1), true, keys);
+        return out;
+    };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<uint8_t>> first;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, bool> same;
+    for (char32_t cp = 0; cp < kFoldedEnd; ++cp) {
+        const CharWeight w = jetWeight(cp, letters);
+        const auto at = std::make_pair(w.primary, w.secondary);
+        const auto bytes = bytesOf(cp);
+        auto [it, inserted] = first.emplace(at, bytes);
+        if (inserted)
+            same[at] = true;
+        else if (it->second != bytes)
+            same[at] = false;
+    }
+    SameBytes out{};
+    for (char32_t cp = 0; cp < kFoldedEnd; ++cp) {
+        const CharWeight w = jetWeight(cp, letters);
+        out[cp] = same[{w.primary, w.secondary}];
+    }
+    return out;
+}
+
+const SameBytes& sameBytes(JetSortOrder letters, jet::keys::TextOrder keys) {
+    static std::once_flag once;
+    static std::array<SameBytes, 6> tables;
+    std::call_once(once, [] {
+        for (int l = 0; l < 2; ++l)
+            for (int k = 0; k < 3; ++k)
+                tables[static_cast<std::size_t>(l * 3 + k)] =
+                    buildSameBytes(l ? JetSortOrder::Turkish : JetSortOrder::General, jet::keys::TextOrder(k));
+    });
+    const int l = letters == JetSortOrder::Turkish ? 1 : 0;
+    return tables[static_cast<std::size_t>(l * 3 + static_cast<int>(keys))];
+}
+
+}  // namespace
+
+int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
+    if (const auto keys = keyOrderOf(order)) return keyCompare(a, b, *keys);
+    return letterCompare(a, b, order);
+}
+
+std::vector<uint8_t> sameWeightKeyPrefix(std::string_view text, JetSortOrder letters, jet::keys::TextOrder keys,
+                                         bool ascending) {
+    const SameBytes& same = sameBytes(letters, keys);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t cp = jet::utf8::decode(text, i);
+        if (cp < kFoldedEnd && !same[cp]) break;
+        end = i;
+    }
+    std::u16string units;
+    toUnits(text.substr(0, end), units);
+    std::vector<uint8_t> out;
+    jet::keys::appendTextKeyPrefix(out, std::u16string_view(units), ascending, keys);
+    return out;
 }
 
 }  // namespace jetsql

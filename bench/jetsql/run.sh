@@ -5,23 +5,29 @@
 #   2. a full-table aggregate through `kavro-jet sql` against a plain
 #      `kavro-jet export` of the same table;
 #   3. fnkAdoAktif opening the company query (10 000 companies) against the
-#      same SELECT through `kavro-jet sql`.
+#      same SELECT through `kavro-jet sql`;
+#   4. a text range query (BETWEEN on an indexed column of TEXT_ROWS Turkish
+#      company names) against SQLite with an index on the same column, each
+#      timed inside its own process with the file open.
 # The file is built once with the engine's writer and kept in
 # $BUILD_DIR/bench-data. Each time is the median of RUNS runs.
 # Environment: BUILD_DIR (default build-bench), RUNS (default 5),
-# PERIODS (default 1000000).
+# PERIODS (default 1000000), TEXT_ROWS (default 200000).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-5}
 PERIODS=${PERIODS:-1000000}
+TEXT_ROWS=${TEXT_ROWS:-200000}
 KJ="$BUILD_DIR/tools/kavro-jet/kavro-jet"
 DATA="$BUILD_DIR/bench-data"
 FILE="$DATA/periods-$PERIODS.mdb"
 
-if [ ! -x "$KJ" ] || [ ! -x "$BUILD_DIR/bench/jetsql/jetsql_time_statement" ]; then
+if [ ! -x "$KJ" ] || [ ! -x "$BUILD_DIR/bench/jetsql/jetsql_time_statement" ] ||
+  [ ! -x "$BUILD_DIR/bench/jetsql/jetsql_text_range" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" -j 2 --target kavro-jet jetsql_make_bench_files jetsql_open_company_query jetsql_time_statement
+  cmake --build "$BUILD_DIR" -j 2 --target kavro-jet jetsql_make_bench_files jetsql_open_company_query jetsql_time_statement \
+    jetsql_text_range
 fi
 mkdir -p "$DATA"
 if [ ! -f "$FILE" ]; then
@@ -70,3 +76,9 @@ COMPANY="Select SirketID,SirketAdi,Varsayilan FROM fr_SirketKarti Where Silindi=
 read -r open_time open_rows < <("$BUILD_DIR/bench/jetsql/jetsql_open_company_query" "$FILE" "$RUNS")
 ours=$(median "$KJ" sql "$FILE" "$COMPANY")
 echo "company query ($open_rows rows): fnkAdoAktif open ${open_time}s, kavro-jet sql ${ours}s, open/sql $(ratio "$open_time" "$ours")x (goal <= 2x)"
+
+read -r ours peer ours_cpu peer_cpu ours_rows peer_rows < <("$BUILD_DIR/bench/jetsql/jetsql_text_range" \
+  "$DATA/text-range-$TEXT_ROWS.mdb" "$DATA/text-range-$TEXT_ROWS.sqlite" "$TEXT_ROWS" "$RUNS")
+echo "text range through the index ($ours_rows rows; SQLite $peer_rows): ours ${ours}s, SQLite ${peer}s," \
+  "ours/SQLite $(ratio "$ours" "$peer")x; processor time ours ${ours_cpu}s, SQLite ${peer_cpu}s," \
+  "ours/SQLite $(ratio "$ours_cpu" "$peer_cpu")x"

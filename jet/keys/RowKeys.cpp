@@ -127,15 +127,6 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
     return key;
 }
 
-bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values) {
-    for (const IndexColumn& ic : index.columns) {
-        size_t pos = positionOf(table, ic.columnNumber);
-        const Column& c = table.columns[pos];
-        if (c.type() != ColumnType::Boolean && isNull(values[pos])) return true;
-    }
-    return false;
-}
-
 bool keyAllNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values) {
     for (const IndexColumn& ic : index.columns) {
         size_t pos = positionOf(table, ic.columnNumber);

@@ -44,11 +44,9 @@ std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealInde
 std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const RealIndex& index,
                                                    const std::vector<Value>& values);
 
-// True when some key column of the row is null (a unique index admits many).
-bool keyHasNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
-
 // True when every key column of the row is null: the rows an index that
-// ignores nulls leaves out (a Boolean column is never null).
+// ignores nulls leaves out, and the only rows a unique index lets repeat
+// (a Boolean column is never null).
 bool keyAllNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
 
 }  // namespace jet::keys

@@ -1,5 +1,7 @@
 #include "jet/keys/TextIndexKey.h"
 
+#include <algorithm>
+
 namespace jet::keys {
 
 namespace {
@@ -27,22 +29,35 @@ std::u16string_view keyedPart(std::u16string_view text) {
     return text;
 }
 
-// Key bytes of a surrogate code unit, computed from the unit itself.
+// The two key bytes of a surrogate code unit, computed from the unit itself.
+int surrogateIndex(char16_t c, CodeKind kind) {
+    if (kind == CodeKind::HighSurrogate) return int(c) - 10238;
+    const int offset = (int(c) - 0xDC00) % 1024;
+    const int shift = offset < 8             ? 9992
+                      : offset < 8 + 254     ? 9990
+                      : offset < 8 + 2 * 254 ? 9988
+                      : offset < 8 + 3 * 254 ? 9986
+                                             : 9984;
+    return int(c) - shift;
+}
+
 void appendSurrogateBytes(std::vector<uint8_t>& out, char16_t c, CodeKind kind) {
-    int index;
-    if (kind == CodeKind::HighSurrogate) {
-        index = int(c) - 10238;
-    } else {
-        const int offset = (int(c) - 0xDC00) % 1024;
-        const int shift = offset < 8             ? 9992
-                          : offset < 8 + 254     ? 9990
-                          : offset < 8 + 2 * 254 ? 9988
-                          : offset < 8 + 3 * 254 ? 9986
-                                                 : 9984;
-        index = int(c) - shift;
-    }
+    const int index = surrogateIndex(c, kind);
     out.push_back(static_cast<uint8_t>(index >> 8));
     out.push_back(static_cast<uint8_t>(index));
+}
+
+// The key bytes of one code unit (none for the unprintable and ignored
+// ones); a surrogate's are computed into `buffer`.
+std::span<const uint8_t> charBytes(char16_t c, const CharCode& code, const CodeTable& table, uint8_t (&buffer)[2]) {
+    if (code.kind == CodeKind::HighSurrogate || code.kind == CodeKind::LowSurrogate) {
+        const int index = surrogateIndex(c, code.kind);
+        buffer[0] = static_cast<uint8_t>(index >> 8);
+        buffer[1] = static_cast<uint8_t>(index);
+        return {buffer, 2};
+    }
+    if (code.kind == CodeKind::Unprintable || code.kind == CodeKind::UnprintableExt || !code.keyLength) return {};
+    return table.keyBytes(code);
 }
 
 // Appends the key bytes of one code unit (none for the unprintable and
@@ -193,6 +208,40 @@ void appendTextKeyPrefix(std::vector<uint8_t>& out, std::u16string_view text, bo
     const CodeTable& table = codeTable(order);
     for (char16_t c : keyedPart(text)) appendCharBytes(out, c, table[c], table);
     if (!ascending) invert(out, start);
+}
+
+int compareTextKeyLetters(std::u16string_view a, std::u16string_view b, TextOrder order) {
+    const CodeTable& table = codeTable(order);
+    a = keyedPart(a);
+    b = keyedPart(b);
+    // Code units both texts share have the same bytes (each unit's bytes
+    // depend on that unit alone).
+    size_t same = 0;
+    while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
+    size_t i = same, j = same;
+    uint8_t bufferA[2], bufferB[2];
+    std::span<const uint8_t> bytesA, bytesB;
+    for (;;) {
+        while (bytesA.empty() && i < a.size()) {
+            bytesA = charBytes(a[i], table[a[i]], table, bufferA);
+            ++i;
+        }
+        while (bytesB.empty() && j < b.size()) {
+            bytesB = charBytes(b[j], table[b[j]], table, bufferB);
+            ++j;
+        }
+        if (bytesA.empty() || bytesB.empty()) return bytesA.empty() ? (bytesB.empty() ? 0 : -1) : 1;
+        const size_t n = std::min(bytesA.size(), bytesB.size());
+        for (size_t k = 0; k < n; ++k)
+            if (bytesA[k] != bytesB[k]) return bytesA[k] < bytesB[k] ? -1 : 1;
+        bytesA = bytesA.subspan(n);
+        bytesB = bytesB.subspan(n);
+    }
+}
+
+uint8_t lettersEndMax(TextOrder order) {
+    // Jet 3: 00, or the first two half bytes of the accents, 0 and another.
+    return order == TextOrder::General97 ? 0x0F : kEndText;
 }
 
 void appendNullTextKeyPart(std::vector<uint8_t>& out, bool ascending) {

@@ -49,4 +49,16 @@ void appendNullTextKeyPart(std::vector<uint8_t>& out, bool ascending);
 // text reads the entries that start so).
 void appendTextKeyPrefix(std::vector<uint8_t>& out, std::u16string_view text, bool ascending, TextOrder order);
 
+// Compares the letters' key bytes of two texts (what appendTextKeyPrefix
+// appends after its flag) without building them: <0, 0 or >0, a shorter
+// run of bytes first where one starts the other.
+int compareTextKeyLetters(std::u16string_view a, std::u16string_view b, TextOrder order);
+
+// The greatest byte an ascending part holds right after the letters' key
+// bytes (where what follows them starts). Letter key bytes are greater but
+// for the last byte of nine rare signs in General (U+0385, U+0D57, U+10D0,
+// U+1B3B and five Arabic ligatures, whose bytes end in 01), so parts of texts
+// without those order by their letters first.
+uint8_t lettersEndMax(TextOrder order);
+
 }  // namespace jet::keys

@@ -11,6 +11,7 @@
 #include "JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/Utf8.h"
 #include "jetsql/JetSqlSession.h"
 #include "SessionRows.h"
 
@@ -81,6 +82,26 @@ TEST(JetSql, TextSeeksFindWhatScansFindInEveryFormat) {
                               seek)
                         << file << " " << column << " = " << text;
                     ++seeks;
+                    // Ranges and LIKE walk the keys Access wrote and find what a scan finds.
+                    size_t two = 0;
+                    for (int k = 0; k < 2 && two < text.size(); ++k) jet::utf8::decode(text, two);
+                    if (std::count(text.begin(), text.begin() + long(two), '\'') % 2) ++two;  // a whole doubled quote
+                    for (const std::string& condition : {" < '" + text + "'", " >= '" + text + "'",
+                                                         " BETWEEN '" + text.substr(0, two) + "' AND '" + text + "'",
+                                                         " LIKE '" + text.substr(0, two) + "*'"}) {
+                        if (condition.find(" LIKE ") != std::string::npos && text.find_first_of("*%?_#[") < two)
+                            continue;
+                        const uint64_t walks = s.statistics().indexSeeks;
+                        const std::string where = " WHERE " + column + condition;
+                        Rows walked = rowsOf(s, "SELECT * FROM [" + name + "]" + where);
+                        EXPECT_EQ(walks + 1, s.statistics().indexSeeks) << file << where;
+                        // (Null & '' is '': the scan leaves nulls out itself.)
+                        Rows scanned = rowsOf(s, "SELECT * FROM [" + name + "] WHERE " + column + " & ''" + condition +
+                                                     " AND " + column + " IS NOT NULL");
+                        std::sort(walked.begin(), walked.end());
+                        std::sort(scanned.begin(), scanned.end());
+                        EXPECT_EQ(scanned, walked) << file << where;
+                    }
                 }
             }
         }

@@ -15,10 +15,12 @@
 
 #include "jet/Checker.h"
 #include "jet/Database.h"
+#include "jet/Utf8.h"
 #include "jet/Writer.h"
 #include "jetsql/JetSqlSession.h"
 #include "SessionRows.h"
 #include "CommandOutput.h"
+#include "VariedTexts.h"
 
 namespace jetsql {
 namespace {
@@ -330,6 +332,93 @@ TEST_F(Writes, TurkishTextIndexesFindEveryRow) {
     }
     EXPECT_EQ("10000\n", commandOutput("mdb-json '" + path + "' Cari | wc -l"));
     EXPECT_EQ("1\n", commandOutput("mdb-json '" + path + "' Cari | grep -c '\"Kod\":\"Şişli Ticaret 000001\"'"));
+    s = std::make_unique<JetSqlSession>(path);
+}
+
+// Ranges, BETWEEN and LIKE 'prefix*' on text walk the index and answer what
+// a scan answers, on many varied texts (Turkish letters, blanks, hyphens,
+// apostrophes, digits, accents, mixed case) against bounds and patterns of
+// the same kind; a descending index serves LIKE too.
+TEST_F(Writes, TextRangesAndLikeWalkTheIndexAndAnswerAsAScan) {
+    const std::vector<std::string> texts = jetsqltest::variedTexts(1500, 2026);
+    {
+        auto db = jet::Database::open(path, {jet::OpenMode::ReadWrite, std::nullopt});
+        jet::WriteTransaction tx(*db);
+        tx.createTable(
+            {"Metin",
+             {{"ID", jet::ColumnType::Long}, {"Ad", jet::ColumnType::Text, 40}, {"Ters", jet::ColumnType::Text, 40}},
+             {{"AdI", {{"Ad", true}}, false, false}, {"TersI", {{"Ters", false}}, false, false}}});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            jet::Value text = texts[i];
+            if (i % 97 == 0) text = std::monostate{};
+            tx.insertRow("Metin", {int32_t(i), text, text});
+        }
+        tx.commit();
+    }
+    auto quoted = [](std::string text) {
+        for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, "'");
+        return "'" + text + "'";
+    };
+    // The same condition over a column and over an expression (which no index serves).
+    auto check = [&](const std::string& column, const std::string& condition) {
+        std::string scan = condition, seek = condition;
+        for (size_t at = scan.find('@'); at != std::string::npos; at = scan.find('@', at + 1))
+            scan.replace(at, 1, column + " & ''");
+        for (size_t at = seek.find('@'); at != std::string::npos; at = seek.find('@', at + 1))
+            seek.replace(at, 1, column);
+        const JetSqlStats before = s->statistics();
+        const Rows got = rowsOf(*s, "SELECT ID FROM Metin WHERE " + seek + " ORDER BY ID");
+        EXPECT_EQ(before.fullScans, s->statistics().fullScans) << seek;
+        EXPECT_EQ(before.indexSeeks + 1, s->statistics().indexSeeks) << seek;
+        // (Null & '' is '': the scan leaves nulls out itself.)
+        EXPECT_EQ(rowsOf(*s, "SELECT ID FROM Metin WHERE (" + scan + ") AND " + column + " IS NOT NULL ORDER BY ID"),
+                  got)
+            << seek;
+    };
+    const std::vector<std::string> bounds = jetsqltest::variedTexts(40, 99, 4);
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        const std::string low = quoted(bounds[i]), high = quoted(bounds[(i * 7 + 3) % bounds.size()]);
+        SCOPED_TRACE(low + " " + high);
+        for (const char* op : {"<", "<=", ">", ">="}) check("Ad", "@ " + std::string(op) + " " + low);
+        check("Ad", "@ BETWEEN " + low + " AND " + high);
+        check("Ad", "@ > " + low + " AND @ < " + high);
+        if (bounds[i].empty()) continue;  // LIKE '*' reads every row: a scan
+        size_t first = 0;
+        jet::utf8::decode(bounds[i], first);
+        for (const char* column : {"Ad", "Ters"}) {
+            check(column, "@ LIKE " + quoted(bounds[i] + "*"));
+            check(column, "@ LIKE " + quoted("[" + bounds[i].substr(0, first) + "]" + bounds[i].substr(first) + "?*"));
+        }
+    }
+    for (const char* pattern : {"'ç*'", "'Ç-*'", "'İ*'", "'i*'", "'I*'", "'ı*'", "'a''*'", "'0*'", "'[*]*'", "'ǅ*'"})
+        check("Ad", std::string("@ LIKE ") + pattern);
+}
+
+// A unique index lets rows repeat only where every key column is null, as
+// Access does: one null among several key columns still counts.
+TEST_F(Writes, UniqueIndexesExemptOnlyAllNullKeys) {
+    {
+        auto db = jet::Database::open(path, {jet::OpenMode::ReadWrite, std::nullopt});
+        jet::WriteTransaction tx(*db);
+        tx.createTable(
+            {"Cift",
+             {{"ID", jet::ColumnType::Long}, {"Kod", jet::ColumnType::Text, 10}, {"No", jet::ColumnType::Long}},
+             {{"KodNo", {{"Kod", true}, {"No", true}}, true, false}}});
+        tx.commit();
+    }
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (1, Null, Null)");
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (2, Null, Null)");
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (3, Null, 7)");
+    s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (4, 'a', Null)");
+    EXPECT_THROW(s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (5, Null, 7)"), JetSqlError);
+    EXPECT_THROW(s->execute("INSERT INTO Cift (ID, Kod, No) VALUES (6, 'A', Null)"), JetSqlError);
+    EXPECT_THROW(s->execute("UPDATE Cift SET No = 7 WHERE ID = 2"), JetSqlError);
+    EXPECT_EQ((Rows{"1", "2", "3", "4"}), rowsOf(*s, "SELECT ID FROM Cift ORDER BY ID"));
+    s.reset();
+    {
+        auto db = jet::Database::open(path);
+        for (const std::string& p : jet::checkDatabase(*db).problems) ADD_FAILURE() << p;
+    }
     s = std::make_unique<JetSqlSession>(path);
 }
 

@@ -1,6 +1,9 @@
 // Jet text comparison (the JETTEXT collation), case mapping and LIKE patterns.
 #include "jetsql/AccessLike.h"
 #include "jetsql/JetText.h"
+#include "jet/Utf8.h"
+#include "jet/keys/TextKey.h"
+#include "VariedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,110 @@ TEST(JetText, TurkishOrderComparesLikeATurkishDatabase) {
         EXPECT_EQ(sign(jetCompare(c.a, c.b, JetSortOrder::Turkish)), c.expected);
         EXPECT_EQ(sign(jetCompare(c.b, c.a, JetSortOrder::Turkish)), -c.expected);
     }
+}
+
+constexpr JetSortOrder kKeyOrders[] = {JetSortOrder::KeysGeneral97, JetSortOrder::KeysGeneralLegacy,
+                                       JetSortOrder::KeysGeneral};
+
+// The key orders compare as the keys do: in the Jet 4 orders hyphens and
+// apostrophes only tell apart texts whose letters agree, while Jet 3 General
+// keys them as characters before the letters (and has no İ). Case does not
+// count.
+TEST(JetText, KeyOrdersCompareAsTheKeysDo) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected[3];  // Jet 3 General, General Legacy, General
+    };
+    const Case cases[] = {
+        {"ab", "a-c", {1, -1, -1}},
+        {"-b", "a", {-1, 1, 1}},
+        {"O'Connor", "OConnor", {-1, 1, 1}},
+        {"O'Connor", "ODonnell", {-1, -1, -1}},
+        {"Ali Veli", "ALİ VELİ", {1, -1, -1}},  // İ: ignored in Jet 3, i with an accent in Jet 4
+        {"a", "A", {0, 0, 0}},
+        {"ÇAĞ", "çağ", {0, 0, 0}},
+        {"ΑΒΓ", "αβγ", {0, 0, 0}},
+        {"МИР", "мир", {0, 0, 0}},
+        {"ab ", "ab", {1, 1, 1}},  // one key; the letter weights tell them apart
+        {"", "a", {-1, -1, -1}},
+        {"9", "a", {-1, -1, -1}},
+        {"éa", "eb", {-1, -1, -1}},
+    };
+    for (size_t k = 0; k < 3; ++k)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.a) + " vs " + c.b + " in key order " + std::to_string(k));
+            EXPECT_EQ(sign(jetCompare(c.a, c.b, kKeyOrders[k])), c.expected[k]);
+            EXPECT_EQ(sign(jetCompare(c.b, c.a, kKeyOrders[k])), -c.expected[k]);
+        }
+}
+
+// On many varied texts each key order is a total order that never puts two
+// texts against the order of their keys: a < b implies key(a) <= key(b), and
+// the letters' key bytes alone order the same way (what index walks between
+// bounds rely on); equal texts have equal keys.
+TEST(JetText, KeyOrdersAgreeWithTheIndexKeys) {
+    const std::vector<std::string> texts = jetsqltest::variedTexts(160, 13);
+    for (const JetSortOrder order : kKeyOrders) {
+        SCOPED_TRACE("order " + std::to_string(int(order)));
+        const jet::keys::TextOrder keys = *keyOrderOf(order);
+        std::vector<std::vector<uint8_t>> full, letters;
+        for (const std::string& t : texts) {
+            full.emplace_back();
+            jet::keys::appendTextKey(full.back(), t, true, keys);
+            letters.emplace_back();
+            jet::keys::appendTextKeyPrefix(letters.back(), t, true, keys);
+        }
+        std::vector<size_t> sorted(texts.size());
+        for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](size_t a, size_t b) { return jetCompare(texts[a], texts[b], order) < 0; });
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = 0; j < texts.size(); ++j) {
+                const size_t a = sorted[i], b = sorted[j];
+                const int c = sign(jetCompare(texts[a], texts[b], order));
+                ASSERT_EQ(c, -sign(jetCompare(texts[b], texts[a], order))) << texts[a] << " | " << texts[b];
+                ASSERT_TRUE(i < j ? c <= 0 : i > j ? c >= 0 : c == 0) << texts[a] << " | " << texts[b];
+                if (c <= 0) {
+                    ASSERT_LE(full[a], full[b]) << texts[a] << " | " << texts[b];
+                    ASSERT_LE(letters[a], letters[b]) << texts[a] << " | " << texts[b];
+                }
+                if (c == 0) {
+                    ASSERT_EQ(full[a], full[b]) << texts[a] << " | " << texts[b];
+                }
+            }
+    }
+}
+
+// Every text whose characters weigh as a prefix's do starts its key with the
+// prefix's key bytes, even where case pairs are keyed apart (the prefix then
+// stops short).
+TEST(JetText, SameWeightKeyPrefixStartsEveryEqualText) {
+    const std::vector<std::string> texts = jetsqltest::variedTexts(300, 7);
+    for (const JetSortOrder letters : {JetSortOrder::General, JetSortOrder::Turkish})
+        for (const JetSortOrder order : kKeyOrders) {
+            const jet::keys::TextOrder keys = *keyOrderOf(order);
+            for (const std::string& text : texts) {
+                // The same text with each letter in the other case, where the letter order has one.
+                std::string other;
+                size_t i = 0;
+                for (bool up = true; i < text.size(); up = !up) {
+                    const char32_t cp = jet::utf8::decode(text, i);
+                    const char32_t changed = up ? jetUpper(cp, letters) : jetLower(cp, letters);
+                    jet::utf8::append(other, jetWeight(changed, letters) == jetWeight(cp, letters) ? changed : cp);
+                }
+                ASSERT_EQ(0, jetCompare(text, other, letters)) << text << " | " << other;
+                size_t half = 0;
+                while (half < text.size() / 2) jet::utf8::decode(text, half);
+                for (const bool ascending : {true, false}) {
+                    const auto prefix = sameWeightKeyPrefix(text.substr(0, half), letters, keys, ascending);
+                    std::vector<uint8_t> key;
+                    jet::keys::appendTextKey(key, other, ascending, keys);
+                    ASSERT_TRUE(key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin()))
+                        << text << " | " << other;
+                }
+            }
+        }
 }
 
 TEST(JetText, GeneralOrderTreatsTurkishLettersAsAccentedLatin) {
