@@ -153,6 +153,26 @@ TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
     EXPECT_FALSE(contains(one.out, "Table2"));
 }
 
+// Calculated and extended-date columns of Access 2010 and 2019 files: the
+// schema names each calculated column's expression, export prints the values
+// Access shows, and check finds the files sound.
+TEST(KavroJet, NewerColumnKindsInSchemaExportAndCheck) {
+    const std::string calc = jettest::fixture("V2010_calcFieldTestV2010.accdb");
+    auto schema = kavroJet({"schema", calc, "Table1"});
+    EXPECT_TRUE(contains(schema.out, "    [LastFirst] TEXT(243),  -- calculated: [LastName] & \", \" & [FirstName]\n"))
+        << schema.out;
+    EXPECT_TRUE(contains(schema.out, "    [MonthlySalary] CURRENCY,  -- calculated: [Salary]/12\n")) << schema.out;
+    auto rows = kavroJet({"export", calc, "Table1", "--format", "jsonl"});
+    EXPECT_TRUE(contains(rows.out, "\"LastFirst\":\"Wayne, Bruce\",\"City\":\"Gotham\",\"LastFirstLen\":12,"))
+        << rows.out;
+    auto dates = kavroJet({"export", jettest::fixture("V2019_extDateTestV2019.accdb"), "Table1", "--format", "jsonl"});
+    EXPECT_TRUE(contains(dates.out, "\"DateExt\":\"2021-06-14T22:45:12.3456789\"")) << dates.out;
+    for (const std::string& file : {calc, jettest::fixture("V2019_extDateTestV2019.accdb")}) {
+        auto check = kavroJet({"check", file});
+        EXPECT_EQ(0, check.status) << check.out << check.err;
+    }
+}
+
 // An export reads one committed state: a writer that commits while the
 // export is stalled on its output waits for it, so the rows never mix.
 TEST(KavroJet, ExportNeverShowsHalfATransaction) {
