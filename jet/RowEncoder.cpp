@@ -50,8 +50,8 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
     for (const Column& c : t.columns)
         if (c.calculated())
             refuse(JetErrc::Unsupported, file, t, c,
-                   "the column is calculated by Access (" + c.expression +
-                       "); rows of a table with a calculated column cannot be written here");
+                   "the column is calculated by Access" + (c.expression.empty() ? "" : " (" + c.expression + ")") +
+                       "; rows of a table with a calculated column cannot be written here");
     for (size_t i = 0; i < values.size(); ++i) {
         const Column& c = t.columns[i];
         Value& v = values[i];
