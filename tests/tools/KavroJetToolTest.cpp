@@ -83,15 +83,25 @@ TEST(KavroJet, CheckExitsWithZeroOnlyWhenAllHolds) {
     EXPECT_EQ(0, sound.status) << sound.out;
     EXPECT_TRUE(contains(sound.out, "V2000_indexTestV2000.mdb: ok (")) << sound.out;
 
+    // A row count Access left behind is a note: the file is sound.
+    jettest::TempCopy stale("V2000_indexTestV2000.mdb");
+    uint32_t tdefPage = jet::Database::open(stale.path())->table("Table1")->tdefPage;
+    stale.put32(size_t(tdefPage) * 4096 + jet::layoutFor(jet::JetVersion::Jet4).tdefRowCount, 99);
+    stale.write();
+    auto noted = kavroJet({"check", stale.path()});
+    EXPECT_EQ(0, noted.status) << noted.out;
+    EXPECT_TRUE(
+        contains(noted.out, "note: table 'Table1' has 4 rows, its definition says 99 (compact mends the count)"))
+        << noted.out;
+
     jettest::TempCopy damaged("V2000_indexTestV2000.mdb");
-    uint32_t tdefPage = jet::Database::open(damaged.path())->table("Table1")->tdefPage;
-    damaged.put32(size_t(tdefPage) * 4096 + jet::layoutFor(jet::JetVersion::Jet4).tdefRowCount, 99);
+    damaged.bytes().resize(damaged.bytes().size() + 100);
     damaged.write();
     auto bad = kavroJet({"check", damaged.path()});
     EXPECT_EQ(1, bad.status);
-    EXPECT_TRUE(contains(bad.out, "problem: table 'Table1' has ")) << bad.out;
-    EXPECT_TRUE(contains(bad.out, "its definition says 99")) << bad.out;
-    EXPECT_TRUE(contains(bad.out, ": 1 problems (")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "problem: ")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "not a whole number of 4096-byte pages")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, " problems (")) << bad.out;
 }
 
 TEST(KavroJet, TablesListsUserTablesAndOnRequestSystemTablesOrQueries) {
