@@ -23,7 +23,7 @@ constexpr int kCalculatedWrapperSize = 23;
 // The result's bytes inside the wrapper; the bytes as they stand when they
 // are too short to hold one (Access has written such values for nulls).
 std::span<const uint8_t> unwrapCalculated(std::span<const uint8_t> stored);
-// A calculated Decimal's value; nullopt when the bytes are empty.
+// A calculated Decimal's value; nullopt when the bytes are too few for its header.
 std::optional<Decimal> calculatedDecimal(std::span<const uint8_t> result);
 
 }  // namespace jet

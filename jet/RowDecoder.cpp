@@ -190,7 +190,11 @@ Value RowDecoder::convertCalculated(const ByteView& row, const Column& c, const 
     if (type == ColumnType::Boolean) return !result.empty() && result[0] != 0;
     // Access writes an empty result for a null one.
     if (result.empty() && type != ColumnType::Text) return std::monostate{};
-    if (type == ColumnType::Numeric) return *calculatedDecimal(result);
+    if (type == ColumnType::Numeric) {
+        if (auto d = calculatedDecimal(result)) return *d;
+        row.corrupt("column '" + c.name + "' of table '" + table_.name + "' holds a calculated decimal of " +
+                    std::to_string(result.size()) + " bytes");
+    }
     return convertAs(row, c, type,
                      stored.sub(size_t(result.data() - stored.data()), result.size(), "calculated value"));
 }
