@@ -52,9 +52,11 @@ Catalog Catalog::read(PageFile& file, const Layout& layout, const TextCodec& cod
     const Column* name = def->findColumn("Name");
     const Column* type = def->findColumn("Type");
     const Column* flags = def->findColumn("Flags");
+    const Column* properties = def->findColumn("LvProp");
     if (!id || !name || !type) throwCorrupt(file.path(), "the catalog (MSysObjects) lacks its Id, Name or Type column");
     auto at = [&](const Column* c) { return c ? static_cast<size_t>(c - def->columns.data()) : SIZE_MAX; };
-    const size_t idAt = at(id), parentAt = at(parent), nameAt = at(name), typeAt = at(type), flagsAt = at(flags);
+    const size_t idAt = at(id), parentAt = at(parent), nameAt = at(name), typeAt = at(type), flagsAt = at(flags),
+                 propertiesAt = at(properties);
 
     Catalog catalog;
     TableCursor cursor(file, layout, codec, def);
@@ -69,6 +71,8 @@ Catalog Catalog::read(PageFile& file, const Layout& layout, const TextCodec& cod
         e.type = numberOr<int16_t>(v[typeAt], 0);
         e.flags = flagsAt == SIZE_MAX ? 0 : numberOr<uint32_t>(v[flagsAt], 0);
         e.kind = kindOf(e.type, e.flags);
+        if (e.isTable() && propertiesAt != SIZE_MAX)
+            if (auto blob = std::get_if<Bytes>(&v[propertiesAt])) e.properties = *blob;
         catalog.entries_.push_back(std::move(e));
     }
     return catalog;

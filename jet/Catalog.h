@@ -4,8 +4,8 @@
 // object: local tables (type 1; system tables carry flag 0x80000000 or
 // 0x00000002), saved queries (type 5), linked tables (4: ODBC, 6: Access)
 // and containers and other bookkeeping, listed as Other. A table's
-// definition page is the low 24 bits of its id. Names resolve without
-// regard to case.
+// definition page is the low 24 bits of its id; a table keeps its stored
+// properties. Names resolve without regard to case.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "jet/Format.h"
+#include "jet/Value.h"
 
 namespace jet {
 
@@ -29,6 +30,7 @@ struct CatalogEntry {
     int16_t type = 0;
     uint32_t flags = 0;
     ObjectKind kind = ObjectKind::Other;
+    Bytes properties;  // LvProp of a table: its own and its columns' properties (see PropertyBlob)
 
     uint32_t tdefPage() const { return static_cast<uint32_t>(id) & 0x00FFFFFF; }
     bool isTable() const { return kind == ObjectKind::UserTable || kind == ObjectKind::SystemTable; }

@@ -140,24 +140,20 @@ private:
         TableCursor cursor = db_.scan(def);
         while (cursor.next()) rows.emplace_back(cursor.rowId(), cursor.values());
         report_.rows += rows.size();
-        if (rows.size() != def->rowCount) {
-            // Access does not keep the counts of its own system tables exactly.
-            std::string text = name + " has " + std::to_string(rows.size()) + " rows, its definition says " +
-                               std::to_string(def->rowCount);
-            if (entry.kind == ObjectKind::SystemTable)
-                note(text);
-            else
-                problem(text);
-        }
+        // Access leaves a table's row count and autonumber counter behind the
+        // data at times; the file is sound and a compact brings them up to date.
+        if (rows.size() != def->rowCount)
+            note(name + " has " + std::to_string(rows.size()) + " rows, its definition says " +
+                 std::to_string(def->rowCount) + " (compact mends the count)");
         for (size_t i = 0; i < def->columns.size(); ++i) {
             if (!def->columns[i].autonumber() || def->columns[i].type() != ColumnType::Long) continue;
             int64_t highest = 0;
             for (const auto& [id, values] : rows)
                 if (auto v = std::get_if<int32_t>(&values[i])) highest = std::max<int64_t>(highest, *v);
             if (highest > int64_t(int32_t(def->lastAutonumber)))
-                problem(name + ": column '" + def->columns[i].name + "' holds the autonumber " +
-                        std::to_string(highest) + ", past the last one given (" +
-                        std::to_string(int32_t(def->lastAutonumber)) + "): the next row would repeat a number");
+                note(name + ": column '" + def->columns[i].name + "' holds the autonumber " + std::to_string(highest) +
+                     ", past the last one given (" + std::to_string(int32_t(def->lastAutonumber)) +
+                     "): the next row would repeat a number until a compact mends the counter");
         }
 
         for (size_t r = 0; r < def->realIndexes.size(); ++r) {

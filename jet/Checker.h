@@ -8,8 +8,7 @@
 //   - each table's usage map lists exactly the data pages that name the
 //     table as their owner; index and long-value maps list pages of the
 //     right kind;
-//   - every row, moved row and long value decodes; the live rows number what
-//     the definition says; autonumbers stay below the next number to give;
+//   - every row, moved row and long value decodes;
 //   - every index holds exactly one entry per row (an index that ignores
 //     nulls none for a row whose key columns are all null): its row pointer,
 //     and its key bytes as this engine computes them where it knows the key
@@ -19,8 +18,9 @@
 //     tables), each table row names a definition page, and no definition
 //     whose table still has rows lacks a catalog row.
 // Things that are harmless but worth knowing (pages left by dropped tables,
-// definitions Access left of deleted tables)
-// are notes, not problems. A structure too damaged to read is one problem
+// definitions Access left of deleted tables, a row count or autonumber
+// counter Access left behind the data, which a compact mends) are notes,
+// not problems. A structure too damaged to read is one problem
 // for its table, and the check goes on with the next table.
 #pragma once
 

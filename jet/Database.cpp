@@ -222,8 +222,9 @@ std::shared_ptr<const TableDef> Database::table(std::string_view name) {
     if (!entry) throw JetError(JetErrc::NotFound, path(), "no table named '" + std::string(name) + "'");
     auto it = tables_.find(entry->tdefPage());
     if (it != tables_.end()) return it->second;
-    auto def =
-        std::make_shared<const TableDef>(TableDef::read(*file_, *layout_, *codec_, entry->tdefPage(), entry->name));
+    auto def = std::make_shared<TableDef>(TableDef::read(*file_, *layout_, *codec_, entry->tdefPage(), entry->name));
+    if (std::any_of(def->columns.begin(), def->columns.end(), [](const Column& c) { return c.calculated(); }))
+        def->applyProperties(readPropertyBlob(entry->properties, *codec_, path(), entry->name));
     tables_.emplace(entry->tdefPage(), def);
     return def;
 }

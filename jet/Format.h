@@ -74,7 +74,8 @@ struct Layout {
     uint32_t idxPrevPage;
     uint32_t idxNextPage;
     uint32_t idxTailPage;
-    uint32_t idxPrefixLength;
+    uint32_t idxPrefixLength;      // length of the prefix the entries share with the page's first
+    uint32_t idxPrefixLengthSize;  // 1 byte in Jet 3 (the next byte is something else), 2 in Jet 4
     uint32_t idxEntryMask;
     uint32_t idxEntryMaskSize;
     uint32_t idxFirstEntry;

@@ -31,7 +31,8 @@ IndexPageEntries readIndexPage(PageFile& file, const Layout& layout, uint32_t nu
     out.prevPage = p.u32(layout.idxPrevPage);
     out.nextPage = p.u32(layout.idxNextPage);
     out.tailPage = p.u32(layout.idxTailPage);
-    const size_t prefix = p.u16(layout.idxPrefixLength);
+    const size_t prefix =
+        layout.idxPrefixLengthSize == 1 ? p.u8(layout.idxPrefixLength) : p.u16(layout.idxPrefixLength);
     const size_t trailer = kRowPointerSize + (out.leaf ? 0 : kChildPointerSize);
     auto mask = p.bytes(layout.idxEntryMask, layout.idxEntryMaskSize, "entry mask");
 

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "jet/CalculatedValue.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
 #include "jet/PageFile.h"
+#include "jet/StoredExtDateTime.h"
 #include "jet/TextCodec.h"
 
 namespace jet {
@@ -25,19 +27,6 @@ double doubleOf(uint64_t bits) {
 }
 
 constexpr size_t kNumericSize = 17;
-constexpr size_t kExtDateTimeSize = 42;
-
-int64_t parseDigits(std::span<const uint8_t> s, size_t& i, bool& ok) {
-    int64_t v = 0;
-    size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < 18) {
-        v = v * 10 + (s[i++] - '0');
-        ++digits;
-    }
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;  // beyond 18 digits: saturate silently
-    ok = ok && digits > 0;
-    return v;
-}
 
 }  // namespace
 
@@ -123,6 +112,11 @@ void RowDecoder::decode(const ByteView& row, std::vector<Value>& out) {
     out.resize(table_.columns.size());
     for (size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& c = table_.columns[i];
+        if (c.calculated()) {
+            Extent e = extentOf(row, c);
+            out[i] = e.null ? Value{} : convertCalculated(row, c, e);
+            continue;
+        }
         if (c.type() == ColumnType::Boolean) {
             out[i] = present(c) && (row.u8(nullMaskStart_ + c.number / 8) & (1u << (c.number % 8)));
             continue;
@@ -179,13 +173,39 @@ std::span<const uint8_t> RowDecoder::columnBytes(const ByteView& row, const Colu
 }
 
 Value RowDecoder::convert(const ByteView& row, const Column& c, const Extent& e) {
-    ByteView v = row.sub(e.offset, e.size, "column value");
+    return convertAs(row, c, c.type(), row.sub(e.offset, e.size, "column value"));
+}
+
+Value RowDecoder::convertCalculated(const ByteView& row, const Column& c, const Extent& e) {
+    const ColumnType type = c.valueType();
+    if (type == ColumnType::Memo) {
+        Bytes raw;
+        readLongValue(file_, layout_, row.sub(e.offset, e.size, "column value"), c.name, raw);
+        std::string s;
+        codec_.decode(unwrapCalculated(raw), s);
+        return s;
+    }
+    const ByteView stored = row.sub(e.offset, e.size, "column value");
+    auto result = unwrapCalculated(stored.bytes(0, stored.size()));
+    if (type == ColumnType::Boolean) return !result.empty() && result[0] != 0;
+    // Access writes an empty result for a null one.
+    if (result.empty() && type != ColumnType::Text) return std::monostate{};
+    if (type == ColumnType::Numeric) {
+        if (auto d = calculatedDecimal(result)) return *d;
+        row.corrupt("column '" + c.name + "' of table '" + table_.name + "' holds a calculated decimal of " +
+                    std::to_string(result.size()) + " bytes");
+    }
+    return convertAs(row, c, type,
+                     stored.sub(size_t(result.data() - stored.data()), result.size(), "calculated value"));
+}
+
+Value RowDecoder::convertAs(const ByteView& row, const Column& c, ColumnType type, const ByteView& v) {
     auto need = [&](size_t size) {
-        if (e.size < size)
-            row.corrupt("column '" + c.name + "' of table '" + table_.name + "' holds " + std::to_string(e.size) +
+        if (v.size() < size)
+            row.corrupt("column '" + c.name + "' of table '" + table_.name + "' holds " + std::to_string(v.size()) +
                         " bytes, its type needs " + std::to_string(size));
     };
-    switch (c.type()) {
+    switch (type) {
         case ColumnType::Byte:
             need(1);
             return v.u8(0);
@@ -230,22 +250,16 @@ Value RowDecoder::convert(const ByteView& row, const Column& c, const Extent& e)
             return d;
         }
         case ColumnType::ExtendedDateTime: {
-            need(kExtDateTimeSize);
-            auto s = v.bytes(0, kExtDateTimeSize);
-            size_t i = 0;
-            bool ok = true;
-            ExtDateTime x;
-            x.days = parseDigits(s, i, ok);
-            ok = ok && i < s.size() && s[i++] == ':';
-            x.ticks = parseDigits(s, i, ok);
-            if (!ok)
+            need(kStoredExtDateTimeSize);
+            auto x = parseStoredExtDateTime(v.bytes(0, kStoredExtDateTimeSize));
+            if (!x)
                 row.corrupt("column '" + c.name + "' of table '" + table_.name +
                             "' holds a malformed extended date/time");
-            return x;
+            return *x;
         }
         case ColumnType::Text: {
             std::string s;
-            codec_.decode(v.bytes(0, e.size), s);
+            codec_.decode(v.bytes(0, v.size()), s);
             return s;
         }
         case ColumnType::Memo: {
@@ -263,7 +277,7 @@ Value RowDecoder::convert(const ByteView& row, const Column& c, const Extent& e)
         case ColumnType::Boolean:
         case ColumnType::Binary:
         default: {
-            auto b = v.bytes(0, e.size);
+            auto b = v.bytes(0, v.size());
             return Bytes(b.begin(), b.end());
         }
     }

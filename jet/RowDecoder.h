@@ -5,7 +5,8 @@
 // backwards from the end (in Jet 3 one byte each, extended past 255 by a
 // jump table), and the null mask last: one bit per column number, set when
 // the column has a value. Boolean values are the null-mask bit itself. A
-// column added after the row was written reads as null.
+// column added after the row was written reads as null. A calculated
+// column's value is unwrapped and read as its result type.
 //
 // Every offset is checked against the row's bounds; a row that contradicts
 // itself is a Corrupt error naming the page, the table and the column.
@@ -46,6 +47,8 @@ private:
     bool present(const Column& c) const;
     Extent extentOf(const ByteView& row, const Column& c) const;
     Value convert(const ByteView& row, const Column& c, const Extent& e);
+    Value convertCalculated(const ByteView& row, const Column& c, const Extent& e);
+    Value convertAs(const ByteView& row, const Column& c, ColumnType type, const ByteView& v);
 
     PageFile& file_;
     const Layout& layout_;

@@ -6,6 +6,7 @@
 #include "jet/Bytes.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
+#include "jet/StoredExtDateTime.h"
 #include "jet/TextCodec.h"
 
 namespace jet {
@@ -44,6 +45,13 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
         throw JetError(JetErrc::TypeMismatch, file,
                        "table '" + t.name + "' has " + std::to_string(t.columns.size()) + " columns, the row gives " +
                            std::to_string(values.size()) + " values");
+    // Access computes a calculated column from the row's other columns; a row
+    // written here would keep a stale or missing result, so none is written.
+    for (const Column& c : t.columns)
+        if (c.calculated())
+            refuse(JetErrc::Unsupported, file, t, c,
+                   "the column is calculated by Access" + (c.expression.empty() ? "" : " (" + c.expression + ")") +
+                       "; rows of a table with a calculated column cannot be written here");
     for (size_t i = 0; i < values.size(); ++i) {
         const Column& c = t.columns[i];
         Value& v = values[i];
@@ -138,6 +146,13 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
             case ColumnType::Numeric:
                 if (!std::holds_alternative<Decimal>(v)) wrong("a decimal number");
                 break;
+            case ColumnType::ExtendedDateTime: {
+                auto* x = std::get_if<ExtDateTime>(&v);
+                if (!x) wrong("an extended date/time");
+                if (x->days < 0 || x->days > kLastExtDay || x->ticks < 0 || x->ticks >= kTicksPerDay)
+                    refuse(JetErrc::Constraint, file, t, c, "the date is outside the years 1 to 9999");
+                break;
+            }
             default:
                 refuse(JetErrc::Unsupported, file, t, c,
                        "columns of type " + typeName(c.typeByte) + " cannot be written");
@@ -194,6 +209,11 @@ void appendFixed(uint8_t* p, const Column& c, const Value& v) {
         case ColumnType::Guid:
             std::memcpy(p, std::get<Guid>(v).bytes.data(), 16);
             break;
+        case ColumnType::ExtendedDateTime: {
+            const auto stored = storedExtDateTime(std::get<ExtDateTime>(v));
+            std::memcpy(p, stored.data(), stored.size());
+            break;
+        }
         case ColumnType::Numeric: {
             const Decimal& d = std::get<Decimal>(v);
             p[0] = d.negative ? 0x80 : 0x00;

@@ -67,6 +67,17 @@ const Column* TableDef::columnByNumber(uint16_t number) const {
     return nullptr;
 }
 
+void TableDef::applyProperties(const std::vector<PropertySet>& sets) {
+    for (const PropertySet& set : sets) {
+        if (set.owner.empty()) continue;
+        auto c = std::find_if(columns.begin(), columns.end(),
+                              [&](const Column& x) { return equalsIgnoreCase(x.name, set.owner); });
+        if (c == columns.end() || !c->calculated()) continue;
+        if (const StoredProperty* r = set.find("ResultType"); r && !r->data.empty()) c->resultType = r->data[0];
+        if (const StoredProperty* e = set.find("Expression")) c->expression = e->text;
+    }
+}
+
 TableDef TableDef::read(PageFile& file, const Layout& layout, const TextCodec& codec, uint32_t page, std::string name) {
     TableDef t;
     t.name = std::move(name);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "jet/Format.h"
+#include "jet/PropertyBlob.h"
 #include "jet/Value.h"
 
 namespace jet {
@@ -49,6 +50,10 @@ struct Column {
     uint16_t sortOrder = 0;   // text sort order (Jet 4) or code page (Jet 3)
     uint8_t sortVersion = 0;  // Jet 4/ACE text: 0 General Legacy, 1 General
     uint32_t complexId = 0;   // Complex columns
+    // A calculated column (ACE 14 and later) stores the result Access computed
+    // from `expression`, of type `resultType`, wrapped (see CalculatedValue).
+    uint8_t resultType = 0;  // from the column's ResultType property; 0 when not stored
+    std::string expression;
 
     ColumnType type() const { return static_cast<ColumnType>(typeByte); }
     bool fixed() const { return flags & 0x01; }
@@ -57,6 +62,11 @@ struct Column {
     bool autoGuid() const { return flags & 0x40; }
     bool hyperlink() const { return flags & 0x80; }
     bool compressedText() const { return extraFlags & 0x01; }
+    bool calculated() const { return extraFlags & 0xC0; }
+    // The type of the values the column holds: a calculated column's result type.
+    ColumnType valueType() const {
+        return calculated() && resultType != 0 ? static_cast<ColumnType>(resultType) : type();
+    }
     bool complex() const { return type() == ColumnType::Complex; }
     bool longValue() const { return type() == ColumnType::Memo || type() == ColumnType::Ole; }
 };
@@ -115,6 +125,10 @@ struct TableDef {
     bool isUnique(const Index& index) const {
         return index.kind == IndexKind::PrimaryKey || realIndexOf(index).unique();
     }
+
+    // Takes from the table's stored properties what reading its values needs:
+    // the result type and expression of each calculated column.
+    void applyProperties(const std::vector<PropertySet>& sets);
 
     // Reads the definition that starts on page `page`.
     static TableDef read(PageFile& file, const Layout& layout, const TextCodec& codec, uint32_t page, std::string name);

@@ -43,8 +43,10 @@ std::vector<uint32_t> readMap(PageFile& file, const Layout& layout, RowId where,
         uint64_t perPage = uint64_t(layout.pageSize - kUsageMapPageHeader) * 8;
         size_t entries = (map.size() - 1) / 4;
         for (size_t k = 0; k < entries; ++k) {
-            uint32_t mapPage = map.u32(1 + 4 * k);
-            if (mapPage == 0) continue;
+            // A slot with no map page holds zero or, as Access leaves some, a
+            // negative number: neither names a page.
+            const int32_t mapPage = map.i32(1 + 4 * k);
+            if (mapPage <= 0) continue;
             Page p = file.page(mapPage);
             if (!p.is(PageType::UsageMap))
                 p.corrupt(what + " lists page " + std::to_string(mapPage) + ", which is not a usage map page");

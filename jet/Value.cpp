@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace jet {
 
@@ -19,6 +21,16 @@ void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
     d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     if (m <= 2) ++y;
+}
+
+// A proleptic Gregorian date to days since 1970-01-01 (the inverse of civilFromDays).
+int64_t daysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
 constexpr int64_t kJetEpochFromUnix = -25569;  // 1899-12-30
@@ -97,8 +109,8 @@ std::string formatDateTime(DateTime d) {
 
 std::string formatExtDateTime(const ExtDateTime& d) {
     CivilTime c{};
-    int64_t days = d.days < 0 ? 0 : (d.days > 3652058 ? 3652058 : d.days);
-    int64_t ticks = d.ticks < 0 ? 0 : d.ticks % 864000000000LL;
+    int64_t days = d.days < 0 ? 0 : (d.days > kLastExtDay ? kLastExtDay : d.days);
+    int64_t ticks = d.ticks < 0 ? 0 : d.ticks % kTicksPerDay;
     civilFromDays(days + kYearOneFromUnix, c.year, c.month, c.day);
     int64_t secs = ticks / 10000000;
     c.hour = static_cast<int>(secs / 3600);
@@ -115,6 +127,58 @@ std::string formatExtDateTime(const ExtDateTime& d) {
         s += f;
     }
     return s;
+}
+
+std::optional<ExtDateTime> parseExtDateTime(std::string_view text) {
+    size_t at = 0;
+    auto number = [&](size_t width) -> std::optional<int> {
+        if (at + width > text.size()) return std::nullopt;
+        int v = 0;
+        for (size_t i = 0; i < width; ++i, ++at) {
+            if (text[at] < '0' || text[at] > '9') return std::nullopt;
+            v = v * 10 + (text[at] - '0');
+        }
+        return v;
+    };
+    auto expect = [&](std::string_view chars) {
+        if (at >= text.size() || chars.find(text[at]) == std::string_view::npos) return false;
+        ++at;
+        return true;
+    };
+    auto year = number(4);
+    if (!year || !expect("-")) return std::nullopt;
+    auto month = number(2);
+    if (!month || !expect("-")) return std::nullopt;
+    auto day = number(2);
+    if (!day) return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    int64_t fraction = 0;
+    if (at < text.size()) {
+        if (!expect("T ")) return std::nullopt;
+        auto h = number(2);
+        if (!h || !expect(":")) return std::nullopt;
+        auto mi = number(2);
+        if (!mi || !expect(":")) return std::nullopt;
+        auto se = number(2);
+        if (!se) return std::nullopt;
+        hour = *h, minute = *mi, second = *se;
+        if (at < text.size()) {
+            if (!expect(".")) return std::nullopt;
+            size_t digits = 0;
+            for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits)
+                if (digits < 7) fraction = fraction * 10 + (text[at] - '0');
+            if (digits == 0 || digits > 7 || at != text.size()) return std::nullopt;
+            for (; digits < 7; ++digits) fraction *= 10;
+        }
+    }
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    int64_t y = 0;
+    int m = 0, d = 0;
+    const int64_t days = daysFromCivil(*year, *month, *day) - kYearOneFromUnix;
+    civilFromDays(days + kYearOneFromUnix, y, m, d);
+    if (m != *month || d != *day) return std::nullopt;  // 2021-02-30 and the like
+    return ExtDateTime{days, (int64_t(hour) * 3600 + minute * 60 + second) * 10000000 + fraction};
 }
 
 void appendCurrency(Currency c, std::string& out) {

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -42,9 +44,13 @@ struct Guid {
     bool operator==(const Guid&) const = default;
 };
 
+// The days of 9999-12-31 and the ticks of one day.
+constexpr int64_t kLastExtDay = 3652058;
+constexpr int64_t kTicksPerDay = 864000000000;
+
 struct ExtDateTime {
-    int64_t days = 0;   // since 0001-01-01
-    int64_t ticks = 0;  // 100-nanosecond units since midnight
+    int64_t days = 0;   // since 0001-01-01, at most kLastExtDay
+    int64_t ticks = 0;  // 100-nanosecond units since midnight, below kTicksPerDay
     bool operator==(const ExtDateTime&) const = default;
 };
 
@@ -72,6 +78,10 @@ std::string formatDateTime(DateTime d);
 void appendDateTime(DateTime d, std::string& out);
 // "YYYY-MM-DDTHH:MM:SS" plus ".fffffff" (trailing zeros dropped) when the time has a fraction.
 std::string formatExtDateTime(const ExtDateTime& d);
+// The inverse of formatExtDateTime: "YYYY-MM-DD", then optionally "THH:MM:SS"
+// (or a space for the T) and up to seven decimals; nullopt for anything else,
+// a calendar date that does not exist included.
+std::optional<ExtDateTime> parseExtDateTime(std::string_view text);
 // Exact decimal text: "-12.3400" keeps the value's scale.
 std::string formatCurrency(Currency c);
 void appendCurrency(Currency c, std::string& out);

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
+#include "jet/CalculatedValue.h"
 #include "jet/JetError.h"
 #include "jetsql/JetDate.h"
 #include "jetsql/JetSqlSession.h"
@@ -21,8 +23,13 @@ QString qtext(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// Characters a Text column holds; a calculated one's length counts its wrapper.
+int textLengthOf(const jet::Column& c) {
+    return std::max(int(c.length) - (c.calculated() ? jet::kCalculatedWrapperSize : 0), 0) / 2;
+}
+
 TFieldType fieldTypeOf(const jet::Column& c) {
-    switch (c.type()) {
+    switch (c.valueType()) {
         case ColumnType::Boolean:
             return ftBoolean;
         case ColumnType::Byte:
@@ -56,7 +63,7 @@ TFieldType fieldTypeOf(const jet::Column& c) {
         case ColumnType::Complex:
             return ftInteger;
         case ColumnType::ExtendedDateTime:
-            return ftWideString;
+            return ftDateTime;
     }
     return ftUnknown;
 }
@@ -100,6 +107,8 @@ QVariant variantOf(const jet::Value& value) {
             else if constexpr (std::is_same_v<T, jet::Decimal>)
                 return QVariant(qtext(jet::formatDecimal(v)).toDouble());
             else if constexpr (std::is_same_v<T, jet::ExtDateTime>)
+                // Its ISO text: QDateTime stops at milliseconds, the text keeps all
+                // seven decimals, reads as a date-time and is written back exactly.
                 return QVariant(qtext(jet::formatExtDateTime(v)));
             else if constexpr (std::is_same_v<T, jet::ComplexKey>)
                 return QVariant(static_cast<int>(v.id));
@@ -203,8 +212,8 @@ public:
                 info.name = qtext(c.name);
                 if (c.column) {
                     info.dataType = fieldTypeOf(*c.column);
-                    info.size = c.column->type() == ColumnType::Text ? c.column->length / 2 : 0;
-                    info.readOnly = c.column->autonumber();
+                    info.size = c.column->valueType() == ColumnType::Text ? textLengthOf(*c.column) : 0;
+                    info.readOnly = c.column->autonumber() || c.column->calculated();
                     info.baseTable = qtext(c.table);
                     info.baseColumn = qtext(c.column->name);
                 } else {

@@ -1,9 +1,11 @@
 #include "jetsql/JetSqliteValue.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "jetsql/JetDate.h"
 #include "jetsql/SqliteValue.h"
 #include "jet/Utf8.h"
 
@@ -80,6 +82,21 @@ jet::Guid guidFor(sqlite3_value* v, const jet::Column& column) {
     return g;
 }
 
+// An extended date keeps all seven decimals when it comes as its own text;
+// any other date (a serial, a date literal's text) is taken to the second.
+jet::ExtDateTime extDateTimeFor(sqlite3_value* v, const jet::Column& column) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT)
+        if (auto x = jet::parseExtDateTime(value::textView(v))) return *x;
+    const auto serial = value::date(v);
+    const auto parts = serial ? fromSerial(*serial) : std::nullopt;
+    if (!parts) refuse(column, describe(v) + " is not a date (type mismatch)");
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", parts->year, parts->month, parts->day,
+                  parts->hour, parts->minute, parts->second);
+    if (auto x = jet::parseExtDateTime(text)) return *x;
+    refuse(column, describe(v) + " is outside the years 1 to 9999");
+}
+
 jet::Value textFor(sqlite3_value* v, const jet::Column& column) {
     std::string text = sqlite3_value_type(v) == SQLITE_TEXT || sqlite3_value_type(v) == SQLITE_BLOB
                            ? std::string(value::textView(v))
@@ -97,7 +114,7 @@ jet::Value textFor(sqlite3_value* v, const jet::Column& column) {
 }  // namespace
 
 std::string sqliteDeclaration(const jet::Column& column) {
-    switch (column.type()) {
+    switch (column.valueType()) {
         case ColumnType::Boolean:
         case ColumnType::Byte:
         case ColumnType::Integer:
@@ -187,6 +204,10 @@ jet::Value jetValueOf(sqlite3_value* v, const jet::Column* column) {
             case ColumnType::DateTime:
                 if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return jet::DateTime{sqlite3_value_double(v)};
                 break;
+            case ColumnType::ExtendedDateTime:
+                if (type == SQLITE_TEXT)
+                    if (auto x = jet::parseExtDateTime(value::textView(v))) return *x;
+                break;
             default:
                 break;
         }
@@ -236,6 +257,8 @@ jet::Value valueForColumn(sqlite3_value* v, const jet::Column& column) {
             if (auto d = value::date(v)) return jet::DateTime{*d};
             refuse(column, describe(v) + " is not a date (type mismatch)");
         }
+        case ColumnType::ExtendedDateTime:
+            return extDateTimeFor(v, column);
         case ColumnType::Text:
         case ColumnType::Memo:
             return textFor(v, column);

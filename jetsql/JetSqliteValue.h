@@ -4,11 +4,14 @@
 // complex keys as INTEGER; Currency, Single, Double and Numeric as REAL;
 // Date/Time as the REAL serial date (days since 1899-12-30, JetDate.h);
 // Text and Memo as TEXT; Binary and OLE as BLOB; GUIDs as "{...}" TEXT;
-// ACE extended dates as their ISO text.
+// ACE extended dates as their ISO text with every decimal of the second
+// ("2021-06-14T22:45:12.3456789"), which sorts as the dates do.
 //
 // From SQLite, for writing a column: the value converted to the column's
 // type the way Jet converts on assignment (numbers from numeric text, dates
-// from serials or date text, Yes/No from any number: non-zero is true).
+// from serials or date text, Yes/No from any number: non-zero is true;
+// an extended date from its ISO text exactly, so a value read and written
+// back is unchanged to the last decimal).
 // A value that does not fit the column raises ValueError naming the column.
 #pragma once
 

@@ -101,17 +101,36 @@ TEST_F(CheckerDamage, TheUndamagedFileIsSound) {
     EXPECT_EQ(3u + 7u, report.indexes);  // Items' three and the system tables' seven
 }
 
-TEST_F(CheckerDamage, EachKindOfDamageIsNamed) {
+// Access leaves these behind at times in sound files: the check says so in a
+// note and finds no problem.
+TEST_F(CheckerDamage, CountersBehindTheDataAreNotes) {
     const Layout& layout = layoutFor(JetVersion::Jet4);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* says;
+    } cases[] = {
+        {"row count", [&] { put32(at(def_.tdefPage, layout.tdefRowCount), 4); },
+         "table 'Items' has 3 rows, its definition says 4 (compact mends the count)"},
+        {"autonumber", [&] { put32(at(def_.tdefPage, layout.tdefAutonumber), 1); },
+         "holds the autonumber 3, past the last one given (1)"},
+    };
+    const std::vector<uint8_t> sound = bytes_;
+    for (const Case& c : cases) {
+        bytes_ = sound;
+        c.change();
+        CheckReport report = checkDamaged();
+        EXPECT_TRUE(report.ok()) << c.what << ":\n" << joined(report.problems);
+        EXPECT_NE(std::string::npos, joined(report.notes).find(c.says)) << c.what << ":\n" << joined(report.notes);
+    }
+}
+
+TEST_F(CheckerDamage, EachKindOfDamageIsNamed) {
     struct Case {
         const char* what;
         std::function<void()> damage;
         const char* says;
     } cases[] = {
-        {"row count", [&] { put32(at(def_.tdefPage, layout.tdefRowCount), 4); },
-         "table 'Items' has 3 rows, its definition says 4"},
-        {"autonumber", [&] { put32(at(def_.tdefPage, layout.tdefAutonumber), 1); },
-         "holds the autonumber 3, past the last one given (1)"},
         {"index key", [this] { ++*at(def_.realIndexes[1].rootPage, 480 + 4); },
          "index 'Qty' of table 'Items' lacks the entry of row"},
         {"text key", [this] { renameInRow("itemb", 'z'); }, "index 'Name' of table 'Items' lacks the entry of row"},

@@ -60,6 +60,20 @@ TEST(Value, GuidsAndExtendedDates) {
     EXPECT_EQ("2000-01-01T00:00:01.5", formatExtDateTime({730119, 15000000}));
 }
 
+TEST(Value, ExtendedDateTextReadsBackExactly) {
+    for (const char* text : {"0001-01-01T00:00:00", "2000-01-01T00:00:01.5", "2021-06-14T22:45:12.3456789",
+                             "9999-12-31T23:59:59.9999999", "2024-02-29T00:00:00"}) {
+        auto x = parseExtDateTime(text);
+        ASSERT_TRUE(x) << text;
+        EXPECT_EQ(text, formatExtDateTime(*x));
+    }
+    EXPECT_EQ(ExtDateTime({730119, 0}), parseExtDateTime("2000-01-01"));
+    EXPECT_EQ(ExtDateTime({730119, 10}), parseExtDateTime("2000-01-01 00:00:00.000001"));
+    for (const char* bad : {"", "2021-02-29", "2021-13-01", "0000-01-01", "2021-06-14T24:00:00",
+                            "2021-06-14T22:45:12.12345678", "2021-06-14T22:45:12.", "2021-06-14x", "21-06-14"})
+        EXPECT_FALSE(parseExtDateTime(bad)) << bad;
+}
+
 TEST(TextCodec, Jet4CompressedAndPlainUnicode) {
     struct Case {
         std::vector<uint8_t> stored;

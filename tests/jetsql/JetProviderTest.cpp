@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -124,6 +125,30 @@ TEST_F(JetProviderTest, CompanyQueryHasTypedFieldsAndLocates) {
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message().contains("no such column: Nothing")) << e.Message().toStdString();
     }
+}
+
+// Date/Time Extended columns of an Access 2019 file: date-time fields whose
+// value is the ISO text with all seven decimals; calculated columns are
+// read-only fields of their result's type.
+TEST_F(JetProviderTest, ExtendedDatesAreDateTimeFieldsWithEveryDecimal) {
+    const std::string file = "V2019_extDateTestV2019.accdb";
+    std::filesystem::copy_file(std::string(KAVRO_FIXTURES_DIR) + "/" + file, dir / file);
+    TADOConnection access;
+    access.SetLoginPrompt(false);
+    access.SetConnectionString(dataConnectionString(dirVeri, QString::fromStdString(file), kPassword));
+    TADOQuery q;
+    q.SetConnection(&access);
+    q.SQL().Add("SELECT DateExt, DateNormalCalc FROM Table1 WHERE ID = 6");
+    q.Open();
+    ASSERT_EQ(1, q.RecordCount());
+    EXPECT_EQ(ftDateTime, q.FieldByName("DateExt")->DataType());
+    EXPECT_EQ("2021-06-14T22:45:12.3456789", q.FieldByName("DateExt")->AsString());
+    const QDateTime expected(QDate(2021, 6, 14), QTime(22, 45, 12, 345));
+    EXPECT_LE(std::abs(expected.msecsTo(q.FieldByName("DateExt")->AsDateTime())), 1);
+    EXPECT_EQ(ftDateTime, q.FieldByName("DateNormalCalc")->DataType());
+    EXPECT_TRUE(q.FieldByName("DateNormalCalc")->ReadOnly());
+    EXPECT_EQ(QDateTime(QDate(2021, 6, 14), QTime(22, 45, 12)), q.FieldByName("DateNormalCalc")->AsDateTime());
+    access.Close();
 }
 
 TEST_F(JetProviderTest, PostInsertsAndUpdatesThroughTheTable) {

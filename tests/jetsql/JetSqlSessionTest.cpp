@@ -39,7 +39,6 @@ TEST(JetSql, EveryFixtureTableReadsAsTheEngineScansIt) {
                         EXPECT_EQ(std::get<float>(expected), static_cast<float>(std::get<double>(got)));
                     } else if (std::holds_alternative<jet::Decimal>(expected) ||
                                std::holds_alternative<jet::Guid>(expected) ||
-                               std::holds_alternative<jet::ExtDateTime>(expected) ||
                                std::holds_alternative<uint8_t>(expected) || std::holds_alternative<int16_t>(expected)) {
                         EXPECT_FALSE(jet::isNull(got)) << file << " " << name << " column " << i;
                     } else {
@@ -52,6 +51,17 @@ TEST(JetSql, EveryFixtureTableReadsAsTheEngineScansIt) {
     }
     EXPECT_GT(tables, 20u);
     EXPECT_GT(values, 100u);
+}
+
+// Extended dates travel through SQL as their full ISO text, so they sort as
+// dates and come back as the very value stored.
+TEST(JetSql, ExtendedDatesSortAsDatesAndKeepEveryDecimal) {
+    JetSqlSession s(jettest::fixture("V2019_extDateTestV2019.accdb"));
+    EXPECT_EQ(Rows({"5", "8", "9", "7", "1", "2", "4", "3", "6"}), rowsOf(s, "SELECT ID FROM Table1 ORDER BY DateExt"));
+    EXPECT_EQ(Rows({"2021-06-14T22:45:12.3456789"}), rowsOf(s, "SELECT DateExt FROM Table1 WHERE ID = 6"));
+    auto q = s.query("SELECT DateExt FROM Table1 WHERE ID = 8");
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(jet::Value(*jet::parseExtDateTime("0100-06-14T12:45:00.1234567")), q->value(0));
 }
 
 // Each stored text of an indexed text column, sought with =, finds what a

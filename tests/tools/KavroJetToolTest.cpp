@@ -83,15 +83,25 @@ TEST(KavroJet, CheckExitsWithZeroOnlyWhenAllHolds) {
     EXPECT_EQ(0, sound.status) << sound.out;
     EXPECT_TRUE(contains(sound.out, "V2000_indexTestV2000.mdb: ok (")) << sound.out;
 
+    // A row count Access left behind is a note: the file is sound.
+    jettest::TempCopy stale("V2000_indexTestV2000.mdb");
+    uint32_t tdefPage = jet::Database::open(stale.path())->table("Table1")->tdefPage;
+    stale.put32(size_t(tdefPage) * 4096 + jet::layoutFor(jet::JetVersion::Jet4).tdefRowCount, 99);
+    stale.write();
+    auto noted = kavroJet({"check", stale.path()});
+    EXPECT_EQ(0, noted.status) << noted.out;
+    EXPECT_TRUE(
+        contains(noted.out, "note: table 'Table1' has 4 rows, its definition says 99 (compact mends the count)"))
+        << noted.out;
+
     jettest::TempCopy damaged("V2000_indexTestV2000.mdb");
-    uint32_t tdefPage = jet::Database::open(damaged.path())->table("Table1")->tdefPage;
-    damaged.put32(size_t(tdefPage) * 4096 + jet::layoutFor(jet::JetVersion::Jet4).tdefRowCount, 99);
+    damaged.bytes().resize(damaged.bytes().size() + 100);
     damaged.write();
     auto bad = kavroJet({"check", damaged.path()});
     EXPECT_EQ(1, bad.status);
-    EXPECT_TRUE(contains(bad.out, "problem: table 'Table1' has ")) << bad.out;
-    EXPECT_TRUE(contains(bad.out, "its definition says 99")) << bad.out;
-    EXPECT_TRUE(contains(bad.out, ": 1 problems (")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "problem: ")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "not a whole number of 4096-byte pages")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, " problems (")) << bad.out;
 }
 
 TEST(KavroJet, TablesListsUserTablesAndOnRequestSystemTablesOrQueries) {
@@ -151,6 +161,26 @@ TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
     auto one = kavroJet({"schema", jettest::fixture("V2000_testV2000.mdb"), "Table1"});
     EXPECT_TRUE(contains(one.out, "    [H] CURRENCY,\n    [I] BIT\n);\n")) << one.out;
     EXPECT_FALSE(contains(one.out, "Table2"));
+}
+
+// Calculated and extended-date columns of Access 2010 and 2019 files: the
+// schema names each calculated column's expression, export prints the values
+// Access shows, and check finds the files sound.
+TEST(KavroJet, NewerColumnKindsInSchemaExportAndCheck) {
+    const std::string calc = jettest::fixture("V2010_calcFieldTestV2010.accdb");
+    auto schema = kavroJet({"schema", calc, "Table1"});
+    EXPECT_TRUE(contains(schema.out, "    [LastFirst] TEXT(243),  -- calculated: [LastName] & \", \" & [FirstName]\n"))
+        << schema.out;
+    EXPECT_TRUE(contains(schema.out, "    [MonthlySalary] CURRENCY,  -- calculated: [Salary]/12\n")) << schema.out;
+    auto rows = kavroJet({"export", calc, "Table1", "--format", "jsonl"});
+    EXPECT_TRUE(contains(rows.out, "\"LastFirst\":\"Wayne, Bruce\",\"City\":\"Gotham\",\"LastFirstLen\":12,"))
+        << rows.out;
+    auto dates = kavroJet({"export", jettest::fixture("V2019_extDateTestV2019.accdb"), "Table1", "--format", "jsonl"});
+    EXPECT_TRUE(contains(dates.out, "\"DateExt\":\"2021-06-14T22:45:12.3456789\"")) << dates.out;
+    for (const std::string& file : {calc, jettest::fixture("V2019_extDateTestV2019.accdb")}) {
+        auto check = kavroJet({"check", file});
+        EXPECT_EQ(0, check.status) << check.out << check.err;
+    }
 }
 
 // An export reads one committed state: a writer that commits while the

@@ -1,5 +1,8 @@
 #include "tools/kavro-jet/SchemaText.h"
 
+#include <algorithm>
+
+#include "jet/CalculatedValue.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 
@@ -58,7 +61,7 @@ void appendForeignKey(jet::Database& db, const jet::TableDef& t, const jet::Inde
 
 std::string columnTypeText(const jet::Column& c, bool jet3) {
     using jet::ColumnType;
-    switch (c.type()) {
+    switch (c.valueType()) {
         case ColumnType::Boolean:
             return "BIT";
         case ColumnType::Byte:
@@ -77,8 +80,11 @@ std::string columnTypeText(const jet::Column& c, bool jet3) {
             return "DATETIME";
         case ColumnType::Binary:
             return "BINARY(" + std::to_string(c.length) + ")";
-        case ColumnType::Text:
-            return "TEXT(" + std::to_string(jet3 ? c.length : c.length / 2) + ")";
+        case ColumnType::Text: {
+            // A calculated column's length counts the wrapper around its result.
+            const int bytes = c.calculated() ? std::max(int(c.length) - jet::kCalculatedWrapperSize, 0) : c.length;
+            return "TEXT(" + std::to_string(jet3 ? bytes : bytes / 2) + ")";
+        }
         case ColumnType::Ole:
             return "LONGBINARY";
         case ColumnType::Memo:
@@ -86,6 +92,7 @@ std::string columnTypeText(const jet::Column& c, bool jet3) {
         case ColumnType::Guid:
             return "GUID";
         case ColumnType::Numeric:
+            if (c.calculated()) return "DECIMAL";  // a calculated result keeps its own scale
             return "DECIMAL(" + std::to_string(c.precision) + ", " + std::to_string(c.scale) + ")";
         case ColumnType::Complex:
             return "LONG";
@@ -103,7 +110,7 @@ void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
     for (size_t i = 0; i < t.columns.size(); ++i) {
         const jet::Column& c = t.columns[i];
         out += "    " + bracket(c.name) + " " + columnTypeText(c, jet3);
-        bool required = !c.nullable() && c.type() != jet::ColumnType::Boolean && !c.autonumber();
+        bool required = !c.nullable() && c.type() != jet::ColumnType::Boolean && !c.autonumber() && !c.calculated();
         if (required) out += " NOT NULL";
         if (c.type() == jet::ColumnType::Text && c.compressedText()) out += " WITH COMPRESSION";
         out += i + 1 < t.columns.size() ? "," : "";
@@ -111,6 +118,7 @@ void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
         if (c.complex()) notes += " complex column (multi-value or attachment), read as its key";
         if (c.hyperlink()) notes += " hyperlink";
         if (c.autoGuid()) notes += " automatic GUID";
+        if (c.calculated()) notes += " calculated: " + c.expression;
         if (!jet::isKnownType(c.typeByte)) notes += " type " + jet::typeName(c.typeByte);
         if (!notes.empty()) out += "  --" + notes;
         out += "\n";
