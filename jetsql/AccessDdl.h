@@ -1,4 +1,5 @@
-// AccessDdl: Access DDL (CREATE TABLE, DROP TABLE) read into plain structs
+// AccessDdl: Access DDL (CREATE/DROP TABLE, CREATE/DROP INDEX, ALTER TABLE)
+// read into plain structs
 // for the Jet engine, which creates and drops tables itself.
 //
 // Types are those of Jet, with every Access spelling accepted:
@@ -21,6 +22,9 @@
 // Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, CONSTRAINT name
 // PRIMARY KEY|UNIQUE, WITH COMPRESSION/WITH COMP. Table constraints:
 // [CONSTRAINT name] PRIMARY KEY (cols) and UNIQUE (cols).
+//
+// NOT NULL and DEFAULT of a column added to an existing table are refused
+// for now: they are column properties of a table that already has rows.
 //
 // Invariants of a parsed CreateTable: column names are unique without regard
 // to case; every index names existing columns; at most one index is the
@@ -82,8 +86,46 @@ struct DropTable {
     std::string table;
 };
 
+struct IndexedColumn {
+    std::string name;
+    bool ascending = true;
+};
+
+// CREATE [UNIQUE] INDEX name ON table (col [ASC|DESC], ...)
+//   [WITH PRIMARY | WITH DISALLOW NULL | WITH IGNORE NULL]
+struct CreateIndex {
+    std::string name;
+    std::string table;
+    std::vector<IndexedColumn> columns;
+    bool unique = false;
+    bool primary = false;
+    bool disallowNull = false;
+    bool ignoreNull = false;
+};
+
+// DROP INDEX name ON table
+struct DropIndex {
+    std::string name;
+    std::string table;
+};
+
+// ALTER TABLE t ADD [COLUMN] c type [constraints] | DROP [COLUMN] c |
+//   ALTER [COLUMN] c type | ADD CONSTRAINT name PRIMARY KEY|UNIQUE (cols) |
+//   DROP CONSTRAINT name
+struct AlterTable {
+    enum class Action { AddColumn, DropColumn, AlterColumn, AddConstraint, DropConstraint };
+    std::string table;
+    Action action = Action::AddColumn;
+    AccessColumn column;               // AddColumn, AlterColumn
+    std::vector<AccessIndex> indexes;  // AddColumn: its column constraints; AddConstraint: the one added
+    std::string name;                  // DropColumn: the column; DropConstraint: the constraint
+};
+
 // Throw AccessSqlError naming the position of what is wrong.
 CreateTable parseCreateTable(std::string_view sql);
 DropTable parseDropTable(std::string_view sql);
+CreateIndex parseCreateIndex(std::string_view sql);
+DropIndex parseDropIndex(std::string_view sql);
+AlterTable parseAlterTable(std::string_view sql);
 
 }  // namespace jetsql

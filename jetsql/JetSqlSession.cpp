@@ -8,6 +8,7 @@
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/AccessSqlRewriter.h"
 #include "jetsql/JetDdl.h"
+#include "jetsql/JetDdlChanges.h"
 #include "jetsql/JetSqliteValue.h"
 #include "jetsql/JetRowReader.h"
 
@@ -406,10 +407,22 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
                 throw std::runtime_error("'" + definition.name +
                                          "': names beginning with MSys are kept for system tables");
             writer_->transaction().createTable(definition);
-        } else {
+        } else if (kind == StatementKind::DropTable) {
             const std::string table = parseDropTable(accessSql).table;
             refuseSystemTable(table);
             writer_->transaction().dropTable(table);
+        } else if (kind == StatementKind::CreateIndex) {
+            const CreateIndex statement = parseCreateIndex(accessSql);
+            refuseSystemTable(statement.table);
+            runCreateIndex(writer_->transaction(), statement);
+        } else if (kind == StatementKind::DropIndex) {
+            const DropIndex statement = parseDropIndex(accessSql);
+            refuseSystemTable(statement.table);
+            runDropIndex(writer_->transaction(), statement);
+        } else {
+            const AlterTable statement = parseAlterTable(accessSql);
+            refuseSystemTable(statement.table);
+            runAlterTable(writer_->transaction(), statement);
         }
         writer_->commit();
     } catch (const std::exception& e) {
@@ -571,7 +584,7 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
 
 int64_t JetSqlSession::execute(std::string_view accessSql) {
     const StatementKind kind = classifyAccessSql(accessSql);
-    if (kind == StatementKind::CreateTable || kind == StatementKind::DropTable) return runDdl(accessSql, kind);
+    if (isDataDefinition(kind)) return runDdl(accessSql, kind);
     if (kind == StatementKind::Select) {
         auto q = query(accessSql);
         while (q->next()) {

@@ -1,0 +1,43 @@
+#include "jetsql/JetDdlChanges.h"
+
+#include "jetsql/JetDdl.h"
+
+namespace jetsql {
+
+void runCreateIndex(jet::WriteTransaction& tx, const CreateIndex& statement) {
+    jet::IndexSpec index;
+    index.name = statement.name;
+    index.primary = statement.primary;
+    index.unique = statement.unique || statement.primary;
+    index.required = statement.disallowNull;
+    index.ignoreNulls = statement.ignoreNull;
+    for (const IndexedColumn& c : statement.columns) index.columns.push_back({c.name, c.ascending});
+    tx.createIndex(statement.table, index);
+}
+
+void runDropIndex(jet::WriteTransaction& tx, const DropIndex& statement) {
+    tx.dropIndex(statement.table, statement.name);
+}
+
+void runAlterTable(jet::WriteTransaction& tx, const AlterTable& statement) {
+    switch (statement.action) {
+        case AlterTable::Action::AddColumn:
+            tx.addColumn(statement.table, columnSpecOf(statement.table, statement.column));
+            for (const AccessIndex& index : statement.indexes) tx.createIndex(statement.table, indexSpecOf(index));
+            break;
+        case AlterTable::Action::DropColumn:
+            tx.dropColumn(statement.table, statement.name);
+            break;
+        case AlterTable::Action::AlterColumn:
+            tx.alterColumn(statement.table, columnSpecOf(statement.table, statement.column));
+            break;
+        case AlterTable::Action::AddConstraint:
+            for (const AccessIndex& index : statement.indexes) tx.createIndex(statement.table, indexSpecOf(index));
+            break;
+        case AlterTable::Action::DropConstraint:
+            tx.dropIndex(statement.table, statement.name);
+            break;
+    }
+}
+
+}  // namespace jetsql
