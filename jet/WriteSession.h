@@ -16,7 +16,8 @@
 // pages, usage maps), WriteSessionRows.cpp, WriteSessionIndexes.cpp,
 // WriteSessionLongValues.cpp, WriteSessionTables.cpp (tables created and
 // dropped, and the system tables of a new file) and WriteSessionAlter.cpp
-// (indexes and columns of existing tables); the layout of the data
+// (indexes and columns of existing tables) and
+// WriteSessionRelationships.cpp; the layout of the data
 // pages themselves is jet/DataPageWriter.h.
 #pragma once
 
@@ -56,6 +57,7 @@ public:
     void addColumn(std::string_view table, const ColumnSpec& column);
     void dropColumn(std::string_view table, std::string_view column);
     void alterColumn(std::string_view table, const ColumnSpec& column);
+    void createRelationship(const RelationshipSpec& relationship);
     void commit();
     void rollback() noexcept;
 

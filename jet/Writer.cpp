@@ -67,6 +67,11 @@ void WriteTransaction::alterColumn(std::string_view table, const ColumnSpec& col
     session_->alterColumn(table, column);
 }
 
+void WriteTransaction::createRelationship(const RelationshipSpec& relationship) {
+    requireActive("create a relationship");
+    session_->createRelationship(relationship);
+}
+
 void WriteTransaction::commit() {
     requireActive("commit");
     std::unique_ptr<WriteSession> s = std::move(session_);

@@ -64,6 +64,19 @@ struct IndexSpec {
     bool required = false;     // a row with a null in the key is refused
 };
 
+// A relationship with referential integrity: `columns` of `table` refer to
+// `referencedColumns` of `referencedTable`, which a unique index must cover
+// (empty: its primary key's columns).
+struct RelationshipSpec {
+    std::string name;  // empty: the referenced table's name then the table's
+    std::string table;
+    std::vector<std::string> columns;
+    std::string referencedTable;
+    std::vector<std::string> referencedColumns;
+    bool cascadeUpdates = false;
+    bool cascadeDeletes = false;
+};
+
 struct TableSpec {
     std::string name;
     std::vector<ColumnSpec> columns;
@@ -121,6 +134,13 @@ public:
     void addColumn(std::string_view table, const ColumnSpec& column);
     void dropColumn(std::string_view table, std::string_view column);
     void alterColumn(std::string_view table, const ColumnSpec& column);
+    // Writes the relationship as Access does: its rows in MSysRelationships
+    // (one per column), its catalog row, an index of the relationship on
+    // each table (the referenced one on its unique index, the other on an
+    // index of its columns, made when it has none). Throws Constraint for
+    // columns that do not pair up (count, types), a referenced side without
+    // a unique index, a name taken, or existing rows that refer to no row.
+    void createRelationship(const RelationshipSpec& relationship);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the

@@ -215,9 +215,17 @@ public:
                 AccessIndex index;
                 index.name = name("constraint name");
                 const Token& at = cur();
-                if (!keyKind(index)) fail("expected PRIMARY KEY or UNIQUE but found " + describe(at), at);
-                index.columns = columnList();
-                out.indexes.push_back(std::move(index));
+                if (at.is("FOREIGN")) {
+                    advance();
+                    expectWord("KEY");
+                    std::vector<std::string> columns = columnList();
+                    out.foreignKeys.push_back(references(index.name, std::move(columns)));
+                } else {
+                    if (!keyKind(index))
+                        fail("expected PRIMARY KEY, UNIQUE or FOREIGN KEY but found " + describe(at), at);
+                    index.columns = columnList();
+                    out.indexes.push_back(std::move(index));
+                }
             } else {
                 out.action = AlterTable::Action::AddColumn;
                 if (cur().is("COLUMN")) advance();
@@ -229,6 +237,7 @@ public:
                         fail("NOT NULL on a column added to an existing table is not supported yet", tokens_[k]);
                 out.column = std::move(scratch.columns.front());
                 out.indexes = std::move(scratch.indexes);
+                out.foreignKeys = std::move(scratch.foreignKeys);
                 for (AccessIndex& index : out.indexes) index.columns = {out.column.name};
             }
         } else if (action.is("DROP")) {
@@ -249,7 +258,7 @@ public:
             const std::size_t start = pos_;
             CreateTable scratch;
             column(scratch);
-            if (!scratch.indexes.empty())
+            if (!scratch.indexes.empty() || !scratch.foreignKeys.empty())
                 fail("ALTER COLUMN changes the type only; add keys with ADD CONSTRAINT", tokens_[start]);
             out.column = std::move(scratch.columns.front());
         } else {
@@ -334,9 +343,37 @@ private:
             index.unique = true;
             return true;
         }
-        if (cur().is("FOREIGN") || cur().is("REFERENCES") || cur().is("CHECK"))
-            fail(cur().text + " constraints are not supported", cur());
+        if (cur().is("CHECK")) fail("CHECK constraints are not supported", cur());
         return false;
+    }
+
+    // REFERENCES t2 [(cols)] [ON UPDATE CASCADE] [ON DELETE CASCADE], for
+    // a foreign key whose name and columns are read already.
+    AccessForeignKey references(std::string constraintName, std::vector<std::string> columns) {
+        expectWord("REFERENCES");
+        AccessForeignKey key;
+        key.name = std::move(constraintName);
+        key.columns = std::move(columns);
+        key.referencedTable = name("table name");
+        if (cur().isSymbol("(")) {
+            const Token& at = cur();
+            key.referencedColumns = columnList();
+            if (key.referencedColumns.size() != key.columns.size())
+                fail("the foreign key names " + std::to_string(key.columns.size()) + " columns but references " +
+                         std::to_string(key.referencedColumns.size()),
+                     at);
+        }
+        while (cur().is("ON")) {
+            advance();
+            const Token& event = cur();
+            if (!event.is("UPDATE") && !event.is("DELETE"))
+                fail("expected UPDATE or DELETE after ON but found " + describe(event), event);
+            advance();
+            if (cur().is("SET")) fail("ON " + event.text + " SET NULL is not supported; only CASCADE", cur());
+            expectWord("CASCADE");
+            (event.is("UPDATE") ? key.cascadeUpdates : key.cascadeDeletes) = true;
+        }
+        return key;
     }
 
     void element(CreateTable& out) {
@@ -348,7 +385,14 @@ private:
                 index.name = name("constraint name");
             }
             const Token& at = cur();
-            if (!keyKind(index)) fail("expected PRIMARY KEY or UNIQUE but found " + describe(at), at);
+            if (at.is("FOREIGN")) {
+                advance();
+                expectWord("KEY");
+                std::vector<std::string> columns = columnList();
+                out.foreignKeys.push_back(references(index.name, std::move(columns)));
+                return;
+            }
+            if (!keyKind(index)) fail("expected PRIMARY KEY, UNIQUE or FOREIGN KEY but found " + describe(at), at);
             index.columns = columnList();
             out.indexes.push_back(std::move(index));
             indexTokens_.push_back(elementStart_);
@@ -404,7 +448,15 @@ private:
                     advance();
                     index.name = name("constraint name");
                     const Token& at = cur();
-                    if (!keyKind(index)) fail("expected PRIMARY KEY or UNIQUE but found " + describe(at), at);
+                    if (at.is("REFERENCES")) {
+                        out.foreignKeys.push_back(references(index.name, {col.name}));
+                        continue;
+                    }
+                    if (!keyKind(index))
+                        fail("expected PRIMARY KEY, UNIQUE or REFERENCES but found " + describe(at), at);
+                } else if (t.is("REFERENCES")) {
+                    out.foreignKeys.push_back(references("", {col.name}));
+                    continue;
                 } else if (!keyKind(index)) {
                     break;
                 }

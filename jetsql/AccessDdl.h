@@ -19,9 +19,10 @@
 //   GUID/UNIQUEIDENTIFIER                Replication ID
 //   BINARY/VARBINARY[(n)]                Binary (1..255, default 255)
 //   LONGBINARY/OLEOBJECT/GENERAL/IMAGE   OLE Object
-// Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, CONSTRAINT name
-// PRIMARY KEY|UNIQUE, WITH COMPRESSION/WITH COMP. Table constraints:
-// [CONSTRAINT name] PRIMARY KEY (cols) and UNIQUE (cols).
+// Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, REFERENCES,
+// CONSTRAINT name PRIMARY KEY|UNIQUE|REFERENCES, WITH COMPRESSION/WITH COMP.
+// Table constraints: [CONSTRAINT name] PRIMARY KEY (cols), UNIQUE (cols) and
+// FOREIGN KEY (cols) REFERENCES ....
 //
 // NOT NULL and DEFAULT of a column added to an existing table are refused
 // for now: they are column properties of a table that already has rows.
@@ -76,10 +77,23 @@ struct AccessIndex {
     bool unique = false;  // always true for a primary key
 };
 
+// [CONSTRAINT name] FOREIGN KEY (cols) REFERENCES t2 [(cols)]
+//   [ON UPDATE CASCADE] [ON DELETE CASCADE]; as a column constraint
+//   [CONSTRAINT name] REFERENCES t2 [(col)] ...
+struct AccessForeignKey {
+    std::string name;  // empty: the engine names it
+    std::vector<std::string> columns;
+    std::string referencedTable;
+    std::vector<std::string> referencedColumns;  // empty: its primary key
+    bool cascadeUpdates = false;
+    bool cascadeDeletes = false;
+};
+
 struct CreateTable {
     std::string table;
     std::vector<AccessColumn> columns;
     std::vector<AccessIndex> indexes;
+    std::vector<AccessForeignKey> foreignKeys;
 };
 
 struct DropTable {
@@ -116,9 +130,10 @@ struct AlterTable {
     enum class Action { AddColumn, DropColumn, AlterColumn, AddConstraint, DropConstraint };
     std::string table;
     Action action = Action::AddColumn;
-    AccessColumn column;               // AddColumn, AlterColumn
-    std::vector<AccessIndex> indexes;  // AddColumn: its column constraints; AddConstraint: the one added
-    std::string name;                  // DropColumn: the column; DropConstraint: the constraint
+    AccessColumn column;                        // AddColumn, AlterColumn
+    std::vector<AccessIndex> indexes;           // AddColumn: its column constraints; AddConstraint: the one added
+    std::vector<AccessForeignKey> foreignKeys;  // AddColumn, AddConstraint
+    std::string name;                           // DropColumn: the column; DropConstraint: the constraint
 };
 
 // Throw AccessSqlError naming the position of what is wrong.

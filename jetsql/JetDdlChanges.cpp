@@ -19,11 +19,26 @@ void runDropIndex(jet::WriteTransaction& tx, const DropIndex& statement) {
     tx.dropIndex(statement.table, statement.name);
 }
 
+void runForeignKeys(jet::WriteTransaction& tx, const std::string& table, const std::vector<AccessForeignKey>& keys) {
+    for (const AccessForeignKey& key : keys) {
+        jet::RelationshipSpec relationship;
+        relationship.name = key.name;
+        relationship.table = table;
+        relationship.columns = key.columns;
+        relationship.referencedTable = key.referencedTable;
+        relationship.referencedColumns = key.referencedColumns;
+        relationship.cascadeUpdates = key.cascadeUpdates;
+        relationship.cascadeDeletes = key.cascadeDeletes;
+        tx.createRelationship(relationship);
+    }
+}
+
 void runAlterTable(jet::WriteTransaction& tx, const AlterTable& statement) {
     switch (statement.action) {
         case AlterTable::Action::AddColumn:
             tx.addColumn(statement.table, columnSpecOf(statement.table, statement.column));
             for (const AccessIndex& index : statement.indexes) tx.createIndex(statement.table, indexSpecOf(index));
+            runForeignKeys(tx, statement.table, statement.foreignKeys);
             break;
         case AlterTable::Action::DropColumn:
             tx.dropColumn(statement.table, statement.name);
@@ -33,6 +48,7 @@ void runAlterTable(jet::WriteTransaction& tx, const AlterTable& statement) {
             break;
         case AlterTable::Action::AddConstraint:
             for (const AccessIndex& index : statement.indexes) tx.createIndex(statement.table, indexSpecOf(index));
+            runForeignKeys(tx, statement.table, statement.foreignKeys);
             break;
         case AlterTable::Action::DropConstraint:
             tx.dropIndex(statement.table, statement.name);

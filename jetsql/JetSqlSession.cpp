@@ -402,11 +402,14 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
     if (!writer_) fail(readOnlyReason());
     try {
         if (kind == StatementKind::CreateTable) {
-            const jet::TableSpec definition = tableSpecOf(parseCreateTable(accessSql));
+            const CreateTable statement = parseCreateTable(accessSql);
+            const jet::TableSpec definition = tableSpecOf(statement);
             if (definition.name.size() >= 4 && lower(definition.name.substr(0, 4)) == "msys")
                 throw std::runtime_error("'" + definition.name +
                                          "': names beginning with MSys are kept for system tables");
             writer_->transaction().createTable(definition);
+            for (const AccessForeignKey& key : statement.foreignKeys) refuseSystemTable(key.referencedTable);
+            runForeignKeys(writer_->transaction(), definition.name, statement.foreignKeys);
         } else if (kind == StatementKind::DropTable) {
             const std::string table = parseDropTable(accessSql).table;
             refuseSystemTable(table);
@@ -422,6 +425,7 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
         } else {
             const AlterTable statement = parseAlterTable(accessSql);
             refuseSystemTable(statement.table);
+            for (const AccessForeignKey& key : statement.foreignKeys) refuseSystemTable(key.referencedTable);
             runAlterTable(writer_->transaction(), statement);
         }
         writer_->commit();

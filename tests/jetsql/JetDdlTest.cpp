@@ -239,6 +239,65 @@ TEST_F(Ddl, UniqueIndexRefusesDuplicatesAfterwards) {
     expectSoundFile(path, "indexes");
 }
 
+TEST_F(Ddl, ForeignKeysWriteRelationships) {
+    s->execute(
+        "CREATE TABLE fr_Donem (DonemID COUNTER PRIMARY KEY, SirketID LONG CONSTRAINT fkSirket REFERENCES "
+        "fr_SirketKarti (SirketID) ON DELETE CASCADE, Yil SHORT)");
+    s->execute("INSERT INTO fr_Donem (SirketID, Yil) VALUES (1, 2024)");
+    s->execute("CREATE TABLE fr_Kullanici (KullaniciID COUNTER PRIMARY KEY, SirketID LONG, Ad TEXT(20))");
+    s->execute("INSERT INTO fr_Kullanici (SirketID, Ad) VALUES (9, 'a')");
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"ALTER TABLE fr_Kullanici ADD CONSTRAINT fkK FOREIGN KEY (SirketID) REFERENCES fr_SirketKarti",
+         "a row of 'fr_Kullanici' refers to no row"},
+        {"ALTER TABLE fr_Kullanici ADD CONSTRAINT fkK FOREIGN KEY (Ad) REFERENCES fr_SirketKarti (Kod)",
+         "no unique index covers the referenced columns"},
+        {"ALTER TABLE fr_Kullanici ADD CONSTRAINT fkK FOREIGN KEY (Ad) REFERENCES fr_SirketKarti (SirketID)",
+         "have different types"},
+        {"DROP INDEX fkSirket ON fr_Donem", "in a relationship"},
+        {"ALTER TABLE fr_Donem DROP CONSTRAINT fkSirket", "in a relationship"},
+    };
+    for (const auto& [statement, error] : refused) {
+        SCOPED_TRACE(statement);
+        try {
+            s->execute(statement);
+            ADD_FAILURE() << "no error";
+        } catch (const JetSqlError& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(error)) << e.what();
+        }
+    }
+    s->execute("UPDATE fr_Kullanici SET SirketID = 2");
+    s->execute("ALTER TABLE fr_Kullanici ADD CONSTRAINT fkKullanici FOREIGN KEY (SirketID) REFERENCES fr_SirketKarti");
+    s.reset();
+    expectSoundFile(path, "relationships");
+
+    // Each table's index of the relationship names the other's.
+    auto db = jet::Database::open(path);
+    auto parent = db->table("fr_SirketKarti");
+    for (const char* childName : {"fr_Donem", "fr_Kullanici"}) {
+        auto child = db->table(childName);
+        const jet::Index* onChild = nullptr;
+        for (const jet::Index& x : child->indexes)
+            if (x.kind == jet::IndexKind::ForeignKey) onChild = &x;
+        ASSERT_NE(nullptr, onChild) << childName;
+        EXPECT_EQ(parent->tdefPage, onChild->relatedTablePage);
+        ASSERT_LT(size_t(onChild->relatedIndex), parent->indexes.size());
+        const jet::Index& onParent = parent->indexes[size_t(onChild->relatedIndex)];
+        EXPECT_EQ(jet::IndexKind::ForeignKey, onParent.kind);
+        EXPECT_EQ(child->tdefPage, onParent.relatedTablePage);
+        EXPECT_EQ(int32_t(onChild->number), onParent.relatedIndex);
+    }
+    const std::string schema = commandOutput("mdb-schema --relations '" + path + "' postgres 2>&1");
+    EXPECT_NE(std::string::npos,
+              schema.find("ALTER TABLE \"fr_Donem\" ADD CONSTRAINT \"fr_donem_sirketid_fk\" FOREIGN KEY "
+                          "(\"sirketid\") REFERENCES \"fr_SirketKarti\"(\"sirketid\") ON DELETE CASCADE"))
+        << schema;
+    EXPECT_NE(std::string::npos, schema.find("ALTER TABLE \"fr_Kullanici\" ADD CONSTRAINT \"fr_kullanici_sirketid_fk\" "
+                                             "FOREIGN KEY (\"sirketid\") REFERENCES \"fr_SirketKarti\"(\"sirketid\") "
+                                             "DEFERRABLE"))
+        << schema;
+    s = std::make_unique<JetSqlSession>(path);
+}
+
 // An Access-made table gains a column and an index; Access's own indexes
 // on it are kept and the file stays sound.
 TEST(DdlOnAccessFile, ColumnAndIndexOnAnAccessMadeTable) {
@@ -297,7 +356,9 @@ TEST(UnsupportedStatements, NameTheirKindAndPosition) {
         {"FROB t", "'FROB' starts no Access SQL statement"},
         {"SELECT a INTO t2 FROM t", "SELECT ... INTO (make-table query) is not supported"},
         {"TRANSFORM Count(a) SELECT a FROM t GROUP BY a PIVOT a", "crosstab queries"},
-        {"ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES u (b)", "FOREIGN"},
+        {"ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES u (b)", "no table named 'u'"},
+        {"ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES t (a) ON DELETE SET NULL",
+         "ON DELETE SET NULL is not supported"},
         {"CREATE INDEX i ON t (a) WITH PRIMARY DISALLOW NULL", "unexpected 'DISALLOW' after the statement"},
         {"ALTER TABLE t RENAME COLUMN a TO b", "expected ADD, DROP or ALTER after the table name"},
     };
