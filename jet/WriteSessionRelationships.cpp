@@ -39,6 +39,23 @@ const Index* uniqueIndexOn(const TableDef& d, const std::vector<uint16_t>& colum
     return nullptr;
 }
 
+// The index of a relationship on one of its tables, naming the index of
+// the other side.
+Index relationshipIndex(const std::string& name, uint32_t number, uint32_t real, uint8_t side, uint32_t otherIndex,
+                        uint32_t otherTable, const RelationshipSpec& spec) {
+    Index x;
+    x.name = name;
+    x.number = number;
+    x.realIndex = real;
+    x.kind = IndexKind::ForeignKey;
+    x.relatedTableType = side;
+    x.relatedIndex = int32_t(otherIndex);
+    x.relatedTablePage = otherTable;
+    x.cascadeUpdates = spec.cascadeUpdates;
+    x.cascadeDeletes = spec.cascadeDeletes;
+    return x;
+}
+
 }  // namespace
 
 void WriteSession::createRelationship(const RelationshipSpec& spec) {
@@ -133,28 +150,10 @@ void WriteSession::createRelationship(const RelationshipSpec& spec) {
     const uint32_t parentReal = referenced->realIndex;
     const uint32_t parentNumber = uint32_t(parent.def.indexes.size());
     const uint32_t childNumber = uint32_t(child.def.indexes.size()) + (&child == &parent ? 1 : 0);
-    Index onParent;
-    onParent.name = parentIndexName;
-    onParent.number = parentNumber;
-    onParent.realIndex = parentReal;
-    onParent.kind = IndexKind::ForeignKey;
-    onParent.relatedTableType = kReferencedSide;
-    onParent.relatedIndex = int32_t(childNumber);
-    onParent.relatedTablePage = child.def.tdefPage;
-    onParent.cascadeUpdates = spec.cascadeUpdates;
-    onParent.cascadeDeletes = spec.cascadeDeletes;
-    parent.def.indexes.push_back(onParent);
-    Index onChild;
-    onChild.name = name;
-    onChild.number = childNumber;
-    onChild.realIndex = childReal;
-    onChild.kind = IndexKind::ForeignKey;
-    onChild.relatedTableType = kReferringSide;
-    onChild.relatedIndex = int32_t(parentNumber);
-    onChild.relatedTablePage = parent.def.tdefPage;
-    onChild.cascadeUpdates = spec.cascadeUpdates;
-    onChild.cascadeDeletes = spec.cascadeDeletes;
-    child.def.indexes.push_back(onChild);
+    parent.def.indexes.push_back(relationshipIndex(parentIndexName, parentNumber, parentReal, kReferencedSide,
+                                                   childNumber, child.def.tdefPage, spec));
+    child.def.indexes.push_back(
+        relationshipIndex(name, childNumber, childReal, kReferringSide, parentNumber, parent.def.tdefPage, spec));
     for (TableState* t : {&child, &parent}) t->changed = true;
 
     const int32_t flags = (oneToOne ? kOneToOne : 0) | (spec.cascadeUpdates ? kCascadeUpdates : 0) |
