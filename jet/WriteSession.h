@@ -14,8 +14,10 @@
 //
 // The work is split by job: WriteSession.cpp (start, commit, rollback,
 // pages, usage maps), WriteSessionRows.cpp, WriteSessionIndexes.cpp,
-// WriteSessionLongValues.cpp and WriteSessionTables.cpp (tables created and
-// dropped, and the system tables of a new file); the layout of the data
+// WriteSessionLongValues.cpp, WriteSessionTables.cpp (tables created and
+// dropped, and the system tables of a new file) and WriteSessionAlter.cpp
+// (indexes and columns of existing tables) and
+// WriteSessionRelationships.cpp; the layout of the data
 // pages themselves is jet/DataPageWriter.h.
 #pragma once
 
@@ -50,6 +52,12 @@ public:
     void deleteRow(std::string_view table, RowId row);
     void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
+    void createIndex(std::string_view table, const IndexSpec& index);
+    void dropIndex(std::string_view table, std::string_view index);
+    void addColumn(std::string_view table, const ColumnSpec& column);
+    void dropColumn(std::string_view table, std::string_view column);
+    void alterColumn(std::string_view table, const ColumnSpec& column);
+    void createRelationship(const RelationshipSpec& relationship);
     void commit();
     void rollback() noexcept;
 
@@ -90,6 +98,13 @@ private:
 
     TableState& state(std::string_view table);
     uint32_t buildTable(const TableSpec& definition, uint8_t tableType, uint32_t tdefPage);
+    // The user table a definition change applies to; refuses system tables
+    // and tables whose indexes this engine cannot keep.
+    TableState& alterableTable(std::string_view table, const char* operation);
+    // Rewrites every row of the table in the layout of `columns` (the old
+    // columns changed, added or dropped); `from` gives, per new column, the
+    // position of the old column its values come from, or -1 for a new one.
+    void rewriteRows(TableState& t, std::vector<Column> columns, const std::vector<int>& from);
     void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);

@@ -6,6 +6,7 @@
 
 #include "jet/Catalog.h"
 #include "jet/Clock.h"
+#include "jet/ColumnLayout.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/ObjectName.h"
@@ -17,28 +18,6 @@ namespace jet {
 namespace {
 
 constexpr uint32_t kTablesContainer = 0x0F000001;
-
-bool isSupportedType(ColumnType t) {
-    switch (t) {
-        case ColumnType::Boolean:
-        case ColumnType::Byte:
-        case ColumnType::Integer:
-        case ColumnType::Long:
-        case ColumnType::Currency:
-        case ColumnType::Single:
-        case ColumnType::Double:
-        case ColumnType::DateTime:
-        case ColumnType::Binary:
-        case ColumnType::Text:
-        case ColumnType::Ole:
-        case ColumnType::Memo:
-        case ColumnType::Guid:
-        case ColumnType::Numeric:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -52,60 +31,15 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     TableDef d;
     d.name = definition.name;
     d.tableType = tableType;
-    uint16_t fixedOffset = 0, varIndex = 0;
-    for (size_t i = 0; i < definition.columns.size(); ++i) {
-        const ColumnSpec& cs = definition.columns[i];
+    for (const ColumnSpec& cs : definition.columns) {
         if (auto why = objectNameProblem(cs.name, "column name '" + cs.name + "'"); !why.empty()) bad(why);
         if (d.findColumn(cs.name)) bad("the column name '" + cs.name + "' appears twice");
-        if (!isSupportedType(cs.type)) bad("column '" + cs.name + "' has a type this engine cannot create");
-        if (cs.autonumber && cs.type != ColumnType::Long) bad("only Long columns can be autonumbers");
         Column c;
-        c.name = cs.name;
-        c.typeByte = static_cast<uint8_t>(cs.type);
-        c.number = uint16_t(i);
-        c.sortOrder = db_.header().sortOrder;
-        c.sortVersion = db_.header().sortVersion;
-        c.flags = uint8_t(0x10 | (cs.notNull || cs.autonumber ? 0 : 0x02) | (cs.autonumber ? 0x04 : 0));
-        uint32_t fixedSize = fixedSizeOf(cs.type);
-        switch (cs.type) {
-            case ColumnType::Text:
-                if (cs.size < 1 || cs.size > 255) bad("text column '" + cs.name + "' must hold 1 to 255 characters");
-                c.length = uint16_t(cs.size * 2);
-                c.extraFlags = 0x01;
-                break;
-            case ColumnType::Binary:
-                if (cs.size < 1 || cs.size > 510) bad("binary column '" + cs.name + "' must hold 1 to 510 bytes");
-                c.length = cs.size;
-                break;
-            case ColumnType::Memo:
-                c.extraFlags = 0x01;
-                break;
-            case ColumnType::Numeric:
-                if (cs.precision < 1 || cs.precision > 28 || cs.scale > cs.precision)
-                    bad("numeric column '" + cs.name + "' needs a precision of 1 to 28 and a scale within it");
-                c.precision = cs.precision;
-                c.scale = cs.scale;
-                c.length = 17;
-                fixedSize = 17;
-                break;
-            default:
-                c.length = uint16_t(fixedSize);
-                break;
-        }
-        if (cs.type == ColumnType::Boolean) {
-            c.flags |= 0x01;
-            c.length = 1;
-        } else if (fixedSize) {
-            c.flags |= 0x01;
-            c.fixedOffset = fixedOffset;
-            fixedOffset = uint16_t(fixedOffset + fixedSize);
-        } else {
-            c.varIndex = varIndex++;
-        }
+        if (auto why = columnFromSpec(cs, db_.header().sortOrder, db_.header().sortVersion, c); !why.empty()) bad(why);
         d.columns.push_back(std::move(c));
     }
     d.maxColumns = uint16_t(d.columns.size());
-    d.varColumnCount = varIndex;
+    d.varColumnCount = layOutColumns(d.columns);
     bool hasPrimary = false;
     for (size_t i = 0; i < definition.indexes.size(); ++i) {
         const IndexSpec& is = definition.indexes[i];
@@ -121,7 +55,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
             if (c->longValue()) bad("memo and OLE columns cannot be indexed");
             r.columns.push_back({c->number, ic.ascending});
         }
-        r.flags = uint8_t(0x80 | (is.unique || is.primary ? 0x01 : 0) | (is.primary ? 0x08 : 0));
+        r.flags = realIndexFlags(is);
         if (is.primary)
             for (const IndexColumn& ic : r.columns)
                 for (Column& c : d.columns)

@@ -42,6 +42,36 @@ void WriteTransaction::dropTable(std::string_view table) {
     session_->dropTable(table);
 }
 
+void WriteTransaction::createIndex(std::string_view table, const IndexSpec& index) {
+    requireActive("create an index");
+    session_->createIndex(table, index);
+}
+
+void WriteTransaction::dropIndex(std::string_view table, std::string_view index) {
+    requireActive("drop an index");
+    session_->dropIndex(table, index);
+}
+
+void WriteTransaction::addColumn(std::string_view table, const ColumnSpec& column) {
+    requireActive("add a column");
+    session_->addColumn(table, column);
+}
+
+void WriteTransaction::dropColumn(std::string_view table, std::string_view column) {
+    requireActive("drop a column");
+    session_->dropColumn(table, column);
+}
+
+void WriteTransaction::alterColumn(std::string_view table, const ColumnSpec& column) {
+    requireActive("change a column");
+    session_->alterColumn(table, column);
+}
+
+void WriteTransaction::createRelationship(const RelationshipSpec& relationship) {
+    requireActive("create a relationship");
+    session_->createRelationship(relationship);
+}
+
 void WriteTransaction::commit() {
     requireActive("commit");
     std::unique_ptr<WriteSession> s = std::move(session_);

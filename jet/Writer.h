@@ -59,7 +59,22 @@ struct IndexSpec {
     std::string name;
     std::vector<IndexColumnSpec> columns;
     bool unique = false;
-    bool primary = false;  // implies unique and not-null key columns
+    bool primary = false;      // implies unique and not-null key columns
+    bool ignoreNulls = false;  // rows whose key is all null get no entry
+    bool required = false;     // a row with a null in the key is refused
+};
+
+// A relationship with referential integrity: `columns` of `table` refer to
+// `referencedColumns` of `referencedTable`, which a unique index must cover
+// (empty: its primary key's columns).
+struct RelationshipSpec {
+    std::string name;  // empty: the referenced table's name then the table's
+    std::string table;
+    std::vector<std::string> columns;
+    std::string referencedTable;
+    std::vector<std::string> referencedColumns;
+    bool cascadeUpdates = false;
+    bool cascadeDeletes = false;
 };
 
 struct TableSpec {
@@ -99,6 +114,33 @@ public:
     // table and Constraint for a system table.
     void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
+
+    // Changes to the definition of an existing user table. Each checks
+    // everything first and throws JetError, changing nothing: NotFound for
+    // an unknown table, column or index; Constraint for a definition the
+    // format cannot hold, a name taken, existing rows an index refuses
+    // (duplicates in a unique index, nulls in a required one) or a value
+    // that does not fit a column's new type (TypeMismatch when it cannot
+    // be converted at all); Unsupported for a change to a table in a
+    // relationship that would need the relationship rewritten.
+    //
+    // createIndex builds the index from the rows, on a real index of its
+    // own as Access gives every index that is not a relationship's. dropIndex removes the real index too when no other
+    // index shares it. addColumn, dropColumn and alterColumn rewrite every row in the new layout (column numbers,
+    // offsets and slots laid out again, as for a new table); rows keep their values, autonumbers theirs, and the table
+    // its next autonumber. A column in an index cannot be dropped.
+    void createIndex(std::string_view table, const IndexSpec& index);
+    void dropIndex(std::string_view table, std::string_view index);
+    void addColumn(std::string_view table, const ColumnSpec& column);
+    void dropColumn(std::string_view table, std::string_view column);
+    void alterColumn(std::string_view table, const ColumnSpec& column);
+    // Writes the relationship as Access does: its rows in MSysRelationships
+    // (one per column), its catalog row, an index of the relationship on
+    // each table (the referenced one on its unique index, the other on an
+    // index of its columns, made when it has none). Throws Constraint for
+    // columns that do not pair up (count, types), a referenced side without
+    // a unique index, a name taken, or existing rows that refer to no row.
+    void createRelationship(const RelationshipSpec& relationship);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the

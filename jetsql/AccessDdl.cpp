@@ -143,6 +143,131 @@ public:
         return out;
     }
 
+    CreateIndex createIndex() {
+        expectWord("CREATE");
+        CreateIndex out;
+        if (cur().is("UNIQUE")) {
+            advance();
+            out.unique = true;
+        }
+        expectWord("INDEX");
+        out.name = name("index name");
+        expectWord("ON");
+        out.table = name("table name");
+        expectSymbol("(");
+        while (true) {
+            IndexedColumn column{name("column name")};
+            if (cur().is("ASC")) {
+                advance();
+            } else if (cur().is("DESC")) {
+                advance();
+                column.ascending = false;
+            }
+            out.columns.push_back(std::move(column));
+            if (!cur().isSymbol(",")) break;
+            advance();
+        }
+        expectSymbol(")");
+        if (cur().is("WITH")) {
+            advance();
+            const Token& option = cur();
+            if (option.is("PRIMARY")) {
+                out.primary = true;
+                advance();
+            } else if (option.is("DISALLOW")) {
+                advance();
+                expectWord("NULL");
+                out.disallowNull = true;
+            } else if (option.is("IGNORE")) {
+                advance();
+                expectWord("NULL");
+                out.ignoreNull = true;
+            } else {
+                fail("expected PRIMARY, DISALLOW NULL or IGNORE NULL after WITH but found " + describe(option), option);
+            }
+        }
+        finish();
+        return out;
+    }
+
+    DropIndex dropIndex() {
+        expectWord("DROP");
+        expectWord("INDEX");
+        DropIndex out;
+        out.name = name("index name");
+        expectWord("ON");
+        out.table = name("table name");
+        finish();
+        return out;
+    }
+
+    AlterTable alterTable() {
+        expectWord("ALTER");
+        expectWord("TABLE");
+        AlterTable out;
+        out.table = name("table name");
+        const Token& action = cur();
+        if (action.is("ADD")) {
+            advance();
+            if (cur().is("CONSTRAINT")) {
+                out.action = AlterTable::Action::AddConstraint;
+                advance();
+                AccessIndex index;
+                index.name = name("constraint name");
+                const Token& at = cur();
+                if (at.is("FOREIGN")) {
+                    advance();
+                    expectWord("KEY");
+                    std::vector<std::string> columns = columnList();
+                    out.foreignKeys.push_back(references(index.name, std::move(columns)));
+                } else {
+                    if (!keyKind(index))
+                        fail("expected PRIMARY KEY, UNIQUE or FOREIGN KEY but found " + describe(at), at);
+                    index.columns = columnList();
+                    out.indexes.push_back(std::move(index));
+                }
+            } else {
+                out.action = AlterTable::Action::AddColumn;
+                if (cur().is("COLUMN")) advance();
+                const std::size_t start = pos_;
+                CreateTable scratch;
+                column(scratch);
+                for (std::size_t k = start; k < pos_; ++k)
+                    if (tokens_[k].is("NOT") && tokens_[k + 1].is("NULL"))
+                        fail("NOT NULL on a column added to an existing table is not supported yet", tokens_[k]);
+                out.column = std::move(scratch.columns.front());
+                out.indexes = std::move(scratch.indexes);
+                out.foreignKeys = std::move(scratch.foreignKeys);
+                for (AccessIndex& index : out.indexes) index.columns = {out.column.name};
+            }
+        } else if (action.is("DROP")) {
+            advance();
+            if (cur().is("CONSTRAINT")) {
+                advance();
+                out.action = AlterTable::Action::DropConstraint;
+                out.name = name("constraint name");
+            } else {
+                if (cur().is("COLUMN")) advance();
+                out.action = AlterTable::Action::DropColumn;
+                out.name = name("column name");
+            }
+        } else if (action.is("ALTER")) {
+            advance();
+            if (cur().is("COLUMN")) advance();
+            out.action = AlterTable::Action::AlterColumn;
+            const std::size_t start = pos_;
+            CreateTable scratch;
+            column(scratch);
+            if (!scratch.indexes.empty() || !scratch.foreignKeys.empty())
+                fail("ALTER COLUMN changes the type only; add keys with ADD CONSTRAINT", tokens_[start]);
+            out.column = std::move(scratch.columns.front());
+        } else {
+            fail("expected ADD, DROP or ALTER after the table name but found " + describe(action), action);
+        }
+        finish();
+        return out;
+    }
+
 private:
     const Token& cur() const { return tokens_[pos_]; }
     const Token& peek() const { return tokens_[std::min(pos_ + 1, tokens_.size() - 1)]; }
@@ -218,9 +343,37 @@ private:
             index.unique = true;
             return true;
         }
-        if (cur().is("FOREIGN") || cur().is("REFERENCES") || cur().is("CHECK"))
-            fail(cur().text + " constraints are not supported", cur());
+        if (cur().is("CHECK")) fail("CHECK constraints are not supported", cur());
         return false;
+    }
+
+    // REFERENCES t2 [(cols)] [ON UPDATE CASCADE] [ON DELETE CASCADE], for
+    // a foreign key whose name and columns are read already.
+    AccessForeignKey references(std::string constraintName, std::vector<std::string> columns) {
+        expectWord("REFERENCES");
+        AccessForeignKey key;
+        key.name = std::move(constraintName);
+        key.columns = std::move(columns);
+        key.referencedTable = name("table name");
+        if (cur().isSymbol("(")) {
+            const Token& at = cur();
+            key.referencedColumns = columnList();
+            if (key.referencedColumns.size() != key.columns.size())
+                fail("the foreign key names " + std::to_string(key.columns.size()) + " columns but references " +
+                         std::to_string(key.referencedColumns.size()),
+                     at);
+        }
+        while (cur().is("ON")) {
+            advance();
+            const Token& event = cur();
+            if (!event.is("UPDATE") && !event.is("DELETE"))
+                fail("expected UPDATE or DELETE after ON but found " + describe(event), event);
+            advance();
+            if (cur().is("SET")) fail("ON " + event.text + " SET NULL is not supported; only CASCADE", cur());
+            expectWord("CASCADE");
+            (event.is("UPDATE") ? key.cascadeUpdates : key.cascadeDeletes) = true;
+        }
+        return key;
     }
 
     void element(CreateTable& out) {
@@ -232,7 +385,14 @@ private:
                 index.name = name("constraint name");
             }
             const Token& at = cur();
-            if (!keyKind(index)) fail("expected PRIMARY KEY or UNIQUE but found " + describe(at), at);
+            if (at.is("FOREIGN")) {
+                advance();
+                expectWord("KEY");
+                std::vector<std::string> columns = columnList();
+                out.foreignKeys.push_back(references(index.name, std::move(columns)));
+                return;
+            }
+            if (!keyKind(index)) fail("expected PRIMARY KEY, UNIQUE or FOREIGN KEY but found " + describe(at), at);
             index.columns = columnList();
             out.indexes.push_back(std::move(index));
             indexTokens_.push_back(elementStart_);
@@ -280,7 +440,7 @@ private:
                 advance();
                 col.compressed = true;
             } else if (t.is("DEFAULT")) {
-                fail("DEFAULT values are not supported", t);
+                fail("DEFAULT values are not supported yet", t);
             } else {
                 AccessIndex index;
                 const std::size_t start = pos_;
@@ -288,7 +448,15 @@ private:
                     advance();
                     index.name = name("constraint name");
                     const Token& at = cur();
-                    if (!keyKind(index)) fail("expected PRIMARY KEY or UNIQUE but found " + describe(at), at);
+                    if (at.is("REFERENCES")) {
+                        out.foreignKeys.push_back(references(index.name, {col.name}));
+                        continue;
+                    }
+                    if (!keyKind(index))
+                        fail("expected PRIMARY KEY, UNIQUE or REFERENCES but found " + describe(at), at);
+                } else if (t.is("REFERENCES")) {
+                    out.foreignKeys.push_back(references("", {col.name}));
+                    continue;
                 } else if (!keyKind(index)) {
                     break;
                 }
@@ -365,6 +533,15 @@ CreateTable parseCreateTable(std::string_view sql) {
 }
 DropTable parseDropTable(std::string_view sql) {
     return DdlParser(sql).dropTable();
+}
+CreateIndex parseCreateIndex(std::string_view sql) {
+    return DdlParser(sql).createIndex();
+}
+DropIndex parseDropIndex(std::string_view sql) {
+    return DdlParser(sql).dropIndex();
+}
+AlterTable parseAlterTable(std::string_view sql) {
+    return DdlParser(sql).alterTable();
 }
 
 }  // namespace jetsql

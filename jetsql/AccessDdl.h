@@ -1,4 +1,5 @@
-// AccessDdl: Access DDL (CREATE TABLE, DROP TABLE) read into plain structs
+// AccessDdl: Access DDL (CREATE/DROP TABLE, CREATE/DROP INDEX, ALTER TABLE)
+// read into plain structs
 // for the Jet engine, which creates and drops tables itself.
 //
 // Types are those of Jet, with every Access spelling accepted:
@@ -18,9 +19,13 @@
 //   GUID/UNIQUEIDENTIFIER                Replication ID
 //   BINARY/VARBINARY[(n)]                Binary (1..255, default 255)
 //   LONGBINARY/OLEOBJECT/GENERAL/IMAGE   OLE Object
-// Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, CONSTRAINT name
-// PRIMARY KEY|UNIQUE, WITH COMPRESSION/WITH COMP. Table constraints:
-// [CONSTRAINT name] PRIMARY KEY (cols) and UNIQUE (cols).
+// Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, REFERENCES,
+// CONSTRAINT name PRIMARY KEY|UNIQUE|REFERENCES, WITH COMPRESSION/WITH COMP.
+// Table constraints: [CONSTRAINT name] PRIMARY KEY (cols), UNIQUE (cols) and
+// FOREIGN KEY (cols) REFERENCES ....
+//
+// NOT NULL and DEFAULT of a column added to an existing table are refused
+// for now: they are column properties of a table that already has rows.
 //
 // Invariants of a parsed CreateTable: column names are unique without regard
 // to case; every index names existing columns; at most one index is the
@@ -72,18 +77,70 @@ struct AccessIndex {
     bool unique = false;  // always true for a primary key
 };
 
+// [CONSTRAINT name] FOREIGN KEY (cols) REFERENCES t2 [(cols)]
+//   [ON UPDATE CASCADE] [ON DELETE CASCADE]; as a column constraint
+//   [CONSTRAINT name] REFERENCES t2 [(col)] ...
+struct AccessForeignKey {
+    std::string name;  // empty: the engine names it
+    std::vector<std::string> columns;
+    std::string referencedTable;
+    std::vector<std::string> referencedColumns;  // empty: its primary key
+    bool cascadeUpdates = false;
+    bool cascadeDeletes = false;
+};
+
 struct CreateTable {
     std::string table;
     std::vector<AccessColumn> columns;
     std::vector<AccessIndex> indexes;
+    std::vector<AccessForeignKey> foreignKeys;
 };
 
 struct DropTable {
     std::string table;
 };
 
+struct IndexedColumn {
+    std::string name;
+    bool ascending = true;
+};
+
+// CREATE [UNIQUE] INDEX name ON table (col [ASC|DESC], ...)
+//   [WITH PRIMARY | WITH DISALLOW NULL | WITH IGNORE NULL]
+struct CreateIndex {
+    std::string name;
+    std::string table;
+    std::vector<IndexedColumn> columns;
+    bool unique = false;
+    bool primary = false;
+    bool disallowNull = false;
+    bool ignoreNull = false;
+};
+
+// DROP INDEX name ON table
+struct DropIndex {
+    std::string name;
+    std::string table;
+};
+
+// ALTER TABLE t ADD [COLUMN] c type [constraints] | DROP [COLUMN] c |
+//   ALTER [COLUMN] c type | ADD CONSTRAINT name PRIMARY KEY|UNIQUE (cols) |
+//   DROP CONSTRAINT name
+struct AlterTable {
+    enum class Action { AddColumn, DropColumn, AlterColumn, AddConstraint, DropConstraint };
+    std::string table;
+    Action action = Action::AddColumn;
+    AccessColumn column;                        // AddColumn, AlterColumn
+    std::vector<AccessIndex> indexes;           // AddColumn: its column constraints; AddConstraint: the one added
+    std::vector<AccessForeignKey> foreignKeys;  // AddColumn, AddConstraint
+    std::string name;                           // DropColumn: the column; DropConstraint: the constraint
+};
+
 // Throw AccessSqlError naming the position of what is wrong.
 CreateTable parseCreateTable(std::string_view sql);
 DropTable parseDropTable(std::string_view sql);
+CreateIndex parseCreateIndex(std::string_view sql);
+DropIndex parseDropIndex(std::string_view sql);
+AlterTable parseAlterTable(std::string_view sql);
 
 }  // namespace jetsql

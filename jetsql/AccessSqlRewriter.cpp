@@ -3,6 +3,7 @@
 #include "jetsql/AccessFunctionNames.h"
 #include "jetsql/AccessSqlError.h"
 #include "jetsql/AccessSqlLexer.h"
+#include "jetsql/UnsupportedStatement.h"
 #include "jetsql/JetDate.h"
 #include "jet/Utf8.h"
 
@@ -170,12 +171,12 @@ public:
     RewrittenStatement run() {
         std::size_t first = 0;
         while (tokens_[first].isSymbol("(")) ++first;
-        static constexpr std::array<std::string_view, 8> kStatementWords = {
-            "SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "TRANSFORM", "PARAMETERS"};
-        if (!isOneOf(tokens_[first], kStatementWords))
-            fail("a statement starts with SELECT, INSERT, UPDATE, DELETE, CREATE TABLE or DROP TABLE, not " +
-                     describe(tokens_[first]),
+        if (isDataDefinition(classifyAccessSql(sql_)))
+            fail(statementKindName(sql_) + " statements are run by the Jet engine, not rewritten to SQLite",
                  tokens_[first]);
+        static constexpr std::array<std::string_view, 6> kStatementWords = {"SELECT", "INSERT",    "UPDATE",
+                                                                            "DELETE", "TRANSFORM", "PARAMETERS"};
+        if (!isOneOf(tokens_[first], kStatementWords)) refuseUnsupportedStatement(sql_);
         std::vector<std::string> items = sequence(false);
         if (cur().isSymbol(";")) {
             advance();
@@ -381,7 +382,7 @@ private:
             } else if (t.is("WITH")) {
                 fail("WITH OWNERACCESS OPTION is not supported", t);
             } else if (t.is("CREATE")) {
-                fail("CREATE statements are not rewritten; they go to the Jet engine", t);
+                fail("CREATE cannot stand inside another statement", t);
             } else {
                 std::string word = t.text;
                 for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -900,9 +901,28 @@ StatementKind classifyAccessSql(std::string_view sql) {
     if (first.is("INSERT")) return StatementKind::Insert;
     if (first.is("UPDATE")) return StatementKind::Update;
     if (first.is("DELETE")) return StatementKind::Delete;
-    if (first.is("CREATE") && tokens[i + 1].is("TABLE")) return StatementKind::CreateTable;
-    if (first.is("DROP") && tokens[i + 1].is("TABLE")) return StatementKind::DropTable;
+    const Token& second = tokens[std::min(i + 1, tokens.size() - 1)];
+    if (first.is("CREATE") && second.is("TABLE")) return StatementKind::CreateTable;
+    if (first.is("DROP") && second.is("TABLE")) return StatementKind::DropTable;
+    if (first.is("CREATE") &&
+        (second.is("INDEX") || (second.is("UNIQUE") && tokens[std::min(i + 2, tokens.size() - 1)].is("INDEX"))))
+        return StatementKind::CreateIndex;
+    if (first.is("DROP") && second.is("INDEX")) return StatementKind::DropIndex;
+    if (first.is("ALTER") && second.is("TABLE")) return StatementKind::AlterTable;
     return StatementKind::Other;
+}
+
+bool isDataDefinition(StatementKind kind) {
+    switch (kind) {
+        case StatementKind::CreateTable:
+        case StatementKind::DropTable:
+        case StatementKind::CreateIndex:
+        case StatementKind::DropIndex:
+        case StatementKind::AlterTable:
+            return true;
+        default:
+            return false;
+    }
 }
 
 RewrittenStatement rewriteAccessStatement(std::string_view sql) {

@@ -79,7 +79,21 @@ struct RewrittenStatement {
     std::vector<SelectItemInfo> selectItems;  // empty unless the statement starts with SELECT
 };
 
-enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable, Other };
+enum class StatementKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    DropTable,
+    CreateIndex,
+    DropIndex,
+    AlterTable,
+    Other
+};
+
+// True for the kinds the Jet engine runs itself (data definition).
+bool isDataDefinition(StatementKind kind);
 
 // The kind of statement, by its first words; never throws (text that cannot
 // be read at all is Other).

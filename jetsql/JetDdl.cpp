@@ -42,41 +42,45 @@ jet::ColumnType columnTypeOf(AccessType t) {
 
 }  // namespace
 
+jet::ColumnSpec columnSpecOf(const std::string& table, const AccessColumn& c) {
+    if (c.autoIncrement && (c.seed != 1 || c.increment != 1))
+        throw std::invalid_argument("table '" + table + "', column '" + c.name +
+                                    "': autonumbers start at 1 and count by 1 here; another seed or step "
+                                    "cannot be created");
+    jet::ColumnSpec col;
+    col.name = c.name;
+    col.type = c.autoIncrement ? jet::ColumnType::Long : columnTypeOf(c.type);
+    col.size = static_cast<uint16_t>(c.size);
+    col.autonumber = c.autoIncrement;
+    col.notNull = c.notNull;
+    if (c.type == AccessType::Decimal) {
+        col.precision = static_cast<uint8_t>(c.precision);
+        col.scale = static_cast<uint8_t>(c.scale);
+    }
+    return col;
+}
+
+jet::IndexSpec indexSpecOf(const AccessIndex& x) {
+    jet::IndexSpec index;
+    index.primary = x.primaryKey;
+    index.unique = x.unique || x.primaryKey;
+    index.name = x.name;
+    if (index.name.empty()) {
+        if (x.primaryKey) {
+            index.name = "PrimaryKey";
+        } else {
+            for (const std::string& c : x.columns) index.name += (index.name.empty() ? "" : "_") + c;
+        }
+    }
+    for (const std::string& c : x.columns) index.columns.push_back({c, true});
+    return index;
+}
+
 jet::TableSpec tableSpecOf(const CreateTable& create) {
     jet::TableSpec definition;
     definition.name = create.table;
-    for (const AccessColumn& c : create.columns) {
-        if (c.autoIncrement && (c.seed != 1 || c.increment != 1))
-            throw std::invalid_argument("table '" + create.table + "', column '" + c.name +
-                                        "': autonumbers start at 1 and count by 1 here; another seed or step "
-                                        "cannot be created");
-        jet::ColumnSpec col;
-        col.name = c.name;
-        col.type = c.autoIncrement ? jet::ColumnType::Long : columnTypeOf(c.type);
-        col.size = static_cast<uint16_t>(c.size);
-        col.autonumber = c.autoIncrement;
-        col.notNull = c.notNull;
-        if (c.type == AccessType::Decimal) {
-            col.precision = static_cast<uint8_t>(c.precision);
-            col.scale = static_cast<uint8_t>(c.scale);
-        }
-        definition.columns.push_back(std::move(col));
-    }
-    for (const AccessIndex& x : create.indexes) {
-        jet::IndexSpec index;
-        index.primary = x.primaryKey;
-        index.unique = x.unique || x.primaryKey;
-        index.name = x.name;
-        if (index.name.empty()) {
-            if (x.primaryKey) {
-                index.name = "PrimaryKey";
-            } else {
-                for (const std::string& c : x.columns) index.name += (index.name.empty() ? "" : "_") + c;
-            }
-        }
-        for (const std::string& c : x.columns) index.columns.push_back({c, true});
-        definition.indexes.push_back(std::move(index));
-    }
+    for (const AccessColumn& c : create.columns) definition.columns.push_back(columnSpecOf(create.table, c));
+    for (const AccessIndex& x : create.indexes) definition.indexes.push_back(indexSpecOf(x));
     return definition;
 }
 

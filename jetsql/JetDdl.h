@@ -1,4 +1,5 @@
-// JetDdl: a parsed Access CREATE TABLE as the engine's table definition.
+// JetDdl: a parsed Access CREATE TABLE as the engine's table definition
+// (and its columns and keys one by one, for ALTER TABLE).
 //
 // Types map one to one (AccessDdl.h lists them). COUNTER/AUTOINCREMENT is
 // a Long numbered by the engine; a seed or step other than 1 is refused, as
@@ -14,5 +15,7 @@
 namespace jetsql {
 
 jet::TableSpec tableSpecOf(const CreateTable& create);
+jet::ColumnSpec columnSpecOf(const std::string& table, const AccessColumn& column);
+jet::IndexSpec indexSpecOf(const AccessIndex& index);
 
 }  // namespace jetsql

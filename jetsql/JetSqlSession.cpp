@@ -8,6 +8,7 @@
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/AccessSqlRewriter.h"
 #include "jetsql/JetDdl.h"
+#include "jetsql/JetDdlChanges.h"
 #include "jetsql/JetSqliteValue.h"
 #include "jetsql/JetRowReader.h"
 
@@ -396,15 +397,31 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
     if (!writer_) fail(readOnlyReason());
     try {
         if (kind == StatementKind::CreateTable) {
-            const jet::TableSpec definition = tableSpecOf(parseCreateTable(accessSql));
+            const CreateTable statement = parseCreateTable(accessSql);
+            const jet::TableSpec definition = tableSpecOf(statement);
             if (definition.name.size() >= 4 && lower(definition.name.substr(0, 4)) == "msys")
                 throw std::runtime_error("'" + definition.name +
                                          "': names beginning with MSys are kept for system tables");
             writer_->transaction().createTable(definition);
-        } else {
+            for (const AccessForeignKey& key : statement.foreignKeys) refuseSystemTable(key.referencedTable);
+            runForeignKeys(writer_->transaction(), definition.name, statement.foreignKeys);
+        } else if (kind == StatementKind::DropTable) {
             const std::string table = parseDropTable(accessSql).table;
             refuseSystemTable(table);
             writer_->transaction().dropTable(table);
+        } else if (kind == StatementKind::CreateIndex) {
+            const CreateIndex statement = parseCreateIndex(accessSql);
+            refuseSystemTable(statement.table);
+            runCreateIndex(writer_->transaction(), statement);
+        } else if (kind == StatementKind::DropIndex) {
+            const DropIndex statement = parseDropIndex(accessSql);
+            refuseSystemTable(statement.table);
+            runDropIndex(writer_->transaction(), statement);
+        } else {
+            const AlterTable statement = parseAlterTable(accessSql);
+            refuseSystemTable(statement.table);
+            for (const AccessForeignKey& key : statement.foreignKeys) refuseSystemTable(key.referencedTable);
+            runAlterTable(writer_->transaction(), statement);
         }
         writer_->commit();
     } catch (const std::exception& e) {
@@ -566,7 +583,7 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
 
 int64_t JetSqlSession::execute(std::string_view accessSql) {
     const StatementKind kind = classifyAccessSql(accessSql);
-    if (kind == StatementKind::CreateTable || kind == StatementKind::DropTable) return runDdl(accessSql, kind);
+    if (isDataDefinition(kind)) return runDdl(accessSql, kind);
     if (kind == StatementKind::Select) {
         auto q = query(accessSql);
         while (q->next()) {

@@ -4,7 +4,8 @@
 // which every Jet table it touches is a virtual table of the module "jet"
 // (JetVirtualTable.h), made on the first statement that names it. A
 // statement runs as follows:
-//   CREATE TABLE / DROP TABLE  parsed as Access DDL, run by the engine;
+//   CREATE/DROP TABLE, CREATE/DROP INDEX, ALTER TABLE
+//                              parsed as Access DDL, run by the engine;
 //   anything else              rewritten to SQLite SQL (AccessSqlRewriter)
 //                              and run on the virtual tables.
 // Every statement is one transaction of the engine: a statement that fails

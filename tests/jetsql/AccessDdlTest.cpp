@@ -87,6 +87,36 @@ TEST(AccessDdl, ReadsDropTable) {
     EXPECT_EQ(parseDropTable("drop table x").table, "x");
 }
 
+TEST(AccessDdl, ReadsForeignKeysAndIndexes) {
+    const CreateTable t = parseCreateTable(
+        "CREATE TABLE d (id COUNTER PRIMARY KEY, s LONG CONSTRAINT fk REFERENCES p ON UPDATE CASCADE, "
+        "CONSTRAINT fk2 FOREIGN KEY (s, id) REFERENCES [q r] (a, b) ON DELETE CASCADE ON UPDATE CASCADE)");
+    ASSERT_EQ(2u, t.foreignKeys.size());
+    EXPECT_EQ("fk", t.foreignKeys[0].name);
+    EXPECT_EQ(std::vector<std::string>{"s"}, t.foreignKeys[0].columns);
+    EXPECT_EQ("p", t.foreignKeys[0].referencedTable);
+    EXPECT_TRUE(t.foreignKeys[0].referencedColumns.empty());
+    EXPECT_TRUE(t.foreignKeys[0].cascadeUpdates);
+    EXPECT_FALSE(t.foreignKeys[0].cascadeDeletes);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), t.foreignKeys[1].referencedColumns);
+    EXPECT_EQ("q r", t.foreignKeys[1].referencedTable);
+    EXPECT_TRUE(t.foreignKeys[1].cascadeUpdates && t.foreignKeys[1].cascadeDeletes);
+
+    const CreateIndex i = parseCreateIndex("create unique index ix on t (a DESC, b) with ignore null");
+    EXPECT_EQ("ix", i.name);
+    EXPECT_EQ("t", i.table);
+    ASSERT_EQ(2u, i.columns.size());
+    EXPECT_FALSE(i.columns[0].ascending);
+    EXPECT_TRUE(i.columns[1].ascending);
+    EXPECT_TRUE(i.unique && i.ignoreNull && !i.primary && !i.disallowNull);
+
+    const AlterTable a = parseAlterTable("ALTER TABLE t ALTER COLUMN c DECIMAL(10, 2)");
+    EXPECT_EQ(AlterTable::Action::AlterColumn, a.action);
+    EXPECT_EQ(AccessType::Decimal, a.column.type);
+    EXPECT_EQ(10, a.column.precision);
+    EXPECT_EQ(2, a.column.scale);
+}
+
 TEST(AccessDdl, RefusesBadDefinitionsWithPosition) {
     const std::pair<const char*, const char*> cases[] = {
         {"CREATE TABLE t (a TEXT(256))", "the size must be a whole number from 1 to 255"},
@@ -96,7 +126,8 @@ TEST(AccessDdl, RefusesBadDefinitionsWithPosition) {
         {"CREATE TABLE t (a LONG PRIMARY KEY, b LONG PRIMARY KEY)", "only one primary key"},
         {"CREATE TABLE t (a LONG, PRIMARY KEY (b))", "names column b, which the table does not have"},
         {"CREATE TABLE t (a LONG DEFAULT 1)", "DEFAULT values are not supported"},
-        {"CREATE TABLE t (a LONG REFERENCES u)", "REFERENCES constraints are not supported"},
+        {"CREATE TABLE t (a LONG REFERENCES u (b, c))", "the foreign key names 1 columns but references 2"},
+        {"CREATE TABLE t (a LONG CHECK (a > 0))", "CHECK constraints are not supported"},
         {"CREATE TABLE t (a LONG(4))", "type LONG takes no size"},
         {"CREATE TABLE t (a LONG", "expected ')'"},
         {"CREATE TABLE t (a LONG) x", "unexpected 'x' after the statement"},

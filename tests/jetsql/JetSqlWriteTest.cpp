@@ -132,6 +132,35 @@ TEST_F(Writes, AFailedCommitFailsTheStatement) {
     EXPECT_EQ((Rows{"C"}), rowsOf(fresh, "SELECT SirketAdi FROM fr_SirketKarti"));
 }
 
+// A change of definition is one transaction, rows rewritten and all: when
+// its commit fails the file keeps the old definition and rows.
+TEST_F(Writes, AFailedCommitOfADefinitionChangeChangesNothing) {
+    s->execute("INSERT INTO fr_SirketKarti (SirketAdi, Notlar) VALUES ('A', '" + std::string(3000, 'n') + "')");
+    for (const char* statement :
+         {"ALTER TABLE fr_SirketKarti ADD COLUMN Eposta TEXT(50)", "ALTER TABLE fr_SirketKarti DROP COLUMN Notlar",
+          "ALTER TABLE fr_SirketKarti ALTER COLUMN Bakiye TEXT(20)",
+          "CREATE INDEX ixAd ON fr_SirketKarti (SirketAdi)"}) {
+        SCOPED_TRACE(statement);
+        try {
+            FileSizeLimit limit(1024);
+            s->execute(statement);
+            ADD_FAILURE() << "the statement reported success although its commit failed";
+        } catch (const JetSqlError&) {
+        }
+    }
+    JetSqlSession fresh(path);
+    EXPECT_EQ((Rows{"1|A|3000|NULL"}),
+              rowsOf(fresh, "SELECT SirketID, SirketAdi, Len(Notlar), Bakiye FROM fr_SirketKarti"));
+    EXPECT_THROW(rowsOf(fresh, "SELECT Eposta FROM fr_SirketKarti"), JetSqlError);
+    {
+        auto db = jet::Database::open(path);
+        EXPECT_EQ(nullptr, db->table("fr_SirketKarti")->findIndex("ixAd"));
+        for (const std::string& p : jet::checkDatabase(*db).problems) ADD_FAILURE() << p;
+    }
+    s->execute("ALTER TABLE fr_SirketKarti DROP COLUMN Notlar");
+    EXPECT_EQ((Rows{"1|A"}), rowsOf(fresh, "SELECT SirketID, SirketAdi FROM fr_SirketKarti"));
+}
+
 TEST_F(Writes, CreateAndDropTableAreSeenByOtherSessions) {
     JetSqlSession other(path);
     EXPECT_EQ((Rows{"0"}), rowsOf(other, "SELECT Count(*) FROM fr_SirketKarti"));
