@@ -50,6 +50,8 @@ public:
     void deleteRow(std::string_view table, RowId row);
     void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
+    void createQuery(const QuerySpec& query);
+    void dropQuery(std::string_view name);
     void commit();
     void rollback() noexcept;
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "jet/RowId.h"
+#include "jet/SavedQueries.h"
 #include "jet/Value.h"
 
 namespace jet {
@@ -68,6 +69,14 @@ struct TableSpec {
     std::vector<IndexSpec> indexes;
 };
 
+// A saved query as stored: its catalog Flags (the kind of query) and its
+// MSysQueries attribute rows (jet/SavedQueries.h), in the order written.
+struct QuerySpec {
+    std::string name;
+    uint32_t flags = 0;
+    std::vector<QueryAttributeRow> rows;
+};
+
 class WriteTransaction {
 public:
     // Takes the writer lock (waiting up to the lock time-out) and starts the
@@ -99,6 +108,12 @@ public:
     // table and Constraint for a system table.
     void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
+
+    // Saves a query (catalog row of type 5 and its MSysQueries rows);
+    // throws Constraint when a table or query has the name. dropQuery
+    // removes both; NotFound for an unknown query.
+    void createQuery(const QuerySpec& query);
+    void dropQuery(std::string_view name);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the
