@@ -5,8 +5,13 @@
 // (JetVirtualTable.h), made on the first statement that names it. A
 // statement runs as follows:
 //   CREATE TABLE / DROP TABLE  parsed as Access DDL, run by the engine;
-//   anything else              rewritten to SQLite SQL (AccessSqlRewriter)
-//                              and run on the virtual tables.
+//   CREATE/DROP VIEW, PROCEDURE
+//                              saved queries written or removed by the engine;
+//   EXECUTE name [values]      the saved query's SQL, run as below;
+//   anything else              rewritten to SQLite SQL (AccessSqlRewriter),
+//                              the saved queries it names put before it as
+//                              common table expressions, its parameters
+//                              bound, and run on the virtual tables.
 // Every statement is one transaction of the engine: a statement that fails
 // part-way leaves the file as it was. Each statement sees the committed
 // state of the file at its start (the engine's read scope is held while it
@@ -54,7 +59,9 @@ public:
 };
 
 // A statement names a parameter (declared with PARAMETERS, or a bare name
-// that is no column) that was given no value.
+// that is no column) that was given no value. For an undeclared one the
+// message is that of any unknown name: "no such column: name" with its
+// position and the statement.
 class JetSqlMissingParameter : public JetSqlError {
 public:
     JetSqlMissingParameter(const std::string& message, std::string parameter)

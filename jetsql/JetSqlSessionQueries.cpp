@@ -154,8 +154,7 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
                                     missing, at + static_cast<std::size_t>(clause.statement.data() - accessSql.data()),
                                     accessSql)
                                     .what();
-                        message = missing + " in: " + std::string(accessSql) +
-                                  "; a name that is no column is a parameter, and '" + name + "' was given no value";
+                        message = missing + " in: " + std::string(accessSql);
                     }
                     throw JetSqlMissingParameter(
                         message.rfind(db_->path(), 0) == 0 ? message : db_->path() + ": " + message, name);

@@ -36,8 +36,8 @@ TEST(KavroJetQueries, SqlNamesAMissingParameterAndBindsGivenOnes) {
     const std::string statement = "SELECT col1 FROM Table1 WHERE col2 = [Which one?]";
     const auto refused = kavroJet({"sql", copy.path(), statement});
     EXPECT_NE(0, refused.status);
-    EXPECT_TRUE(contains(refused.err, "'Which one?' was given no value")) << refused.err;
-    EXPECT_TRUE(contains(refused.err, "--param \"Which one?=VALUE\"")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "no such column: Which one?")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "is a parameter: give it with --param \"Which one?=VALUE\"")) << refused.err;
     const auto given = kavroJet({"sql", copy.path(), statement, "--param", "Which one?=it's"});
     ASSERT_EQ(0, given.status) << given.err;
     EXPECT_EQ("col1\r\na\r\n", given.out);

@@ -75,7 +75,9 @@ int run(const Arguments& args, OutputBuffer& out) {
         }
         query = session->query(statement, params);
     } catch (const jetsql::JetSqlMissingParameter& e) {
-        throw jetsql::JetSqlError(std::string(e.what()) + " (give it with --param \"" + e.parameter() + "=VALUE\")");
+        throw jetsql::JetSqlError(std::string(e.what()) +
+                                  " (a name that is no column is a parameter: give it with --param \"" + e.parameter() +
+                                  "=VALUE\")");
     }
     if (query->columnCount() == 0) {  // EXECUTE of an action query
         out << std::to_string(query->rowsChanged()) << "\n";
