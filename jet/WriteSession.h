@@ -58,6 +58,8 @@ public:
     void dropColumn(std::string_view table, std::string_view column);
     void alterColumn(std::string_view table, const ColumnSpec& column);
     void createRelationship(const RelationshipSpec& relationship);
+    void createQuery(const QuerySpec& query);
+    void dropQuery(std::string_view name);
     void commit();
     void rollback() noexcept;
 

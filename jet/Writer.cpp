@@ -72,6 +72,16 @@ void WriteTransaction::createRelationship(const RelationshipSpec& relationship) 
     session_->createRelationship(relationship);
 }
 
+void WriteTransaction::createQuery(const QuerySpec& query) {
+    requireActive("save a query");
+    session_->createQuery(query);
+}
+
+void WriteTransaction::dropQuery(std::string_view name) {
+    requireActive("remove a saved query");
+    session_->dropQuery(name);
+}
+
 void WriteTransaction::commit() {
     requireActive("commit");
     std::unique_ptr<WriteSession> s = std::move(session_);

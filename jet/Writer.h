@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "jet/RowId.h"
+#include "jet/SavedQueries.h"
 #include "jet/Value.h"
 
 namespace jet {
@@ -81,6 +82,14 @@ struct TableSpec {
     std::string name;
     std::vector<ColumnSpec> columns;
     std::vector<IndexSpec> indexes;
+};
+
+// A saved query as stored: its catalog Flags (the kind of query) and its
+// MSysQueries attribute rows (jet/SavedQueries.h), in the order written.
+struct QuerySpec {
+    std::string name;
+    uint32_t flags = 0;
+    std::vector<QueryAttributeRow> rows;
 };
 
 class WriteTransaction {
@@ -141,6 +150,11 @@ public:
     // columns that do not pair up (count, types), a referenced side without
     // a unique index, a name taken, or existing rows that refer to no row.
     void createRelationship(const RelationshipSpec& relationship);
+    // Saves a query (catalog row of type 5 and its MSysQueries rows);
+    // throws Constraint when a table or query has the name. dropQuery
+    // removes both; NotFound for an unknown query.
+    void createQuery(const QuerySpec& query);
+    void dropQuery(std::string_view name);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the

@@ -148,4 +148,17 @@ std::vector<Token> tokenizeAccessSql(std::string_view sql) {
     return Lexer(sql).run();
 }
 
+std::size_t firstNameOffset(std::string_view sql, std::string_view name) {
+    std::vector<Token> tokens;
+    try {
+        tokens = tokenizeAccessSql(sql);
+    } catch (const std::exception&) {
+        return std::string_view::npos;
+    }
+    for (const Token& t : tokens)
+        if ((t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) && equalsIgnoreCase(t.text, name))
+            return t.offset;
+    return std::string_view::npos;
+}
+
 }  // namespace jetsql

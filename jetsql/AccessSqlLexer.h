@@ -44,4 +44,8 @@ std::vector<Token> tokenizeAccessSql(std::string_view sql);
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+// Where `name` first stands in `sql` as a bare or bracketed name (without
+// regard to case); npos when it does not, or when `sql` cannot be split.
+std::size_t firstNameOffset(std::string_view sql, std::string_view name);
+
 }  // namespace jetsql

@@ -166,7 +166,8 @@ struct SelectItem {
 
 class Rewriter {
 public:
-    explicit Rewriter(std::string_view sql) : sql_(sql), tokens_(checkedTokens(sql)) {}
+    Rewriter(std::string_view sql, ParameterSlots* parameters)
+        : sql_(sql), tokens_(checkedTokens(sql)), parameters_(parameters) {}
 
     RewrittenStatement run() {
         std::size_t first = 0;
@@ -432,12 +433,23 @@ private:
 
     void skipDeleteTarget() {
         deleting_ = true;
-        if (cur().isSymbol("*")) {
-            advance();
-        } else if ((cur().kind == TokenKind::Word || cur().kind == TokenKind::QuotedName) && !atClauseWord() &&
-                   (peek().isSymbol(".") || peek().isSymbol("!")) && peek(2).isSymbol("*")) {
-            advance();
-            advance();
+        // DELETE *, DELETE t.* and DELETE t.a, t.b (as Access writes a saved delete
+        // query) all delete whole rows: the list names no more than the table.
+        while (!cur().is("FROM")) {
+            if (cur().isSymbol("*")) {
+                advance();
+            } else if ((cur().kind == TokenKind::Word || cur().kind == TokenKind::QuotedName) && !atClauseWord()) {
+                advance();
+                while (
+                    (cur().isSymbol(".") || cur().isSymbol("!")) &&
+                    (peek().isSymbol("*") || peek().kind == TokenKind::Word || peek().kind == TokenKind::QuotedName)) {
+                    advance();
+                    advance();
+                }
+            } else {
+                break;
+            }
+            if (!cur().isSymbol(",")) break;
             advance();
         }
         if (!cur().is("FROM")) fail("expected FROM after DELETE", cur());
@@ -788,6 +800,13 @@ private:
     // name, a.b, [a].[b], a!b, a.*
     std::string name() {
         refuseEngineName(cur());
+        if (parameters_ && !peek().isSymbol(".") && !peek().isSymbol("!")) {
+            if (const std::optional<std::size_t> slot = parameters_->find(cur().text)) {
+                parameters_->used[*slot] = true;
+                advance();
+                return "?" + std::to_string(*slot + 1);
+            }
+        }
         std::string out = sqliteIdentifier(cur().text);
         advance();
         while (cur().isSymbol(".") || cur().isSymbol("!")) {
@@ -877,6 +896,7 @@ private:
 
     std::string_view sql_;
     std::vector<Token> tokens_;
+    ParameterSlots* parameters_ = nullptr;
     std::size_t pos_ = 0;
     bool deleting_ = false;
     int depth_ = 0;
@@ -909,6 +929,17 @@ StatementKind classifyAccessSql(std::string_view sql) {
         return StatementKind::CreateIndex;
     if (first.is("DROP") && second.is("INDEX")) return StatementKind::DropIndex;
     if (first.is("ALTER") && second.is("TABLE")) return StatementKind::AlterTable;
+    if (first.is("EXECUTE") || first.is("EXEC")) return StatementKind::Execute;
+    if (first.is("CREATE") && (second.is("VIEW") || second.is("PROCEDURE") || second.is("PROC")))
+        return StatementKind::CreateQuery;
+    if (first.is("DROP") && (second.is("VIEW") || second.is("PROCEDURE") || second.is("PROC")))
+        return StatementKind::DropQuery;
+    if (first.is("PARAMETERS")) {
+        // The statement the declarations stand before decides.
+        while (tokens[i].kind != TokenKind::End && !tokens[i].isSymbol(";")) ++i;
+        if (tokens[i].kind == TokenKind::End) return StatementKind::Other;
+        return classifyAccessSql(sql.substr(tokens[i].offset + 1));
+    }
     return StatementKind::Other;
 }
 
@@ -925,8 +956,21 @@ bool isDataDefinition(StatementKind kind) {
     }
 }
 
-RewrittenStatement rewriteAccessStatement(std::string_view sql) {
-    return Rewriter(sql).run();
+std::optional<std::size_t> ParameterSlots::find(std::string_view name) const {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (equalsIgnoreCase(names[i], name)) return i;
+    return std::nullopt;
+}
+
+std::size_t ParameterSlots::add(std::string_view name) {
+    if (const auto at = find(name)) return *at;
+    names.emplace_back(name);
+    used.push_back(false);
+    return names.size() - 1;
+}
+
+RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters) {
+    return Rewriter(sql, parameters).run();
 }
 
 std::string rewriteAccessSql(std::string_view sql) {

@@ -79,6 +79,9 @@ struct RewrittenStatement {
     std::vector<SelectItemInfo> selectItems;  // empty unless the statement starts with SELECT
 };
 
+// Execute: EXECUTE (or EXEC) of a saved query; CreateQuery and DropQuery:
+// CREATE/DROP VIEW or PROCEDURE. A statement after PARAMETERS
+// declarations has the kind of what follows them.
 enum class StatementKind {
     Select,
     Insert,
@@ -89,18 +92,33 @@ enum class StatementKind {
     CreateIndex,
     DropIndex,
     AlterTable,
+    Execute,
+    CreateQuery,
+    DropQuery,
     Other
 };
 
 // True for the kinds the Jet engine runs itself (data definition).
 bool isDataDefinition(StatementKind kind);
 
+// The parameters a statement's text may name: a bare name (no table before
+// it) listed here is written as the SQLite parameter ?n, n its place in
+// `names` counted from 1, and marked used; its value is bound, never
+// written into the text.
+struct ParameterSlots {
+    std::vector<std::string> names;
+    std::vector<bool> used;
+
+    std::optional<std::size_t> find(std::string_view name) const;  // without regard to case
+    std::size_t add(std::string_view name);
+};
+
 // The kind of statement, by its first words; never throws (text that cannot
 // be read at all is Other).
 StatementKind classifyAccessSql(std::string_view sql);
 
 // Throws AccessSqlError.
-RewrittenStatement rewriteAccessStatement(std::string_view sql);
+RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters = nullptr);
 std::string rewriteAccessSql(std::string_view sql);
 
 // A text as a SQLite string literal ('it''s').

@@ -8,7 +8,11 @@
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/AccessSqlRewriter.h"
 #include "jetsql/JetDdl.h"
+#include "jet/SavedQueries.h"
+#include "jetsql/AccessParameters.h"
 #include "jetsql/JetDdlChanges.h"
+#include "jetsql/SavedQuerySql.h"
+#include "jetsql/SavedQueryWriter.h"
 #include "jetsql/JetSqliteValue.h"
 #include "jetsql/JetRowReader.h"
 
@@ -84,16 +88,7 @@ std::size_t offsetOfNamedPart(std::string_view accessSql, const std::string& mes
     std::string name = message.substr(colon + 2);
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
     if (name.empty()) return std::string::npos;
-    std::vector<Token> tokens;
-    try {
-        tokens = tokenizeAccessSql(accessSql);
-    } catch (const AccessSqlError&) {
-        return std::string::npos;
-    }
-    for (const Token& t : tokens)
-        if ((t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) && equalsIgnoreCase(t.text, name))
-            return t.offset;
-    return std::string::npos;
+    return firstNameOffset(accessSql, name);
 }
 
 // SQLite's own words for a statement nested beyond what it can parse or
@@ -335,6 +330,8 @@ void JetSqlSession::failStatement(std::string_view accessSql, const std::excepti
                 "a value would be longer than the " + std::to_string(kMaxValueBytes) + " bytes one value may hold";
         else if (const std::size_t at = offsetOfNamedPart(accessSql, message); at != std::string::npos)
             message = AccessSqlError(message, at, accessSql).what();
+    } else if (const auto* missing = dynamic_cast<const JetSqlMissingParameter*>(&e)) {
+        throw *missing;
     } else if (dynamic_cast<const JetSqlError*>(&e)) {
         throw JetSqlError(message);
     }
@@ -431,28 +428,63 @@ int64_t JetSqlSession::runDdl(std::string_view accessSql, StatementKind kind) {
     return 0;
 }
 
-std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
-    const StatementKind kind = classifyAccessSql(accessSql);
-    if (kind != StatementKind::Select) {
-        const int64_t changed = execute(accessSql);
-        (void)changed;
-        auto empty = std::unique_ptr<JetQuery>(
-            new JetQuery(*this, sql_.prepare("SELECT 1 WHERE 0"), {}, {}, -1, std::string(accessSql)));
-        empty->done_ = true;
-        return empty;
-    }
-    RewrittenStatement statementSql;
+int64_t JetSqlSession::runQueryDdl(std::string_view accessSql, StatementKind kind) {
+    if (!writer_) fail(readOnlyReason());
     try {
-        statementSql = rewriteAccessStatement(accessSql);
-    } catch (const AccessSqlError& e) {
+        if (kind == StatementKind::CreateQuery) {
+            const jet::QuerySpec spec = parseCreateQuery(accessSql);
+            // What is saved must read back as a statement this layer runs.
+            const std::string text = savedQuerySql(jet::SavedQueryDef{spec.name, 0, spec.flags, spec.rows});
+            const ParameterClause clause = splitParameterClause(text);
+            ParameterSlots slots;
+            for (const DeclaredParameter& p : clause.declared) slots.add(p.name);
+            rewriteAccessStatement(clause.statement, &slots);
+            writer_->transaction().createQuery(spec);
+        } else {
+            const DropQuery drop = parseDropQuery(accessSql);
+            {
+                jet::Database::ReadScope scope(*db_);
+                const auto def = jet::findSavedQuery(*db_, drop.name);
+                if (def && drop.view && !readsAsTable(savedQueryKindOf(*def)))
+                    throw std::runtime_error("'" + def->name + "' is a saved " +
+                                             std::string(savedQueryKindName(savedQueryKindOf(*def))) +
+                                             " query, not a view: DROP PROCEDURE removes it");
+            }
+            writer_->transaction().dropQuery(drop.name);
+        }
+        writer_->commit();
+    } catch (const std::exception& e) {
+        writer_->rollback();
         fail(e.what());
     }
-    const std::string& rewritten = statementSql.sql;
+    return 0;
+}
+
+std::unique_ptr<JetQuery> JetSqlSession::noRows(std::string_view accessSql, int64_t changed) {
+    auto empty = std::unique_ptr<JetQuery>(
+        new JetQuery(*this, sql_.prepare("SELECT 1 WHERE 0"), {}, {}, -1, std::string(accessSql)));
+    empty->done_ = true;
+    empty->rowsChanged_ = changed;
+    return empty;
+}
+
+std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql, const NamedParams& params) {
+    const StatementKind kind = classifyAccessSql(accessSql);
+    if (kind == StatementKind::Execute) return runExecute(accessSql);
+    if (kind != StatementKind::Select) return noRows(accessSql, execute(accessSql, params));
+    return runSelect(accessSql, params, nullptr);
+}
+
+std::unique_ptr<JetQuery> JetSqlSession::runSelect(std::string_view accessSql, const NamedParams& named,
+                                                   const std::vector<SqlParam>* positional) {
     startStatement();
     auto scope = std::make_unique<jet::Database::ReadScope>(*db_);
     try {
         forgetStaleTables();
-        SqliteStatement statement = prepareWithTables(rewritten);
+        PreparedAccess prepared = prepareAccess(accessSql, named, positional);
+        const RewrittenStatement& statementSql = prepared.main;
+        const std::string& rewritten = statementSql.sql;
+        SqliteStatement statement = std::move(prepared.statement);
         sqlite3_stmt* st = statement.handle();
         std::vector<ResultColumnInfo> columns;
         std::string keyTable;
@@ -493,7 +525,8 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql) {
             }
             columns.push_back(std::move(info));
         }
-        if (oneTable && !keyTable.empty() && rowsAreTableRows(accessSql) && startsWithSelect(rewritten)) {
+        if (oneTable && !keyTable.empty() && rowsAreTableRows(accessSql) && startsWithSelect(rewritten) &&
+            sqlite3_bind_parameter_count(st) == 0 && statement.sql() == rewritten) {
             try {
                 SqliteStatement keyed =
                     prepareAuthorized("SELECT " + sqliteIdentifier(keyTable) + ".rowid, " + rewritten.substr(7));
@@ -581,16 +614,21 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
     }
 }
 
-int64_t JetSqlSession::execute(std::string_view accessSql) {
+int64_t JetSqlSession::execute(std::string_view accessSql, const NamedParams& params) {
     const StatementKind kind = classifyAccessSql(accessSql);
     if (isDataDefinition(kind)) return runDdl(accessSql, kind);
-    if (kind == StatementKind::Select) {
-        auto q = query(accessSql);
+    if (kind == StatementKind::CreateQuery || kind == StatementKind::DropQuery) return runQueryDdl(accessSql, kind);
+    if (kind == StatementKind::Select || kind == StatementKind::Execute) {
+        auto q = query(accessSql, params);
         while (q->next()) {
         }
-        return 0;
+        return q->rowsChanged();
     }
-    const std::string rewritten = translate(accessSql);
+    return runChange(accessSql, kind, params, nullptr);
+}
+
+int64_t JetSqlSession::runChange(std::string_view accessSql, StatementKind kind, const NamedParams& named,
+                                 const std::vector<SqlParam>* positional) {
     startStatement();
     const bool writes = kind == StatementKind::Insert || kind == StatementKind::Update || kind == StatementKind::Delete;
     try {
@@ -598,7 +636,7 @@ int64_t JetSqlSession::execute(std::string_view accessSql) {
         if (writes && writer_) writer_->begin();
         jet::Database::ReadScope scope(*db_);
         forgetStaleTables();
-        SqliteStatement statement = prepareWithTables(rewritten);
+        SqliteStatement statement = prepareAccess(accessSql, named, positional).statement;
         while (statement.step()) {
         }
         const int64_t changed = writes ? sqlite3_changes64(sql_.handle()) : 0;

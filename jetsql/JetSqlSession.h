@@ -6,8 +6,13 @@
 // statement runs as follows:
 //   CREATE/DROP TABLE, CREATE/DROP INDEX, ALTER TABLE
 //                              parsed as Access DDL, run by the engine;
-//   anything else              rewritten to SQLite SQL (AccessSqlRewriter)
-//                              and run on the virtual tables.
+//   CREATE/DROP VIEW, PROCEDURE
+//                              saved queries written or removed by the engine;
+//   EXECUTE name [values]      the saved query's SQL, run as below;
+//   anything else              rewritten to SQLite SQL (AccessSqlRewriter),
+//                              the saved queries it names put before it as
+//                              common table expressions, its parameters
+//                              bound, and run on the virtual tables.
 // Every statement is one transaction of the engine: a statement that fails
 // part-way leaves the file as it was. Each statement sees the committed
 // state of the file at its start (the engine's read scope is held while it
@@ -41,6 +46,7 @@
 
 #include "jet/Database.h"
 #include "jet/Value.h"
+#include "jetsql/JetSqlParam.h"
 #include "jetsql/JetText.h"
 #include "jetsql/AccessSqlRewriter.h"
 #include "jetsql/JetVirtualTable.h"
@@ -51,6 +57,20 @@ namespace jetsql {
 class JetSqlError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A statement names a parameter (declared with PARAMETERS, or a bare name
+// that is no column) that was given no value. For an undeclared one the
+// message is that of any unknown name: "no such column: name" with its
+// position and the statement.
+class JetSqlMissingParameter : public JetSqlError {
+public:
+    JetSqlMissingParameter(const std::string& message, std::string parameter)
+        : JetSqlError(message), parameter_(std::move(parameter)) {}
+    const std::string& parameter() const { return parameter_; }
+
+private:
+    std::string parameter_;
 };
 
 struct JetSqlOpenOptions {
@@ -75,9 +95,6 @@ struct ResultColumnInfo {
 };
 
 class JetSqlSession;
-
-// A value handed in from outside SQL text (never spliced into a statement).
-using SqlParam = std::variant<std::monostate, int64_t, double, std::string, std::vector<uint8_t>>;
 
 // One row to insert (no key) or to change (the key a query gave for it):
 // only the named columns are set; an insert leaves the others null (Yes/No
@@ -117,6 +134,8 @@ public:
     // each result row is one table row; empty otherwise.
     const std::string& keyTable() const { return keyTable_; }
     std::optional<int64_t> rowKey() const;
+    // For a statement without rows: the number of rows it changed.
+    int64_t rowsChanged() const { return rowsChanged_; }
 
 private:
     friend class JetSqlSession;
@@ -130,6 +149,7 @@ private:
     std::string keyTable_;
     int keyColumn_ = -1;  // the hidden rowid column, after the visible ones
     bool done_ = false;
+    int64_t rowsChanged_ = 0;
     std::unique_ptr<jet::Database::ReadScope> scope_;
 };
 
@@ -139,12 +159,22 @@ public:
     JetSqlSession(const std::string& path, const JetSqlOpenOptions& options = {});
     ~JetSqlSession() override;
 
-    // Starts a statement that returns rows (SELECT); other statements run
-    // to completion and return a query without columns.
-    std::unique_ptr<JetQuery> query(std::string_view accessSql);
+    // Starts a statement that returns rows (SELECT, or EXECUTE of a saved
+    // select query); other statements run to completion and return a query
+    // without columns. `params` gives the values of the statement's
+    // parameters by name (JetSqlMissingParameter for one it lacks).
+    //
+    // A saved select or union query is read by its name wherever a table
+    // is: each one the statement names (directly or through another saved
+    // query) is rewritten as a common table expression of the statement,
+    // so it sees the file as the statement does. EXECUTE runs a saved
+    // query (AccessParameters.h); make-table, crosstab and pass-through
+    // queries are refused. CREATE VIEW/PROCEDURE and DROP VIEW/PROCEDURE
+    // write and remove saved queries (SavedQueryWriter.h).
+    std::unique_ptr<JetQuery> query(std::string_view accessSql, const NamedParams& params = {});
     // Runs any statement; returns the number of rows it changed (0 for
     // SELECT and DDL).
-    int64_t execute(std::string_view accessSql);
+    int64_t execute(std::string_view accessSql, const NamedParams& params = {});
     // Writes one row in its own transaction, values converted as SQL
     // converts them on assignment. Throws JetSqlError.
     WrittenRow writeRow(const RowWrite& row);
@@ -181,6 +211,23 @@ private:
     void forgetStaleTables();
     bool createTableFor(const std::string& name);
     int64_t runDdl(std::string_view accessSql, StatementKind kind);
+    int64_t runQueryDdl(std::string_view accessSql, StatementKind kind);
+
+    // A caller's statement made ready to run: PARAMETERS taken off, the
+    // saved queries it names put before it, parameters bound (by name, or
+    // with `positional` in EXECUTE's order). Runs inside the read scope.
+    struct PreparedAccess {
+        SqliteStatement statement;
+        RewrittenStatement main;
+    };
+    PreparedAccess prepareAccess(std::string_view accessSql, const NamedParams& named,
+                                 const std::vector<SqlParam>* positional);
+    std::unique_ptr<JetQuery> runSelect(std::string_view accessSql, const NamedParams& named,
+                                        const std::vector<SqlParam>* positional);
+    int64_t runChange(std::string_view accessSql, StatementKind kind, const NamedParams& named,
+                      const std::vector<SqlParam>* positional);
+    std::unique_ptr<JetQuery> runExecute(std::string_view accessSql);
+    std::unique_ptr<JetQuery> noRows(std::string_view accessSql, int64_t changed);
     [[noreturn]] void fail(const std::string& message) const;
 
     std::unique_ptr<jet::Database> db_;

@@ -1,5 +1,6 @@
 #include "jet/keys/RowKeys.h"
 
+#include "jet/keys/BinaryKey.h"
 #include "jet/keys/TextKey.h"
 #include "jet/keys/IndexKey.h"
 
@@ -40,6 +41,7 @@ std::string unkeyableColumn(const TableDef& table, const RealIndex& index, const
         const Column* c = table.columnByNumber(ic.columnNumber);
         if (!c) return "#" + std::to_string(ic.columnNumber);
         if (c->type() == ColumnType::Text && textOrderFor(*c, header)) continue;
+        if (c->type() == ColumnType::Binary) continue;
         if (!canEncode(c->typeByte)) return c->name;
     }
     return {};
@@ -61,6 +63,15 @@ std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealInde
                 appendNullTextKey(key, ic.ascending);
             else if (const auto* text = std::get_if<std::string>(&v))
                 appendTextKey(key, *text, ic.ascending, *order);
+            else
+                return std::nullopt;
+            continue;
+        }
+        if (c.type() == ColumnType::Binary) {
+            if (isNull(v))
+                appendNullBinaryKey(key, ic.ascending);
+            else if (const auto* bytes = std::get_if<Bytes>(&v))
+                appendBinaryKey(key, *bytes, ic.ascending);
             else
                 return std::nullopt;
             continue;

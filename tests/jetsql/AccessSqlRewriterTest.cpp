@@ -151,6 +151,19 @@ TEST(AccessSqlRewriter, PositionsCountCharactersNotBytes) {
     }
 }
 
+TEST(AccessSqlRewriter, WritesListedParametersAsBoundSlots) {
+    ParameterSlots slots;
+    slots.add("Enter a value");
+    slots.add("unused");
+    const std::string sql =
+        rewriteAccessStatement("SELECT a FROM t WHERE b = [enter a VALUE] AND t.unused = 1", &slots).sql;
+    EXPECT_NE(std::string::npos, sql.find("?1")) << sql;
+    EXPECT_NE(std::string::npos, sql.find("\"t\".\"unused\"")) << sql;  // a qualified name stays a column
+    EXPECT_EQ((std::vector<bool>{true, false}), slots.used);
+    // Access writes the fields of a saved delete query; they delete whole rows.
+    EXPECT_EQ(rewriteAccessSql("DELETE FROM t WHERE a > 1"), rewriteAccessSql("DELETE t.a, t.b FROM t WHERE a > 1"));
+}
+
 TEST(AccessSqlRewriter, ClassifiesStatements) {
     const std::pair<const char*, StatementKind> cases[] = {
         {"  select * from t", StatementKind::Select},
@@ -164,8 +177,14 @@ TEST(AccessSqlRewriter, ClassifiesStatements) {
         {"create unique index i on t (a)", StatementKind::CreateIndex},
         {"DROP INDEX i ON t", StatementKind::DropIndex},
         {"ALTER TABLE t ADD COLUMN c LONG", StatementKind::AlterTable},
-        {"CREATE VIEW v AS SELECT 1", StatementKind::Other},
         {"CREATE UNIQUE", StatementKind::Other},
+        {"EXECUTE q 1, 'a'", StatementKind::Execute},
+        {"exec [my query]", StatementKind::Execute},
+        {"PARAMETERS a Long, [b c] Text(5); DELETE FROM t WHERE x = a", StatementKind::Delete},
+        {"PARAMETERS a Long SELECT 1", StatementKind::Other},
+        {"CREATE VIEW v AS SELECT 1", StatementKind::CreateQuery},
+        {"Create Proc p AS DELETE FROM t", StatementKind::CreateQuery},
+        {"DROP PROCEDURE p", StatementKind::DropQuery},
         {" \n SELECT 1", StatementKind::Select},
         {"/* note */ SELECT 1", StatementKind::Other},
         {"'unterminated", StatementKind::Other},

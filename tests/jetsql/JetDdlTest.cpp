@@ -345,10 +345,7 @@ TEST(UnsupportedStatements, NameTheirKindAndPosition) {
     JetSqlSession s(path);
     s.execute("CREATE TABLE t (a LONG)");
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"CREATE VIEW v AS SELECT a FROM t", "CREATE VIEW statements are not supported (at position 1)"},
-        {"DROP PROCEDURE p", "DROP PROCEDURE statements are not supported (at position 1)"},
         {"  GRANT SELECT ON t TO u", "GRANT statements are not supported (at position 3)"},
-        {"EXECUTE q", "EXECUTE statements are not supported"},
         {"ALTER DATABASE PASSWORD a b", "ALTER DATABASE statements are not supported"},
         {"CREATE USER u", "CREATE USER statements are not supported"},
         {"SELECT a\nFROM t;\nBEGIN TRANSACTION", "only one statement"},

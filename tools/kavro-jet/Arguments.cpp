@@ -43,15 +43,15 @@ Arguments Arguments::parse(const std::vector<std::string>& argv, const std::vect
         if (!definition) throw UsageError("unknown option --" + name);
         if (definition->takesValue) {
             if (inlineValue) {
-                a.values_[name] = *inlineValue;
+                a.values_[name].push_back(*inlineValue);
             } else if (i + 1 < argv.size()) {
-                a.values_[name] = argv[++i];
+                a.values_[name].push_back(argv[++i]);
             } else {
                 throw UsageError("option --" + name + " needs a value");
             }
         } else {
             if (inlineValue) throw UsageError("option --" + name + " takes no value");
-            a.values_[name] = "";
+            a.values_[name].push_back("");
         }
     }
     return a;
@@ -60,7 +60,12 @@ Arguments Arguments::parse(const std::vector<std::string>& argv, const std::vect
 std::optional<std::string> Arguments::value(const std::string& option) const {
     auto it = values_.find(option);
     if (it == values_.end()) return std::nullopt;
-    return it->second;
+    return it->second.back();
+}
+
+std::vector<std::string> Arguments::values(const std::string& option) const {
+    auto it = values_.find(option);
+    return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
 
 const std::string& Arguments::require(size_t index, const std::string& what) const {

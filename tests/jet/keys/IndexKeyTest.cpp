@@ -2,6 +2,7 @@
 // order of the values, nulls first ascending and last descending), and the
 // refusals: unencodable types, wrong kinds, values out of range.
 #include "jet/keys/IndexKey.h"
+#include "jet/keys/BinaryKey.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,43 @@ TEST(IndexKeyTest, BadValuesAreRefusedWithTheirColumn) {
         }
     }
     EXPECT_THROW(encodeKey(lead, std::vector<KeyValue>{}), KeyError);
+}
+
+}  // namespace
+
+namespace {
+
+// Binary keys: eight bytes a segment, each followed by 9 while more follow or
+// by the count it holds; descending inverts all but the inner 9s; the order
+// of keys is the order of the bytes, a prefix first.
+TEST(BinaryKey, SegmentsAndOrder) {
+    auto binary = [](std::vector<uint8_t> value, bool ascending = true) {
+        std::vector<uint8_t> out;
+        appendBinaryKey(out, value, ascending);
+        return out;
+    };
+    const std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> cases = {
+        {{}, {0x7F}},
+        {{0xAB}, {0x7F, 0xAB, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 8}},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 10, 0, 0, 0, 0, 0, 0, 2}},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(expected, binary(value)) << value.size();
+    EXPECT_EQ((std::vector<uint8_t>{0x80, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8, 0xF7, 9, 0xF6, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFE}),
+              binary({1, 2, 3, 4, 5, 6, 7, 8, 9}, false));
+    std::vector<uint8_t> null;
+    appendNullBinaryKey(null, true);
+    EXPECT_EQ(std::vector<uint8_t>{0x00}, null);
+    const std::vector<std::vector<uint8_t>> ordered = {
+        {}, {0}, {0, 0}, {1}, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8, 0}, {2}};
+    for (size_t i = 1; i < ordered.size(); ++i) {
+        EXPECT_LT(binary(ordered[i - 1]), binary(ordered[i])) << i;
+        // Descending, the empty value stays a prefix and so still sorts first.
+        if (i > 1) {
+            EXPECT_GT(binary(ordered[i - 1], false), binary(ordered[i], false)) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -57,14 +57,32 @@ int run(const Arguments& args, OutputBuffer& out) {
     if (args.positional().size() > 2) throw UsageError("unexpected argument '" + args.positional()[2] + "'");
     const std::string format = args.value("format").value_or("csv");
     if (format != "csv" && format != "jsonl") throw UsageError("unknown format '" + format + "' (use csv or jsonl)");
+    jetsql::NamedParams params;
+    for (const std::string& given : args.values("param")) {
+        const auto eq = given.find('=');
+        if (eq == std::string::npos || eq == 0) throw UsageError("--param wants NAME=VALUE, not '" + given + "'");
+        params.emplace_back(given.substr(0, eq), given.substr(eq + 1));
+    }
     auto session = openProtected(args, file, [&](const std::optional<std::string>& password) {
         return std::make_unique<jetsql::JetSqlSession>(file, jetsql::JetSqlOpenOptions{password, false});
     });
-    if (jetsql::classifyAccessSql(statement) != jetsql::StatementKind::Select) {
-        out << std::to_string(session->execute(statement)) << "\n";
+    std::unique_ptr<jetsql::JetQuery> query;
+    try {
+        const jetsql::StatementKind kind = jetsql::classifyAccessSql(statement);
+        if (kind != jetsql::StatementKind::Select && kind != jetsql::StatementKind::Execute) {
+            out << std::to_string(session->execute(statement, params)) << "\n";
+            return 0;
+        }
+        query = session->query(statement, params);
+    } catch (const jetsql::JetSqlMissingParameter& e) {
+        throw jetsql::JetSqlError(std::string(e.what()) +
+                                  " (a name that is no column is a parameter: give it with --param \"" + e.parameter() +
+                                  "=VALUE\")");
+    }
+    if (query->columnCount() == 0) {  // EXECUTE of an action query
+        out << std::to_string(query->rowsChanged()) << "\n";
         return 0;
     }
-    auto query = session->query(statement);
     try {
         if (format == "csv")
             printCsv(*query, out);
@@ -80,7 +98,7 @@ int run(const Arguments& args, OutputBuffer& out) {
 const RegisterCommand registration({
     "sql",
     "run one Access SQL statement",
-    "sql FILE \"STATEMENT\" [--format csv|jsonl] [--password P]",
+    "sql FILE \"STATEMENT\" [--param NAME=VALUE ...] [--format csv|jsonl] [--password P]",
     "A SELECT prints its rows in the spelling of export (csv with a header row,\n"
     "or jsonl); any other statement prints the number of rows it changed.\n"
     "The statement is Access SQL: [names], \"text\" or 'text', #dates#, True/False,\n"
@@ -89,8 +107,17 @@ const RegisterCommand registration({
     "The statement is one transaction: when it fails, the file is left unchanged.\n"
     "System tables (MSys*) can be read, not changed. A statement holds at most\n"
     "64 000 characters and 50 levels of nesting; one value at most 64 MiB.\n"
-    "A statement that starts with '-' is still the statement; \"--\" ends the options.",
-    {{"format", true, "FORMAT", "csv or jsonl (SELECT only)"}, passwordOption()},
+    "A statement that starts with '-' is still the statement; \"--\" ends the options.\n"
+    "Saved select and union queries are read by name like tables; EXECUTE name\n"
+    "[value, ...] runs a saved query, its parameters given in order. A parameter\n"
+    "(declared with PARAMETERS, or a name that is no column, such as [Enter a\n"
+    "value]) takes its value from --param NAME=VALUE, bound as a value; without\n"
+    "one the statement fails naming it. CREATE VIEW v AS SELECT ..., CREATE\n"
+    "PROCEDURE p [(params)] AS statement, DROP VIEW and DROP PROCEDURE write and\n"
+    "remove saved queries.",
+    {{"format", true, "FORMAT", "csv or jsonl (SELECT only)"},
+     {"param", true, "NAME=VALUE", "the value of a parameter; may be given several times"},
+     passwordOption()},
     run,
 });
 
