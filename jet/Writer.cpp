@@ -22,6 +22,21 @@ RowId WriteTransaction::insertRow(std::string_view table, std::vector<Value> val
     return session_->insertRow(table, std::move(values));
 }
 
+RowId WriteTransaction::insertRow(std::string_view table, std::vector<Value> values, const std::vector<bool>& given) {
+    requireActive("insert");
+    return session_->insertRow(table, std::move(values), &given);
+}
+
+void WriteTransaction::setProperty(std::string_view table, std::string_view column, Property property) {
+    requireActive("set a property");
+    session_->setProperty(table, column, std::move(property));
+}
+
+void WriteTransaction::addRelationship(const Relationship& relationship) {
+    requireActive("add a relationship");
+    session_->addRelationship(relationship);
+}
+
 void WriteTransaction::updateRow(std::string_view table, RowId row, std::vector<Value> values) {
     requireActive("update");
     session_->updateRow(table, row, std::move(values));
@@ -35,6 +50,12 @@ void WriteTransaction::deleteRow(std::string_view table, RowId row) {
 void WriteTransaction::createTable(const TableSpec& definition) {
     requireActive("create a table");
     session_->createTable(definition);
+    for (const ColumnSpec& c : definition.columns) {
+        if (c.defaultValue)
+            session_->setProperty(definition.name, c.name, {"DefaultValue", ColumnType::Memo, 0, *c.defaultValue});
+        if (c.notNull && !c.autonumber)
+            session_->setProperty(definition.name, c.name, {"Required", ColumnType::Boolean, 0, true});
+    }
 }
 
 void WriteTransaction::dropTable(std::string_view table) {

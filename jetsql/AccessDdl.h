@@ -18,7 +18,7 @@
 //   GUID/UNIQUEIDENTIFIER                Replication ID
 //   BINARY/VARBINARY[(n)]                Binary (1..255, default 255)
 //   LONGBINARY/OLEOBJECT/GENERAL/IMAGE   OLE Object
-// Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, CONSTRAINT name
+// Column constraints: NOT NULL, NULL, DEFAULT expression, PRIMARY KEY, UNIQUE, CONSTRAINT name
 // PRIMARY KEY|UNIQUE, WITH COMPRESSION/WITH COMP. Table constraints:
 // [CONSTRAINT name] PRIMARY KEY (cols) and UNIQUE (cols).
 //
@@ -27,6 +27,7 @@
 // primary key, and its columns are NOT NULL.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ struct AccessColumn {
     int increment = 1;
     bool notNull = false;
     bool compressed = false;  // Unicode compression of Text and Memo
+    // DEFAULT: the expression as written, kept as the column's DefaultValue.
+    std::optional<std::string> defaultValue;
 };
 
 struct AccessIndex {

@@ -56,6 +56,7 @@ jet::TableSpec tableSpecOf(const CreateTable& create) {
         col.size = static_cast<uint16_t>(c.size);
         col.autonumber = c.autoIncrement;
         col.notNull = c.notNull;
+        col.defaultValue = c.defaultValue;
         if (c.type == AccessType::Decimal) {
             col.precision = static_cast<uint8_t>(c.precision);
             col.scale = static_cast<uint8_t>(c.scale);
