@@ -44,6 +44,7 @@ struct CreateOptions {
 };
 
 class WriteSession;
+class ExpressionEvaluator;
 
 class Database {
 public:
@@ -89,6 +90,12 @@ public:
     // Throws NotFound naming the file and the table.
     std::shared_ptr<const TableDef> table(std::string_view name);
 
+    // The evaluator of DefaultValue and ValidationRule expressions that
+    // writes use (jet/RowRules.h); the caller keeps it alive while it is
+    // installed. Null: only constant defaults are taken.
+    void setExpressionEvaluator(ExpressionEvaluator* evaluator) { evaluator_ = evaluator; }
+    ExpressionEvaluator* expressionEvaluator() const { return evaluator_; }
+
     TableCursor scan(std::string_view tableName) { return TableCursor(*file_, *layout_, *codec_, table(tableName)); }
     TableCursor scan(std::shared_ptr<const TableDef> def) {
         return TableCursor(*file_, *layout_, *codec_, std::move(def));
@@ -122,6 +129,7 @@ private:
     std::unique_ptr<journal::Pager> pager_;
     WriteSession* session_ = nullptr;  // the open write transaction, if any
     int readDepth_ = 0;
+    ExpressionEvaluator* evaluator_ = nullptr;
     FileStamp seen_;
 };
 

@@ -378,6 +378,7 @@ void WriteSession::writeGlobalMap() {
 
 void WriteSession::commit() {
     if (db_.session_ != this) throw JetError(JetErrc::Io, db_.path(), "the write transaction is no longer open");
+    requireUsable("commit");
     try {
         for (auto& [page, t] : tables_)
             if (t.changed && !t.dropped) flushTable(t);

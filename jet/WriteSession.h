@@ -24,13 +24,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "jet/Relationships.h"
 #include "jet/RowId.h"
+#include "jet/RowRules.h"
 #include "jet/TableDef.h"
 #include "jet/TdefWriter.h"
 #include "jet/Value.h"
@@ -47,7 +50,7 @@ public:
     ~WriteSession();
 
     // As WriteTransaction's operations of the same names.
-    RowId insertRow(std::string_view table, std::vector<Value> values);
+    RowId insertRow(std::string_view table, std::vector<Value> values, const std::vector<bool>* given = nullptr);
     void updateRow(std::string_view table, RowId row, std::vector<Value> values);
     void deleteRow(std::string_view table, RowId row);
     void createTable(const TableSpec& definition);
@@ -60,6 +63,8 @@ public:
     void createRelationship(const RelationshipSpec& relationship);
     void createQuery(const QuerySpec& query);
     void dropQuery(std::string_view name);
+    void setProperty(std::string_view table, std::string_view column, Property property);
+    void addRelationship(const Relationship& relationship);
     void commit();
     void rollback() noexcept;
 
@@ -151,6 +156,26 @@ private:
     std::vector<std::pair<uint16_t, RowId>> longValueRows(TableState& t, RowId storedAt);
     void freeLongValueRows(TableState& t, const std::vector<std::pair<uint16_t, RowId>>& rows);
 
+    // The rules and relationships of written tables (WriteSessionRules.cpp).
+    // A cascade runs after the write that causes it; one that fails leaves
+    // the transaction broken: everything but rollback then fails.
+    struct Cascade {
+        std::string table;
+        std::vector<RowId> rows;
+        std::vector<std::string> columns;
+        std::vector<Value> newKey;  // empty: the rows are deleted
+    };
+    const TableRules& rulesOf(const TableState& t);
+    const std::vector<Relationship>& relationships();
+    void requireParents(TableState& t, const std::vector<Value>& values, const std::vector<Value>* old);
+    // Refuses (before any change) a delete or key change that rows of a
+    // table without a cascade refer to; returns the cascades to run after it.
+    std::vector<Cascade> childrenOf(TableState& t, const std::vector<Value>& old, const std::vector<Value>* now);
+    void runCascades(const std::vector<Cascade>& cascades);
+    std::vector<RowId> rowsWithKey(TableState& t, const std::vector<std::string>& columns,
+                                   const std::vector<Value>& key, bool firstOnly);
+    void requireUsable(const char* operation) const;
+
     void flushTable(TableState& t);
     // The entries of a real index computed from the table's rows; a row
     // whose key this engine cannot compute keeps the entry the index on
@@ -170,7 +195,10 @@ private:
     std::map<uint32_t, TableState> tables_;  // by definition page
     uint32_t mapPage_ = 0;                   // page that takes new usage-map rows
     bool structureChanged_ = false;
-    std::set<uint32_t> freePages_;  // free pages below the end of the file
+    std::set<uint32_t> freePages_;          // free pages below the end of the file
+    std::map<uint32_t, TableRules> rules_;  // by definition page
+    std::optional<std::vector<Relationship>> relationships_;
+    bool broken_ = false;
 };
 
 }  // namespace jet

@@ -84,9 +84,12 @@ std::vector<Value> WriteSession::readValues(TableState& t, RowId row, RowId* sto
     return values;
 }
 
-RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values) {
+RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values, const std::vector<bool>* given) {
+    requireUsable("insert");
     TableState& t = state(table);
     requireKeyable(t, "write to");
+    const TableRules& rules = rulesOf(t);
+    if (given) applyDefaults(t.def, rules, values, *given, db_.expressionEvaluator(), db_.path());
     // The definition keeps the last number given, as Access does.
     const int32_t last = std::max(int32_t(t.def.lastAutonumber), 0);
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
@@ -97,6 +100,8 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values)
             values[i] = int32_t(last + 1);
         }
     normalizeRow(t.def, values, db_.path());
+    checkRowRules(t.def, rules, values, db_.expressionEvaluator(), db_.path());
+    requireParents(t, values, nullptr);
     auto keys = keysOf(t, values, RowId{});
     checkUnique(t, keys, values, nullptr);
     reserveRoom(values);
@@ -116,6 +121,7 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values)
 }
 
 void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Value> values) {
+    requireUsable("update");
     TableState& t = state(table);
     requireKeyable(t, "write to");
     RowId storedAt;
@@ -130,6 +136,9 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
             throw JetError(
                 JetErrc::Constraint, db_.path(),
                 "table '" + t.def.name + "': the autonumber column '" + t.def.columns[i].name + "' cannot be changed");
+    checkRowRules(t.def, rulesOf(t), values, db_.expressionEvaluator(), db_.path());
+    requireParents(t, values, &old);
+    const std::vector<Cascade> cascades = childrenOf(t, old, &values);
     auto oldKeys = keysOf(t, old, row);
     auto newKeys = keysOf(t, values, row);
     checkUnique(t, newKeys, values, &oldKeys);
@@ -171,13 +180,16 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     addKeys(t, newKeys);
     t.changed = true;
     freeLongValueRows(t, oldLongValues);
+    runCascades(cascades);
 }
 
 void WriteSession::deleteRow(std::string_view table, RowId row) {
+    requireUsable("delete");
     TableState& t = state(table);
     requireKeyable(t, "write to");
     RowId storedAt;
     std::vector<Value> old = readValues(t, row, &storedAt);
+    const std::vector<Cascade> cascades = childrenOf(t, old, nullptr);
     auto oldKeys = keysOf(t, old, row);
     const auto oldLongValues = longValueRows(t, storedAt);
     auto clear = [&](RowId at) {
@@ -195,6 +207,7 @@ void WriteSession::deleteRow(std::string_view table, RowId row) {
     if (t.def.rowCount) --t.def.rowCount;
     t.changed = true;
     freeLongValueRows(t, oldLongValues);
+    runCascades(cascades);
 }
 
 }  // namespace jet

@@ -6,6 +6,16 @@
 
 namespace jet {
 
+namespace {
+
+// The properties Access shows for a column made with DEFAULT or NOT NULL.
+void writeColumnProperties(WriteSession& session, std::string_view table, const ColumnSpec& c) {
+    if (c.defaultValue) session.setProperty(table, c.name, {"DefaultValue", ColumnType::Memo, 0, *c.defaultValue});
+    if (c.notNull && !c.autonumber) session.setProperty(table, c.name, {"Required", ColumnType::Boolean, 0, true});
+}
+
+}  // namespace
+
 WriteTransaction::WriteTransaction(Database& db) : db_(db), session_(std::make_unique<WriteSession>(db)) {}
 
 WriteTransaction::~WriteTransaction() {
@@ -22,6 +32,21 @@ RowId WriteTransaction::insertRow(std::string_view table, std::vector<Value> val
     return session_->insertRow(table, std::move(values));
 }
 
+RowId WriteTransaction::insertRow(std::string_view table, std::vector<Value> values, const std::vector<bool>& given) {
+    requireActive("insert");
+    return session_->insertRow(table, std::move(values), &given);
+}
+
+void WriteTransaction::setProperty(std::string_view table, std::string_view column, Property property) {
+    requireActive("set a property");
+    session_->setProperty(table, column, std::move(property));
+}
+
+void WriteTransaction::addRelationship(const Relationship& relationship) {
+    requireActive("add a relationship");
+    session_->addRelationship(relationship);
+}
+
 void WriteTransaction::updateRow(std::string_view table, RowId row, std::vector<Value> values) {
     requireActive("update");
     session_->updateRow(table, row, std::move(values));
@@ -35,6 +60,7 @@ void WriteTransaction::deleteRow(std::string_view table, RowId row) {
 void WriteTransaction::createTable(const TableSpec& definition) {
     requireActive("create a table");
     session_->createTable(definition);
+    for (const ColumnSpec& c : definition.columns) writeColumnProperties(*session_, definition.name, c);
 }
 
 void WriteTransaction::dropTable(std::string_view table) {
@@ -55,6 +81,7 @@ void WriteTransaction::dropIndex(std::string_view table, std::string_view index)
 void WriteTransaction::addColumn(std::string_view table, const ColumnSpec& column) {
     requireActive("add a column");
     session_->addColumn(table, column);
+    writeColumnProperties(*session_, table, column);
 }
 
 void WriteTransaction::dropColumn(std::string_view table, std::string_view column) {

@@ -21,15 +21,29 @@
 // a new row gets one more. A write that could grow the file past its size
 // limit (2 GB) is refused with FileFull before it changes anything.
 //
+// Rules (jet/RowRules.h, jet/Relationships.h): every row write applies the
+// column and table properties Access stores (DefaultValue for columns an
+// insert does not set, Required, AllowZeroLength, ValidationRule) and the
+// enforced relationships: a referring row needs its referenced row (a key
+// all null passes); a referenced row that rows refer to is not deleted and
+// its key not changed, unless the relationship cascades, when the referring
+// rows are deleted or changed with it. Refusals are Constraint errors that
+// name the tables, and come before any change. System tables are written
+// without them. A cascade that fails after the write that caused it leaves
+// the transaction broken: only rollback() is then possible.
+//
 // Only Jet 4 files are written; Jet 3 and ACE files open read-only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "jet/Properties.h"
+#include "jet/Relationships.h"
 #include "jet/RowId.h"
 #include "jet/SavedQueries.h"
 #include "jet/Value.h"
@@ -49,6 +63,9 @@ struct ColumnSpec {
     bool notNull = false;     // "required": a null value is refused
     uint8_t precision = 18;   // Numeric
     uint8_t scale = 0;        // Numeric
+    // Kept as the column's DefaultValue property (an Access expression);
+    // notNull columns get the Required property, as Access shows them.
+    std::optional<std::string> defaultValue = std::nullopt;
 };
 
 struct IndexColumnSpec {
@@ -110,6 +127,9 @@ public:
     // a value of the wrong kind; Unsupported for a table with an index the
     // engine cannot keep; NotFound for an unknown table.
     RowId insertRow(std::string_view table, std::vector<Value> values);
+    // As above, but a column whose `given` entry is false is one the caller
+    // does not set: it takes its DefaultValue (null when it has none).
+    RowId insertRow(std::string_view table, std::vector<Value> values, const std::vector<bool>& given);
     // Replaces the row's values with `values` (the full new image). The row
     // keeps its RowId even when it has to move to another page.
     // Both throw NotFound for a row the table does not hold, and otherwise
@@ -155,6 +175,15 @@ public:
     // removes both; NotFound for an unknown query.
     void createQuery(const QuerySpec& query);
     void dropQuery(std::string_view name);
+    // Sets a property of a table (column empty) or of one of its columns,
+    // as Access keeps them (DefaultValue, Required, ValidationRule, ...); a
+    // null value removes it. Throws NotFound for an unknown table or column.
+    void setProperty(std::string_view table, std::string_view column, Property property);
+    // Adds a relationship (one MSysRelationships row per column pair). When
+    // it is enforced, the referenced columns must be the key of a unique
+    // index and every existing row must refer to an existing one; otherwise
+    // Constraint, changing nothing.
+    void addRelationship(const Relationship& relationship);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the

@@ -229,12 +229,8 @@ public:
             } else {
                 out.action = AlterTable::Action::AddColumn;
                 if (cur().is("COLUMN")) advance();
-                const std::size_t start = pos_;
                 CreateTable scratch;
                 column(scratch);
-                for (std::size_t k = start; k < pos_; ++k)
-                    if (tokens_[k].is("NOT") && tokens_[k + 1].is("NULL"))
-                        fail("NOT NULL on a column added to an existing table is not supported yet", tokens_[k]);
                 out.column = std::move(scratch.columns.front());
                 out.indexes = std::move(scratch.indexes);
                 out.foreignKeys = std::move(scratch.foreignKeys);
@@ -401,6 +397,32 @@ private:
         column(out);
     }
 
+    // The text of a DEFAULT expression, as written: up to a ',' or ')' that
+    // closes nothing of it, or the next column constraint.
+    std::string defaultExpression() {
+        const Token& first = cur();
+        int depth = 0;
+        std::size_t end = first.offset;
+        for (bool any = false;; any = true) {
+            const Token& t = cur();
+            if (t.kind == TokenKind::End) break;
+            if (depth == 0 && (t.isSymbol(",") || t.isSymbol(")"))) break;
+            if (depth == 0 && any &&
+                (t.is("NOT") || t.is("PRIMARY") || t.is("UNIQUE") || t.is("CONSTRAINT") || t.is("WITH")))
+                break;
+            if (t.isSymbol("(")) ++depth;
+            if (t.isSymbol(")")) --depth;
+            advance();
+            end = cur().offset;
+        }
+        if (end <= first.offset) fail("expected a value after DEFAULT", first);
+        std::string_view text = sql_.substr(first.offset, end - first.offset);
+        while (!text.empty() &&
+               (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+            text.remove_suffix(1);
+        return std::string(text);
+    }
+
     // "PRIMARY" or "UNIQUE" used as a column name is followed by a type word.
     bool peekIsType() const { return peek().kind == TokenKind::Word && typeOf(peek()).has_value(); }
 
@@ -440,7 +462,8 @@ private:
                 advance();
                 col.compressed = true;
             } else if (t.is("DEFAULT")) {
-                fail("DEFAULT values are not supported yet", t);
+                advance();
+                col.defaultValue = defaultExpression();
             } else {
                 AccessIndex index;
                 const std::size_t start = pos_;

@@ -19,19 +19,17 @@
 //   GUID/UNIQUEIDENTIFIER                Replication ID
 //   BINARY/VARBINARY[(n)]                Binary (1..255, default 255)
 //   LONGBINARY/OLEOBJECT/GENERAL/IMAGE   OLE Object
-// Column constraints: NOT NULL, NULL, PRIMARY KEY, UNIQUE, REFERENCES,
-// CONSTRAINT name PRIMARY KEY|UNIQUE|REFERENCES, WITH COMPRESSION/WITH COMP.
-// Table constraints: [CONSTRAINT name] PRIMARY KEY (cols), UNIQUE (cols) and
-// FOREIGN KEY (cols) REFERENCES ....
-//
-// NOT NULL and DEFAULT of a column added to an existing table are refused
-// for now: they are column properties of a table that already has rows.
+// Column constraints: NOT NULL, NULL, DEFAULT expression, PRIMARY KEY,
+// UNIQUE, REFERENCES, CONSTRAINT name PRIMARY KEY|UNIQUE|REFERENCES, WITH
+// COMPRESSION/WITH COMP. Table constraints: [CONSTRAINT name] PRIMARY KEY
+// (cols), UNIQUE (cols) and FOREIGN KEY (cols) REFERENCES ....
 //
 // Invariants of a parsed CreateTable: column names are unique without regard
 // to case; every index names existing columns; at most one index is the
 // primary key, and its columns are NOT NULL.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +66,8 @@ struct AccessColumn {
     int increment = 1;
     bool notNull = false;
     bool compressed = false;  // Unicode compression of Text and Memo
+    // DEFAULT: the expression as written, kept as the column's DefaultValue.
+    std::optional<std::string> defaultValue;
 };
 
 struct AccessIndex {

@@ -53,6 +53,7 @@ jet::ColumnSpec columnSpecOf(const std::string& table, const AccessColumn& c) {
     col.size = static_cast<uint16_t>(c.size);
     col.autonumber = c.autoIncrement;
     col.notNull = c.notNull;
+    col.defaultValue = c.defaultValue;
     if (c.type == AccessType::Decimal) {
         col.precision = static_cast<uint8_t>(c.precision);
         col.scale = static_cast<uint8_t>(c.scale);

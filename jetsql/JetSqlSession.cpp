@@ -1,5 +1,7 @@
 #include "jetsql/JetSqlSession.h"
 
+#include "jetsql/InsertTarget.h"
+
 #include "jet/JetError.h"
 #include "jet/Writer.h"
 #include "jetsql/AccessDdl.h"
@@ -169,7 +171,7 @@ public:
     jet::RowId insertRow(const jet::TableDef& table, std::vector<jet::Value> values) override {
         session_.refuseSystemTable(table.name);
         begin();
-        return tx_->insertRow(table.name, std::move(values));
+        return tx_->insertRow(table.name, std::move(values), givenColumns(table));
     }
     void updateRow(const jet::TableDef& table, jet::RowId row, std::vector<jet::Value> values) override {
         session_.refuseSystemTable(table.name);
@@ -194,11 +196,31 @@ public:
         begin();
         return *tx_;
     }
+    // The INSERT being run: the columns it sets take their values, the
+    // others their DefaultValue. Without one, every column is set.
+    void setInsertTarget(std::optional<InsertTarget> target) { insert_ = std::move(target); }
+    jet::RowId insertRow(const jet::TableDef& table, std::vector<jet::Value> values, const std::vector<bool>& given) {
+        session_.refuseSystemTable(table.name);
+        begin();
+        return tx_->insertRow(table.name, std::move(values), given);
+    }
 
 private:
     JetSqlSession& session_;
     jet::Database& db_;
     std::unique_ptr<jet::WriteTransaction> tx_;
+    std::optional<InsertTarget> insert_;
+
+    std::vector<bool> givenColumns(const jet::TableDef& table) const {
+        std::vector<bool> given(table.columns.size(), true);
+        if (!insert_ || !insert_->columns || !jet::equalsIgnoreCase(insert_->table, table.name)) return given;
+        for (size_t i = 0; i < given.size(); ++i) {
+            given[i] = false;
+            for (const std::string& c : *insert_->columns)
+                if (jet::equalsIgnoreCase(c, table.columns[i].name)) given[i] = true;
+        }
+        return given;
+    }
 };
 
 JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& options)
@@ -207,6 +229,8 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
       readOnly_(options.readOnly),
       sql_(textSortOrderOf(db_->header())) {
     if (!readOnly_) writer_ = std::make_unique<Writer>(*this, *db_);
+    evaluator_ = std::make_unique<JetExpressionEvaluator>(sql_);
+    db_->setExpressionEvaluator(evaluator_.get());
     registerJetModule(sql_.handle(), *this);
     sqlite3_set_authorizer(sql_.handle(), &JetSqlSession::authorize, this);
     stepBudget_ = options.stepBudget;
@@ -215,6 +239,7 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
 
 JetSqlSession::~JetSqlSession() {
     if (writer_) writer_->rollback();
+    db_->setExpressionEvaluator(nullptr);
 }
 
 const std::string& JetSqlSession::path() const {
@@ -568,9 +593,11 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
             throw std::runtime_error("table '" + def->name + "' has no row " + std::to_string(*write.key) +
                                      " (deleted since it was read?)");
         SqliteStatement convert = sql_.prepare("SELECT ?1");
+        std::vector<bool> given(def->columns.size(), false);
         for (const auto& [name, param] : write.values) {
             const jet::Column* column = def->findColumn(name);
             if (!column) throw std::runtime_error("table '" + def->name + "' has no column '" + name + "'");
+            given[static_cast<size_t>(column - def->columns.data())] = true;
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
@@ -598,7 +625,7 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
             id = jet::RowId::fromPointer(static_cast<uint32_t>(*write.key));
             writer_->updateRow(*def, id, row);
         } else {
-            id = writer_->insertRow(*def, row);
+            id = writer_->insertRow(*def, row, given);
         }
         writer_->commit();
         WrittenRow written;
@@ -634,15 +661,18 @@ int64_t JetSqlSession::runChange(std::string_view accessSql, StatementKind kind,
     try {
         // The writer lock first, then reads under it: the transaction is the statement's read scope.
         if (writes && writer_) writer_->begin();
+        if (writer_) writer_->setInsertTarget(kind == StatementKind::Insert ? insertTargetOf(accessSql) : std::nullopt);
         jet::Database::ReadScope scope(*db_);
         forgetStaleTables();
         SqliteStatement statement = prepareAccess(accessSql, named, positional).statement;
         while (statement.step()) {
         }
         const int64_t changed = writes ? sqlite3_changes64(sql_.handle()) : 0;
+        if (writer_) writer_->setInsertTarget(std::nullopt);
         if (writer_) writer_->commit();
         return changed;
     } catch (const std::exception& e) {
+        if (writer_) writer_->setInsertTarget(std::nullopt);
         if (writer_) writer_->rollback();
         failStatement(accessSql, e);
     }

@@ -49,6 +49,7 @@
 #include "jetsql/JetSqlParam.h"
 #include "jetsql/JetText.h"
 #include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/JetExpressionEvaluator.h"
 #include "jetsql/JetVirtualTable.h"
 #include "jetsql/SqliteDb.h"
 
@@ -97,8 +98,8 @@ struct ResultColumnInfo {
 class JetSqlSession;
 
 // One row to insert (no key) or to change (the key a query gave for it):
-// only the named columns are set; an insert leaves the others null (Yes/No
-// false, autonumbers numbered by the engine).
+// only the named columns are set; an insert gives the others their
+// DefaultValue, or null (Yes/No false, autonumbers numbered by the engine).
 struct RowWrite {
     std::string table;
     std::optional<int64_t> key;
@@ -246,6 +247,7 @@ private:
     bool authorizing_ = false;          // a caller's statement is being prepared
     std::string authorizationRefusal_;  // why the authorizer refused it
     SqliteDb sql_;
+    std::unique_ptr<JetExpressionEvaluator> evaluator_;  // installed on db_; uses sql_
 };
 
 }  // namespace jetsql

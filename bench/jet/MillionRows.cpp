@@ -11,6 +11,13 @@
 //                                  the same with Turkish company names in
 //                                  Name and an index on it (SQLite: CREATE
 //                                  INDEX on the same column)
+//   jet_bench_rows jet-rules FILE N / sqlite-rules FILE N
+//                                  the plain rows with rules in place: each
+//                                  refers to one of 100 rows of a table
+//                                  Groups through an enforced relationship
+//                                  (SQLite: a foreign key with PRAGMA
+//                                  foreign_keys=ON), and Qty is left to its
+//                                  DefaultValue 0 (SQLite: DEFAULT 0)
 // Each prints the seconds the work took (for commits: per transaction).
 #include <sqlite3.h>
 
@@ -55,25 +62,44 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double insertWithEngine(const std::string& path, int64_t n, bool textIndex) {
+constexpr int32_t kGroups = 100;
+
+double insertWithEngine(const std::string& path, int64_t n, bool textIndex, bool rules) {
     auto db = jet::Database::create(path);
     auto start = std::chrono::steady_clock::now();
     jet::WriteTransaction tx(*db);
     std::vector<jet::IndexSpec> indexes{{"PrimaryKey", {{"ID", true}}, true, true}};
     if (textIndex) indexes.push_back({"NameIndex", {{"Name", true}}, false, false});
-    tx.createTable({"Bench",
-                    {{"ID", jet::ColumnType::Long, 0, true},
-                     {"Name", jet::ColumnType::Text, 50},
-                     {"Qty", jet::ColumnType::Long},
-                     {"Active", jet::ColumnType::Boolean},
-                     {"Made", jet::ColumnType::DateTime},
-                     {"Price", jet::ColumnType::Currency}},
-                    indexes});
+    jet::TableSpec bench{"Bench",
+                         {{"ID", jet::ColumnType::Long, 0, true},
+                          {"Name", jet::ColumnType::Text, 50},
+                          {"Qty", jet::ColumnType::Long},
+                          {"Active", jet::ColumnType::Boolean},
+                          {"Made", jet::ColumnType::DateTime},
+                          {"Price", jet::ColumnType::Currency}},
+                         indexes};
+    if (rules) {
+        bench.columns[2].defaultValue = "0";
+        bench.columns.push_back({"GroupID", jet::ColumnType::Long});
+        tx.createTable(
+            {"Groups", {{"GroupID", jet::ColumnType::Long}}, {{"PrimaryKey", {{"GroupID", true}}, true, true}}});
+        for (int32_t g = 0; g < kGroups; ++g) tx.insertRow("Groups", {g});
+    }
+    tx.createTable(bench);
+    if (rules) tx.addRelationship({"GroupsBench", "Bench", "Groups", {"GroupID"}, {"GroupID"}, 0});
+    const std::vector<bool> given{true, true, false, true, true, true, true};
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);
         if (textIndex) r.name = turkishName(i);
-        tx.insertRow("Bench", {jet::Value(), std::move(r.name), r.qty, r.active, jet::DateTime{r.made},
-                               jet::Currency{r.priceUnits}});
+        std::vector<jet::Value> values{jet::Value(), std::move(r.name),     r.qty,
+                                       r.active,     jet::DateTime{r.made}, jet::Currency{r.priceUnits}};
+        if (rules) {
+            values[2] = jet::Value();
+            values.push_back(int32_t(i % kGroups));
+            tx.insertRow("Bench", std::move(values), given);
+        } else {
+            tx.insertRow("Bench", std::move(values));
+        }
     }
     tx.commit();
     return secondsSince(start);
@@ -108,29 +134,41 @@ void must(int rc, sqlite3* db, const char* what) {
     }
 }
 
-double insertWithSqlite(const std::string& path, int64_t n, bool textIndex) {
+double insertWithSqlite(const std::string& path, int64_t n, bool textIndex, bool rules) {
     sqlite3* db = nullptr;
     must(sqlite3_open(path.c_str(), &db), db, "open");
     must(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db,
          "pragmas");
+    if (rules) must(sqlite3_exec(db, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr), db, "pragma");
     auto start = std::chrono::steady_clock::now();
     must(sqlite3_exec(db,
-                      "CREATE TABLE Bench (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Qty INTEGER, "
-                      "Active INTEGER NOT NULL, Made REAL, Price INTEGER);",
+                      rules ? "CREATE TABLE Groups (GroupID INTEGER PRIMARY KEY);"
+                              "CREATE TABLE Bench (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Qty INTEGER "
+                              "DEFAULT 0, Active INTEGER NOT NULL, Made REAL, Price INTEGER, GroupID INTEGER "
+                              "REFERENCES Groups (GroupID));"
+                            : "CREATE TABLE Bench (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Qty INTEGER, "
+                              "Active INTEGER NOT NULL, Made REAL, Price INTEGER);",
                       nullptr, nullptr, nullptr),
          db, "create");
     if (textIndex)
         must(sqlite3_exec(db, "CREATE INDEX NameIndex ON Bench (Name);", nullptr, nullptr, nullptr), db, "index");
     must(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr), db, "begin");
+    if (rules)
+        for (int32_t g = 0; g < kGroups; ++g)
+            must(sqlite3_exec(db, ("INSERT INTO Groups VALUES (" + std::to_string(g) + ");").c_str(), nullptr, nullptr,
+                              nullptr),
+                 db, "group");
     sqlite3_stmt* insert = nullptr;
-    must(sqlite3_prepare_v2(db, "INSERT INTO Bench (Name, Qty, Active, Made, Price) VALUES (?, ?, ?, ?, ?)", -1,
-                            &insert, nullptr),
+    must(sqlite3_prepare_v2(db,
+                            rules ? "INSERT INTO Bench (Name, GroupID, Active, Made, Price) VALUES (?, ?, ?, ?, ?)"
+                                  : "INSERT INTO Bench (Name, Qty, Active, Made, Price) VALUES (?, ?, ?, ?, ?)",
+                            -1, &insert, nullptr),
          db, "prepare");
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);
         if (textIndex) r.name = turkishName(i);
         sqlite3_bind_text(insert, 1, r.name.c_str(), int(r.name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 2, r.qty);
+        sqlite3_bind_int(insert, 2, rules ? int32_t(i % kGroups) : r.qty);
         sqlite3_bind_int(insert, 3, r.active ? -1 : 0);
         sqlite3_bind_double(insert, 4, r.made);
         sqlite3_bind_int64(insert, 5, r.priceUnits);
@@ -148,7 +186,8 @@ double insertWithSqlite(const std::string& path, int64_t n, bool textIndex) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: jet_bench_rows jet|sqlite|jet-text|sqlite-text|commits FILE N\n");
+        std::fprintf(stderr,
+                     "usage: jet_bench_rows jet|sqlite|jet-text|sqlite-text|jet-rules|sqlite-rules|commits FILE N\n");
         return 2;
     }
     const std::string mode = argv[1], path = argv[2];
@@ -156,9 +195,10 @@ int main(int argc, char** argv) {
     try {
         if (mode != "commits") std::filesystem::remove(path);
         const bool textIndex = mode == "jet-text" || mode == "sqlite-text";
-        double seconds = mode == "commits"                     ? smallCommits(path, n)
-                         : mode == "jet" || mode == "jet-text" ? insertWithEngine(path, n, textIndex)
-                                                               : insertWithSqlite(path, n, textIndex);
+        const bool rules = mode == "jet-rules" || mode == "sqlite-rules";
+        double seconds = mode == "commits"         ? smallCommits(path, n)
+                         : mode.starts_with("jet") ? insertWithEngine(path, n, textIndex, rules)
+                                                   : insertWithSqlite(path, n, textIndex, rules);
         std::printf("%.3f\n", seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "jet_bench_rows: %s\n", e.what());

@@ -6,6 +6,9 @@
 #      synchronous=FULL); goal: no more than twice SQLite's time;
 #   1b. the same with Turkish company names in Name and an index on it, on
 #      both sides; goal: no more than 2.5 times SQLite's time;
+#   1c. the plain rows with rules in place on both sides: each row refers
+#      to a row of a 100-row table (enforced relationship; SQLite: foreign
+#      key with PRAGMA foreign_keys=ON) and leaves Qty to its default 0;
 #   2. small commits: transactions of one insert and one update on that
 #      million-row table (the indexes are patched, not rebuilt); no peer;
 #   3. scan: `kavro-jet export --format csv` of that table against
@@ -46,6 +49,13 @@ peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite-text "$SQLITE_FILE" "$ROW
 rm -f "$SQLITE_FILE" "$TEXT_FILE"
 echo "insert $ROWS rows with a text index on Turkish names: engine ${ours}s, SQLite ${peer}s," \
   "engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2.5x)"
+
+RULES_FILE="$DATA/jet-rules-rows-$ROWS.mdb"
+ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet-rules "$RULES_FILE" "$ROWS"; done | median)
+peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite-rules "$SQLITE_FILE" "$ROWS"; done | median)
+rm -f "$SQLITE_FILE" "$RULES_FILE"
+echo "insert $ROWS rows with a relationship and a default: engine ${ours}s, SQLite ${peer}s," \
+  "engine/SQLite $(ratio "$ours" "$peer")x"
 
 per_commit=$("$ROWS_TOOL" commits "$FILE" 20)
 echo "small transactions on the $ROWS-row table: $(awk -v s="$per_commit" 'BEGIN {printf "%.1f", s*1000}') ms each"

@@ -82,6 +82,18 @@ TEST(AccessDdl, ReadsTableConstraints) {
     EXPECT_TRUE(t.columns[0].notNull);
 }
 
+TEST(AccessDdl, KeepsDefaultExpressionsAsWritten) {
+    const CreateTable t = parseCreateTable(
+        "CREATE TABLE t (a LONG NOT NULL DEFAULT -1, b TEXT(10) DEFAULT \"x, (y)\", "
+        "c DATETIME DEFAULT DateAdd('d', 1, Date()) NOT NULL, d LONG)");
+    ASSERT_EQ(4u, t.columns.size());
+    EXPECT_EQ("-1", t.columns[0].defaultValue.value_or("?"));
+    EXPECT_EQ("\"x, (y)\"", t.columns[1].defaultValue.value_or("?"));
+    EXPECT_EQ("DateAdd('d', 1, Date())", t.columns[2].defaultValue.value_or("?"));
+    EXPECT_TRUE(t.columns[2].notNull);
+    EXPECT_FALSE(t.columns[3].defaultValue.has_value());
+}
+
 TEST(AccessDdl, ReadsDropTable) {
     EXPECT_EQ(parseDropTable("DROP TABLE [fr_1_1_Cari];").table, "fr_1_1_Cari");
     EXPECT_EQ(parseDropTable("drop table x").table, "x");
@@ -125,7 +137,7 @@ TEST(AccessDdl, RefusesBadDefinitionsWithPosition) {
         {"CREATE TABLE t (a LONG, A TEXT)", "column A is defined twice"},
         {"CREATE TABLE t (a LONG PRIMARY KEY, b LONG PRIMARY KEY)", "only one primary key"},
         {"CREATE TABLE t (a LONG, PRIMARY KEY (b))", "names column b, which the table does not have"},
-        {"CREATE TABLE t (a LONG DEFAULT 1)", "DEFAULT values are not supported"},
+        {"CREATE TABLE t (a LONG DEFAULT)", "expected a value after DEFAULT"},
         {"CREATE TABLE t (a LONG REFERENCES u (b, c))", "the foreign key names 1 columns but references 2"},
         {"CREATE TABLE t (a LONG CHECK (a > 0))", "CHECK constraints are not supported"},
         {"CREATE TABLE t (a LONG(4))", "type LONG takes no size"},

@@ -177,19 +177,15 @@ TEST_F(Ddl, StatementsChangeTheTableAndLeaveASoundFile) {
          {"3"},
          "ADD UNIQUE INDEX `uqSayi` (`Sayi`)",
          ""},
-        {"ALTER TABLE fr_SirketKarti ADD COLUMN Zorunlu TEXT(5) NOT NULL",
-         "NOT NULL on a column added to an existing "
-         "table is not supported yet",
+        // Required and DefaultValue are properties: the rows already there
+        // keep a null, later writes follow them.
+        {"ALTER TABLE fr_SirketKarti ADD COLUMN Zorunlu TEXT(5) NOT NULL DEFAULT 'x'",
          "",
-         {},
+         "SELECT Count(*) FROM fr_SirketKarti WHERE Zorunlu IS NULL",
+         {"3"},
          "",
-         "Zorunlu"},
-        {"ALTER TABLE fr_SirketKarti ADD COLUMN Varsayilan TEXT(5) DEFAULT 'a'",
-         "DEFAULT values are not supported yet",
-         "",
-         {},
-         "",
-         "Varsayilan"},
+         ""},
+        {"ALTER TABLE fr_SirketKarti ADD COLUMN Varsayilan TEXT(5) DEFAULT 'a'", "", "", {}, "", ""},
         {"ALTER TABLE MSysObjects ADD COLUMN X LONG", "system table", "", {}, "", ""},
 
         // The table keeps numbering where it was.
@@ -197,6 +193,12 @@ TEST_F(Ddl, StatementsChangeTheTableAndLeaveASoundFile) {
          "",
          "SELECT SirketID FROM fr_SirketKarti WHERE Kod = 'K9'",
          {"4"},
+         "",
+         ""},
+        {"INSERT INTO fr_SirketKarti (SirketAdi, Kod, Zorunlu) VALUES ('Bos', 'K8', Null)",
+         "a value is required",
+         "SELECT Zorunlu & Varsayilan FROM fr_SirketKarti WHERE Kod = 'K9'",
+         {"xa"},
          "",
          ""},
     };

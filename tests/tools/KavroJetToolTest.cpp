@@ -148,7 +148,7 @@ TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
     auto r = kavroJet({"schema", jettest::fixture("V2000_indexTestV2000.mdb")});
     EXPECT_EQ(0, r.status) << r.err;
     for (const char* line : {
-             "CREATE TABLE [Table1] (\n    [id] LONG,\n",
+             "CREATE TABLE [Table1] (\n    [id] LONG DEFAULT 0,\n",
              "    [data] TEXT(50) WITH COMPRESSION,\n",
              "CREATE UNIQUE INDEX [PrimaryKey] ON [Table1] ([id] ASC) WITH PRIMARY;\n",
              "CREATE INDEX [id] ON [Table1] ([id] ASC);\n",
@@ -159,7 +159,8 @@ TEST(KavroJet, SchemaShowsColumnsIndexesAndForeignKeys) {
         EXPECT_TRUE(contains(r.out, line)) << line << "\n--- in ---\n" << r.out;
     }
     auto one = kavroJet({"schema", jettest::fixture("V2000_testV2000.mdb"), "Table1"});
-    EXPECT_TRUE(contains(one.out, "    [H] CURRENCY,\n    [I] BIT\n);\n")) << one.out;
+    EXPECT_TRUE(contains(one.out, "    [H] CURRENCY DEFAULT 0,\n    [I] BIT\n);\n")) << one.out;
+    EXPECT_TRUE(contains(one.out, "    [B] TEXT(100),  -- zero-length text not allowed\n")) << one.out;
     EXPECT_FALSE(contains(one.out, "Table2"));
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "jet/CalculatedValue.h"
+#include "jet/CatalogProperties.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/Relationships.h"
+#include "jet/RowRules.h"
+#include "jet/TextCodec.h"
 
 namespace kavro::jettool {
 
@@ -57,6 +61,56 @@ void appendForeignKey(jet::Database& db, const jet::TableDef& t, const jet::Inde
     out += ";\n";
 }
 
+std::string names(const std::vector<std::string>& columns) {
+    std::string s;
+    for (const std::string& c : columns) s += (s.empty() ? "" : ", ") + bracket(c);
+    return s;
+}
+
+// Relationships of MSysRelationships that refer from `t` and that no
+// foreign-key index of it already shows.
+void appendRelationships(jet::Database& db, const jet::TableDef& t, std::string& out) {
+    std::vector<jet::Relationship> all;
+    try {
+        all = jet::readRelationships(db);
+    } catch (const jet::JetError& e) {
+        out += "-- relationships unreadable: " + e.detail() + "\n";
+        return;
+    }
+    for (const jet::Relationship& r : all) {
+        if (!jet::equalsIgnoreCase(r.table, t.name)) continue;
+        bool shown = false;
+        for (const jet::Index& x : t.indexes)
+            shown = shown || (x.kind == jet::IndexKind::ForeignKey && x.relatedTableType == 2 &&
+                              jet::equalsIgnoreCase(x.name, r.name));
+        if (shown) continue;
+        const std::string statement = "ALTER TABLE " + bracket(t.name) + " ADD CONSTRAINT " + bracket(r.name) +
+                                      " FOREIGN KEY (" + names(r.columns) + ") REFERENCES " +
+                                      bracket(r.referencedTable) + " (" + names(r.referencedColumns) + ")";
+        if (!r.enforced()) {
+            out += "-- relationship without referential integrity: " + statement + "\n";
+            continue;
+        }
+        out += statement;
+        if (r.cascadeUpdates()) out += " ON UPDATE CASCADE";
+        if (r.cascadeDeletes()) out += " ON DELETE CASCADE";
+        out += ";\n";
+    }
+}
+
+// What Access DDL cannot say of a column's rules, as a note.
+std::string ruleNotes(const jet::ColumnRules& r) {
+    std::string notes;
+    if (!r.allowZeroLength) notes += " zero-length text not allowed;";
+    if (r.validationRule) {
+        notes += " validation rule " + *r.validationRule;
+        if (r.validationText) notes += " (text: " + *r.validationText + ")";
+        notes += ";";
+    }
+    if (!notes.empty()) notes.pop_back();
+    return notes;
+}
+
 }  // namespace
 
 std::string columnTypeText(const jet::Column& c, bool jet3) {
@@ -106,12 +160,29 @@ std::string columnTypeText(const jet::Column& c, bool jet3) {
 
 void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
     const bool jet3 = db.layout().jet3;
+    jet::TableRules rules;
+    std::string unreadable;
+    try {
+        rules = jet::TableRules::from(t, jet::readTableProperties(db, t.name));
+    } catch (const jet::JetError& e) {
+        rules = jet::TableRules::from(t, {});
+        unreadable = e.detail();
+    }
+    if (!unreadable.empty()) out += "-- properties unreadable: " + unreadable + "\n";
+    if (rules.validationRule) {
+        out += "-- table validation rule: " + *rules.validationRule;
+        if (rules.validationText) out += " (text: " + *rules.validationText + ")";
+        out += "\n";
+    }
     out += "CREATE TABLE " + bracket(t.name) + " (\n";
     for (size_t i = 0; i < t.columns.size(); ++i) {
         const jet::Column& c = t.columns[i];
         out += "    " + bracket(c.name) + " " + columnTypeText(c, jet3);
-        bool required = !c.nullable() && c.type() != jet::ColumnType::Boolean && !c.autonumber() && !c.calculated();
+        const jet::ColumnRules& r = rules.columns[i];
+        bool required = (!c.nullable() || r.required) && c.type() != jet::ColumnType::Boolean && !c.autonumber() &&
+                        !c.calculated();
         if (required) out += " NOT NULL";
+        if (r.defaultValue) out += " DEFAULT " + *r.defaultValue;
         if (c.type() == jet::ColumnType::Text && c.compressedText()) out += " WITH COMPRESSION";
         out += i + 1 < t.columns.size() ? "," : "";
         std::string notes;
@@ -120,6 +191,7 @@ void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
         if (c.autoGuid()) notes += " automatic GUID";
         if (c.calculated()) notes += " calculated: " + c.expression;
         if (!jet::isKnownType(c.typeByte)) notes += " type " + jet::typeName(c.typeByte);
+        notes += ruleNotes(r);
         if (!notes.empty()) out += "  --" + notes;
         out += "\n";
     }
@@ -142,6 +214,7 @@ void appendSchema(jet::Database& db, const jet::TableDef& t, std::string& out) {
         if (!with.empty()) out += " WITH " + with;
         out += ";\n";
     }
+    appendRelationships(db, t, out);
 }
 
 }  // namespace kavro::jettool
