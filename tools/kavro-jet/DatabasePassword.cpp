@@ -54,12 +54,14 @@ std::optional<std::string> promptPassword(const std::string& file) {
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     quiet.c_lflag |= ECHONL;
+    // Echo goes off before the prompt shows, so an answer typed as soon as
+    // the prompt appears is neither echoed nor discarded by the switch.
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     std::fprintf(stderr, "Password for %s: ", file.c_str());
     std::fflush(stderr);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     std::string line;
     const bool read = static_cast<bool>(std::getline(std::cin, line));
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (!read) return std::nullopt;
     return withoutLineEnd(line);
 }
