@@ -42,6 +42,11 @@ void WriteTransaction::dropTable(std::string_view table) {
     session_->dropTable(table);
 }
 
+std::map<uint32_t, uint32_t> WriteTransaction::copyTables(const std::vector<TableCopy>& tables) {
+    requireActive("copy tables");
+    return session_->copyTables(tables);
+}
+
 void WriteTransaction::commit() {
     requireActive("commit");
     std::unique_ptr<WriteSession> s = std::move(session_);

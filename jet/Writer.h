@@ -25,12 +25,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "jet/RowId.h"
+#include "jet/TableDef.h"
 #include "jet/Value.h"
 
 namespace jet {
@@ -68,6 +70,14 @@ struct TableSpec {
     std::vector<IndexSpec> indexes;
 };
 
+// A table taken over whole from another Jet 4 file (compact): its
+// definition as read there, and its MSysObjects row in this file's column
+// order, whose Id is replaced by the table's new definition page.
+struct TableCopy {
+    TableDef definition;
+    std::vector<Value> catalogRow;
+};
+
 class WriteTransaction {
 public:
     // Takes the writer lock (waiting up to the lock time-out) and starts the
@@ -99,6 +109,15 @@ public:
     // table and Constraint for a system table.
     void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
+
+    // Creates empty tables with the same columns (numbers, types, sizes,
+    // flags, sort orders) and indexes (primary, unique, foreign-key, with
+    // their flags) as the given definitions, and their catalog rows. Foreign
+    // keys that name one of the copied tables are linked to its new
+    // definition; those naming any other table keep no link. Returns the
+    // new definition page of each table by its page in the file it came
+    // from. Throws Constraint for a name already taken.
+    std::map<uint32_t, uint32_t> copyTables(const std::vector<TableCopy>& tables);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the
