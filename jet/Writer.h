@@ -11,7 +11,7 @@
 // ran; a failed write leaves the transaction as it was before that write.
 //
 // Indexes: every index of a written table is kept in step. An index whose
-// key columns this engine cannot encode (memo, binary, GUID, numeric, text
+// key columns this engine cannot encode (memo, descending binary, GUID, numeric, text
 // under a sort order other than General or with characters whose General
 // weights are unknown) makes any row write to its table fail with
 // Unsupported before anything changes. Unique and primary-key indexes

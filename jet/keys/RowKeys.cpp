@@ -1,7 +1,8 @@
 #include "jet/keys/RowKeys.h"
 
-#include "jet/keys/TextKey.h"
+#include "jet/keys/BinaryKey.h"
 #include "jet/keys/IndexKey.h"
+#include "jet/keys/TextKey.h"
 
 namespace jet::keys {
 
@@ -40,6 +41,7 @@ std::string unkeyableColumn(const TableDef& table, const RealIndex& index, const
         const Column* c = table.columnByNumber(ic.columnNumber);
         if (!c) return "#" + std::to_string(ic.columnNumber);
         if (c->type() == ColumnType::Text && textOrderFor(*c, header)) continue;
+        if (c->type() == ColumnType::Binary && canEncodeBinary(ic.ascending)) continue;
         if (!canEncode(c->typeByte)) return c->name;
     }
     return {};
@@ -63,6 +65,12 @@ std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealInde
                 appendTextKey(key, *text, ic.ascending, *order);
             else
                 return std::nullopt;
+            continue;
+        }
+        if (c.type() == ColumnType::Binary) {
+            const auto* bytes = std::get_if<Bytes>(&v);
+            if (!canEncodeBinary(ic.ascending) || (!bytes && !isNull(v))) return std::nullopt;
+            appendBinaryKey(key, bytes);
             continue;
         }
         appendColumnKey(key, {c.typeByte, ic.ascending}, keyValueOf(v));

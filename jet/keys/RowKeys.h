@@ -1,6 +1,6 @@
 // RowKeys: the index key of a row's values, for every key kind the engine
-// keeps: the number, date and Boolean kinds through IndexKey, and text under
-// the General sort orders through TextKey.
+// keeps: the number, date and Boolean kinds through IndexKey, text under the
+// General sort orders through TextKey, and ascending binary through BinaryKey.
 //
 // textOrderFor() says which text order a column's keys follow in a file: a
 // Jet 3 file keys text by its header's sort order; Jet 4 and ACE files by

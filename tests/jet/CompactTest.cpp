@@ -37,9 +37,6 @@ const std::map<std::string, std::string> kRefused = {
     {"V2010_testV2010.accdb", "cannot compact this ACE 14 file"},
     {"V2019_extDateTestV2019.accdb", "cannot compact this ACE 17 file"},
     {"V2000_fixedTextTestV2000.mdb", "column 'c_flag_' is a fixed-length text column"},
-    // Saved queries: MSysQueries' index has a binary key column, which the
-    // writer cannot keep yet.
-    {"V2000_queryTestV2000.mdb", "its index on column 'Order' has a key kind this engine cannot keep"},
 };
 
 std::vector<std::string> sortedLines(const std::string& text) {
@@ -150,6 +147,9 @@ TEST_F(CompactTest, EveryFixtureCompactsIntoAFileThatReadsTheSameOrIsRefused) {
         if (name == "V2000_indexTestV2000.mdb") {
             EXPECT_EQ(4u, foreignKeys);
         }
+        if (name == "V2000_queryTestV2000.mdb") {
+            EXPECT_EQ(9u, result.queries);
+        }
         // Columns, indexes, primary and foreign keys, relationships, as mdbtools sees them.
         EXPECT_EQ(commandOutput("mdb-schema '" + source.path() + "' access"),
                   commandOutput("mdb-schema '" + target + "' access"));
@@ -161,6 +161,20 @@ TEST_F(CompactTest, EveryFixtureCompactsIntoAFileThatReadsTheSameOrIsRefused) {
             return lines;
         };
         EXPECT_EQ(userRelationships(source.path()), userRelationships(target));
+        // Saved queries: their rows in MSysQueries keep their object ids, and
+        // the index Access keeps on them (binary keys among its columns) is
+        // rebuilt; where there are some, the source's index is checked
+        // against the same key code. (Not on every source: the check reports
+        // a global usage map of V2000_testRefGlobalV2000.mdb that Access made
+        // as reaching past the file, a false problem of the checker.)
+        EXPECT_EQ(sortedLines(commandOutput("mdb-export -b hex '" + source.path() + "' MSysQueries")),
+                  sortedLines(commandOutput("mdb-export -b hex '" + target + "' MSysQueries")));
+        for (const std::string& query : src->queries())
+            EXPECT_EQ(commandOutput("mdb-queries '" + source.path() + "' '" + query + "'"),
+                      commandOutput("mdb-queries '" + target + "' '" + query + "'"));
+        if (result.queries > 0) {
+            EXPECT_EQ(std::vector<std::string>{}, problemsOf(source.path()));
+        }
         EXPECT_EQ(commandOutput("mdb-prop '" + source.path() + "' SummaryInfo"),
                   commandOutput("mdb-prop '" + target + "' SummaryInfo"));
     }
