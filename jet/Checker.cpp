@@ -193,7 +193,7 @@ private:
                         " are out of order");
 
         // Key bytes are compared wherever this engine computes the keys (every
-        // kind but binary, GUID and Numeric, and text of the General orders);
+        // kind but descending binary, GUID and Numeric, and text of the General orders);
         // elsewhere the index must still list every row once.
         const bool keyed = def.columns.size() > 0 && keys::unkeyableColumn(def, real, db_.header()).empty();
         std::vector<std::vector<uint8_t>> expected;

@@ -70,6 +70,8 @@ public:
 
     // Creation of a new file: lays out the system tables on an empty file.
     void bootstrapSystemTables(double created);
+    // As WriteTransaction::copyTables.
+    std::map<uint32_t, uint32_t> copyTables(const std::vector<TableCopy>& tables);
 
 private:
     // An index entry (jet/IndexEntry.h).
@@ -112,6 +114,9 @@ private:
     // columns changed, added or dropped); `from` gives, per new column, the
     // position of the old column its values come from, or -1 for a new one.
     void rewriteRows(TableState& t, std::vector<Column> columns, const std::vector<int>& from);
+    // Writes a definition with new usage maps and empty indexes on `tdefPage`
+    // (0: a page found here) and starts the table's working state.
+    uint32_t placeDefinition(TableDef definition, uint32_t tdefPage);
     void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);

@@ -68,6 +68,10 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
         x.kind = is.primary ? IndexKind::PrimaryKey : IndexKind::Normal;
         d.indexes.push_back(std::move(x));
     }
+    return placeDefinition(std::move(d), tdefPage);
+}
+
+uint32_t WriteSession::placeDefinition(TableDef d, uint32_t tdefPage) {
     if (tdefPage == 0) tdefPage = allocatePage();
     // The page may have been a table dropped earlier in this transaction.
     tables_.erase(tdefPage);
@@ -87,7 +91,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
     while (pages.size() < tdefPagesNeeded(def.size(), file_.pageSize())) pages.push_back(allocatePage());
     auto images = layoutTableDef(def, pages, file_.pageSize());
     for (size_t k = 0; k < images.size(); ++k) file_.mutablePage(pages[k]) = images[k];
-    TableState& t = load(tdefPage, definition.name);
+    TableState& t = load(tdefPage, d.name);
     t.changed = true;
     structureChanged_ = true;
     return tdefPage;

@@ -109,6 +109,11 @@ void WriteTransaction::dropQuery(std::string_view name) {
     session_->dropQuery(name);
 }
 
+std::map<uint32_t, uint32_t> WriteTransaction::copyTables(const std::vector<TableCopy>& tables) {
+    requireActive("copy tables");
+    return session_->copyTables(tables);
+}
+
 void WriteTransaction::commit() {
     requireActive("commit");
     std::unique_ptr<WriteSession> s = std::move(session_);

@@ -11,7 +11,7 @@
 // ran; a failed write leaves the transaction as it was before that write.
 //
 // Indexes: every index of a written table is kept in step. An index whose
-// key columns this engine cannot encode (memo, binary, GUID, numeric, text
+// key columns this engine cannot encode (memo, descending binary, GUID, numeric, text
 // under a sort order other than General or with characters whose General
 // weights are unknown) makes any row write to its table fail with
 // Unsupported before anything changes. Unique and primary-key indexes
@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@
 #include "jet/Relationships.h"
 #include "jet/RowId.h"
 #include "jet/SavedQueries.h"
+#include "jet/TableDef.h"
 #include "jet/Value.h"
 
 namespace jet {
@@ -107,6 +109,14 @@ struct QuerySpec {
     std::string name;
     uint32_t flags = 0;
     std::vector<QueryAttributeRow> rows;
+};
+
+// A table taken over whole from another Jet 4 file (compact): its
+// definition as read there, and its MSysObjects row in this file's column
+// order, whose Id is replaced by the table's new definition page.
+struct TableCopy {
+    TableDef definition;
+    std::vector<Value> catalogRow;
 };
 
 class WriteTransaction {
@@ -184,6 +194,14 @@ public:
     // index and every existing row must refer to an existing one; otherwise
     // Constraint, changing nothing.
     void addRelationship(const Relationship& relationship);
+    // Creates empty tables with the same columns (numbers, types, sizes,
+    // flags, sort orders) and indexes (primary, unique, foreign-key, with
+    // their flags) as the given definitions, and their catalog rows. Foreign
+    // keys that name one of the copied tables are linked to its new
+    // definition; those naming any other table keep no link. Returns the
+    // new definition page of each table by its page in the file it came
+    // from. Throws Constraint for a name already taken.
+    std::map<uint32_t, uint32_t> copyTables(const std::vector<TableCopy>& tables);
 
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the

@@ -3,6 +3,7 @@
 #include "jet/keys/BinaryKey.h"
 #include "jet/keys/TextKey.h"
 #include "jet/keys/IndexKey.h"
+#include "jet/keys/TextKey.h"
 
 namespace jet::keys {
 
