@@ -283,6 +283,34 @@ void TfrmMainKontrol::fnk_BaglaDB() {
     kavro::settings::openDataConnection(*Bagla_MyConnect);
 }
 
+void TfrmMainKontrol::releaseDataConnection() {
+    releasedCompany_.reset();
+    releasedPeriod_.reset();
+    if (ADOSirket->Active() && !ADOSirket->IsEmpty())
+        releasedCompany_ = ADOSirket->FieldByName("SirketID")->AsInteger();
+    if (adoDonemList->Active() && !adoDonemList->IsEmpty())
+        releasedPeriod_ = adoDonemList->FieldByName("DonemID")->AsInteger();
+    Bagla_MyConnect->Close();
+}
+
+void TfrmMainKontrol::restoreDataConnection() {
+    fnk_BaglaDB();
+    attachQueries();
+    if (!releasedCompany_) return;
+    btnAcSirketClick();
+    if (ADOSirket->Locate("SirketID", *releasedCompany_)) {
+        cb_SirketSec->setDisplayText(ADOSirket->FieldByName("SirketAdi")->AsString());
+        btnAcSirketDonemClick();
+    }
+    if (releasedPeriod_ && adoDonemList->Locate("DonemID", *releasedPeriod_))
+        cb_DonemSec->setDisplayText(adoDonemList->FieldByName("DonemKodu")->AsString());
+}
+
+void TfrmMainKontrol::reloadPanelConfig() {
+    config_ =
+        kavro::config::loadPanelConfig((my_aktifDizin.dir_appdata + kavro::config::kPanelConfigFileName).toStdString());
+}
+
 void TfrmMainKontrol::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();

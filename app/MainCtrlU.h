@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "config/PanelConfig.h"
@@ -107,6 +108,15 @@ public:
     void fnk_BaglaDB();
     void TrayIcon1Click();
 
+    // Around maintenance that replaces the data file: closes the data
+    // connection, then opens it again and selects the company and period
+    // that were current in the lists.
+    void releaseDataConnection();
+    void restoreDataConnection();
+    // Reads the panel configuration again, so a changed administrator
+    // password is the one the next login checks.
+    void reloadPanelConfig();
+
 public slots:
     void ProgramKapat1Click();
     void btnmnu_dbislemlerClick();
@@ -128,6 +138,8 @@ private:
     void declareQueryFields();
     void attachQueries();
     bool startingUp_ = true;
+    std::optional<int> releasedCompany_;
+    std::optional<int> releasedPeriod_;
     bool ended_ = false;
     QString executablePath_;
     kavro::config::PanelConfig config_;

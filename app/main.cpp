@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/AdminWindowLink.h"
 #include "app/LoginCtrlPanelU.h"
 #include "app/MainCtrlU.h"
 #include "app/PanelCommandLine.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
 
     frmMainKontrol = new TfrmMainKontrol(kavro::app::workspaceAnchor(commandLine));
     frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
-    frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
+    kavro::app::linkAdministrationWindow(*frmBaglantiAyar, *frmMainKontrol);
     frmBaglantiAyar->setDiscovery(frmMainKontrol->panelConfig().discoveryTargets,
                                   frmMainKontrol->panelConfig().discoveryTimeoutMs);
     frmLogin = new TfrmLogin(frmMainKontrol);

@@ -180,4 +180,11 @@ void savePanelConfig(const PanelConfig& config, const std::string& path) {
     }
 }
 
+void changeAdminPassword(const std::string& path, const std::string& newPassword) {
+    if (newPassword.empty()) throw ConfigError("the administrator's password in " + path + " cannot be empty");
+    PanelConfig config = loadPanelConfig(path);
+    config.adminPasswordHash = hashPassword(newPassword);
+    savePanelConfig(config, path);
+}
+
 }  // namespace kavro::config

@@ -69,6 +69,12 @@ PanelConfig configFromTemplate(const std::string& templatePath);
 // rename, so a reader never sees half a file).
 void savePanelConfig(const PanelConfig& config, const std::string& path);
 
+// Replaces the administrator's password in the workspace configuration at
+// `path` by the salted hash of `newPassword`, keeping every other setting.
+// An empty password is refused (ConfigError); the file is replaced as
+// savePanelConfig does, so a failure leaves the old password in force.
+void changeAdminPassword(const std::string& path, const std::string& newPassword);
+
 // The salted slow hash of a password (Argon2id, 19 MiB, two passes).
 std::string hashPassword(const std::string& password);
 

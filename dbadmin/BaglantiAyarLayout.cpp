@@ -81,6 +81,14 @@ GradientHeader* headerBand(const QString& text, QWidget* parent) {
     return band;
 }
 
+// A read-only grid of texts with a header row.
+QTableWidget* resultGrid(const QString& name, QWidget* parent) {
+    auto* grid = named(new QTableWidget(parent), name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
 }  // namespace
 
 void TfrmBaglantiAyar::buildComponents() {
@@ -104,7 +112,7 @@ void TfrmBaglantiAyar::buildComponents() {
 
     tab_Yapilandir = buildSettingsPage();
     tab_SQLAyar = buildSqlPage();
-    cxTabSheet1 = named(new QWidget(PageControl), "cxTabSheet1");
+    cxTabSheet1 = buildAccessPage();
     tbExtra = buildExtraPage();
     tab_log = buildLogPage();
     cxTabSheet2 = buildCheckPage();
@@ -274,16 +282,51 @@ QWidget* TfrmBaglantiAyar::buildDatabaseInfoPanel(QWidget* page) {
     return info;
 }
 
+QWidget* TfrmBaglantiAyar::buildAccessPage() {
+    auto* page = named(new QWidget(PageControl), "cxTabSheet1");
+    auto* layout = new QVBoxLayout(page);
+    auto* file = named(new QGroupBox(QStringLiteral("Access Veri Dosyası"), page), "grpAccessDosya");
+    auto* f = new QGridLayout(file);
+    f->addWidget(new QLabel(QStringLiteral("Dosya Yolu (boşsa çalışma alanının veri dosyası)"), file), 0, 0, 1, 3);
+    edtAccDBYolu = edit("edtAccDBYolu", QString(), file);
+    edtAccDBYolu->setMaxLength(225);
+    btnAccDBYoluSec = button("btnAccDBYoluSec", QStringLiteral(" Dosya Seç"), file);
+    btnAccDBYoluKaydet = button("btnAccDBYoluKaydet", QStringLiteral("Yolu Kaydet"), file);
+    f->addWidget(edtAccDBYolu, 1, 0);
+    f->addWidget(btnAccDBYoluSec, 1, 1);
+    f->addWidget(btnAccDBYoluKaydet, 1, 2);
+    f->setColumnStretch(0, 1);
+    layout->addWidget(file);
+
+    btnAccessBilgi = button("btnAccessBilgi", QStringLiteral("Dosya Bilgilerini Göster"), page);
+    layout->addWidget(btnAccessBilgi);
+    grdAccessBilgi = resultGrid("grdAccessBilgi", page);
+    grdAccessBilgi->setColumnCount(2);
+    grdAccessBilgi->setHorizontalHeaderLabels({QStringLiteral("Bilgi"), QStringLiteral("Değer")});
+    layout->addWidget(grdAccessBilgi, 1);
+    btnSikistirOnar = button("btnSikistirOnar", QStringLiteral("Sıkıştır ve Onar"), page);
+    btnSikistirOnar->setMinimumHeight(40);
+    layout->addWidget(btnSikistirOnar);
+    return page;
+}
+
 QWidget* TfrmBaglantiAyar::buildExtraPage() {
     auto* page = named(new QWidget(PageControl), "tbExtra");
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(button("btnYoneticiSifreSifirla", QStringLiteral("Yönetici Şifresini Sıfırla"), page));
-    layout->addWidget(button("btnAccessAyarSifirla", QStringLiteral("Access Server/Client Ayarlarını Sıfırla"), page));
+    btnYoneticiSifreSifirla = button("btnYoneticiSifreSifirla", QStringLiteral("Yönetici Şifresini Sıfırla"), page);
+    btnAccessAyarSifirla =
+        button("btnAccessAyarSifirla", QStringLiteral("Access Server/Client Ayarlarını Sıfırla"), page);
+    layout->addWidget(btnYoneticiSifreSifirla);
+    layout->addWidget(btnAccessAyarSifirla);
     auto* query = named(new QGroupBox(QStringLiteral("SQL DB Query"), page), "pnlSqlDbQuery");
     auto* q = new QVBoxLayout(query);
-    q->addWidget(named(new QPlainTextEdit(query), "mmSqlDbQuery"));
-    q->addWidget(button("btnSqlDbQueryCalistir", QStringLiteral("ÇALIŞTIR"), query));
+    mmSqlDbQuery = named(new QPlainTextEdit(query), "mmSqlDbQuery");
+    q->addWidget(mmSqlDbQuery, 1);
+    btnSqlDbQueryCalistir = button("btnSqlDbQueryCalistir", QStringLiteral("ÇALIŞTIR"), query);
+    q->addWidget(btnSqlDbQueryCalistir);
     button("btnSqlDbQueryGizli", QString(), query)->setVisible(false);
+    grdSqlDbQuery = resultGrid("grdSqlDbQuery", query);
+    q->addWidget(grdSqlDbQuery, 2);
     layout->addWidget(query, 1);
     return page;
 }
@@ -305,8 +348,11 @@ QWidget* TfrmBaglantiAyar::buildLogPage() {
 QWidget* TfrmBaglantiAyar::buildCheckPage() {
     auto* page = named(new QWidget(PageControl), "cxTabSheet2");
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(button("btnVeriTabaniKontrol", QStringLiteral("VERİ TABANI KONTROLÜ BAŞLAT"), page));
-    layout->addWidget(named(new QPlainTextEdit(page), "mmVeriKontrol"), 1);
+    btnVeriTabaniKontrol = button("btnVeriTabaniKontrol", QStringLiteral("VERİ TABANI KONTROLÜ BAŞLAT"), page);
+    layout->addWidget(btnVeriTabaniKontrol);
+    mmVeriKontrol = named(new QPlainTextEdit(page), "mmVeriKontrol");
+    mmVeriKontrol->setReadOnly(true);
+    layout->addWidget(mmVeriKontrol, 1);
     return page;
 }
 
@@ -326,6 +372,16 @@ void TfrmBaglantiAyar::connectHandlers() {
     on(cxButton3, &TfrmBaglantiAyar::cxButton3Click);
     on(btnSQL_iliskilendir, &TfrmBaglantiAyar::btnSQL_iliskilendirClick);
     on(cxButton2, &TfrmBaglantiAyar::cxButton2Click);
+    on(cxButton4, &TfrmBaglantiAyar::cxButton4Click);
+    on(btnBilgileriGuncelle, &TfrmBaglantiAyar::btnBilgileriGuncelleClick);
+    on(btnAccDBYoluSec, &TfrmBaglantiAyar::btnAccDBYoluSecClick);
+    on(btnAccDBYoluKaydet, &TfrmBaglantiAyar::btnAccDBYoluKaydetClick);
+    on(btnAccessBilgi, &TfrmBaglantiAyar::btnAccessBilgiClick);
+    on(btnSikistirOnar, &TfrmBaglantiAyar::btnSikistirOnarClick);
+    on(btnSqlDbQueryCalistir, &TfrmBaglantiAyar::btnSqlDbQueryCalistirClick);
+    on(btnYoneticiSifreSifirla, &TfrmBaglantiAyar::btnYoneticiSifreSifirlaClick);
+    on(btnAccessAyarSifirla, &TfrmBaglantiAyar::btnAccessAyarSifirlaClick);
+    on(btnVeriTabaniKontrol, &TfrmBaglantiAyar::btnVeriTabaniKontrolClick);
     connect(rdDB_Tipi, &RadioGroup::itemIndexChanged, this,
             [this] { runHandler([this] { rdDB_TipiPropertiesChange(); }); });
 }

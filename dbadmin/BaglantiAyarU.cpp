@@ -30,7 +30,10 @@ TfrmBaglantiAyar::TfrmBaglantiAyar(QWidget* parent) : QDialog(parent) {
     buildComponents();
 }
 
-TfrmBaglantiAyar::~TfrmBaglantiAyar() = default;
+TfrmBaglantiAyar::~TfrmBaglantiAyar() {
+    // A running check posts its lines to this window: it ends before the window does.
+    if (checkThread_.joinable()) checkThread_.join();
+}
 
 void TfrmBaglantiAyar::setSettingsConnection(std::function<QString()> connectionString) {
     settingsConnection_ = std::move(connectionString);
@@ -76,6 +79,7 @@ void TfrmBaglantiAyar::btnBaglantiAyarYukleClick() {
         if (rdDB_Tipi->value() == row.dbType) break;
     }
     showValues(row);
+    edtAccDBYolu->setText(adoBaglantiAyar->FieldByName("accDBYolu")->AsString());
     DSBaglantiAyar->refresh(*adoBaglantiAyar);
 }
 

@@ -16,6 +16,16 @@
 // dump or in the settings grid; the log carries connection strings with the
 // password masked. The real password only reaches the provider.
 //
+// Maintenance (beyond the settings editor): the integrity check of the
+// settings file, the data file and the SQL Server database; the data file's
+// description and its compaction; statements typed by the administrator; the
+// administrator's password; the Access fields of the settings row back to a
+// new workspace's values; the SQL Server fields cleared; the files of the
+// named SQL Server database. Each action works on the files, the row and the
+// server the window names and never on the shared state records; every one
+// that changes something asks first, shows the wait cursor, logs what it did
+// into the log memo and reports failures in a message box.
+//
 // Every component is a Qt object named as the window names it. Buttons run
 // their handlers under the window's error display (a message box with the
 // error's text); the public handler functions themselves let errors out.
@@ -26,8 +36,10 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dbadmin/MaintenanceTargets.h"
 #include "dbadmin/ServerDiscovery.h"
 #include "dbadmin/SettingsRow.h"
 #include "dbadmin/SqlServerConnection.h"
@@ -65,6 +77,14 @@ public:
     // Where server discovery asks and how long it waits. Until set, discovery
     // sends nothing and finds nothing.
     void setDiscovery(std::vector<std::string> targets, int timeoutMs);
+    // The files the maintenance actions work on, asked for at each action.
+    void setMaintenanceTargets(std::function<kavro::dbadmin::MaintenanceTargets()> targets);
+    // Called around a compaction of the data file to close and reopen this
+    // program's own connections to it.
+    void setDataFileHandles(std::function<void()> release, std::function<void()> restore);
+    // Called after the administrator's password has changed in the
+    // configuration file.
+    void setAdminPasswordChanged(std::function<void()> changed);
 
     // Pages.
     QTabWidget* PageControl;
@@ -110,6 +130,25 @@ public:
     QPushButton* btnBilgileriGuncelle;
     QTableWidget* grdDatabaseBilgi;
 
+    // "Access Ayarları".
+    QLineEdit* edtAccDBYolu;
+    QPushButton* btnAccDBYoluSec;
+    QPushButton* btnAccDBYoluKaydet;
+    QPushButton* btnAccessBilgi;
+    QTableWidget* grdAccessBilgi;
+    QPushButton* btnSikistirOnar;
+
+    // "EXTRA".
+    QPushButton* btnYoneticiSifreSifirla;
+    QPushButton* btnAccessAyarSifirla;
+    QPlainTextEdit* mmSqlDbQuery;
+    QPushButton* btnSqlDbQueryCalistir;
+    QTableWidget* grdSqlDbQuery;
+
+    // " VERİ KONTROLÜ ".
+    QPushButton* btnVeriTabaniKontrol;
+    QPlainTextEdit* mmVeriKontrol;
+
     // "İŞLEMLER ".
     QPlainTextEdit* mmLogText;
     QTableView* DBGrid1;  // the saved settings row
@@ -138,9 +177,28 @@ public:
     void cxButton3Click();  // "DATABASE OLUŞTUR"
     void btnSQL_iliskilendirClick();
     void cxButton2Click();  // "DB ÇIKAR"
+    void cxButton4Click();  // "Sıfırla"
+    void btnBilgileriGuncelleClick();
+
+    void btnAccDBYoluSecClick();
+    void btnAccDBYoluKaydetClick();
+    void btnAccessBilgiClick();
+    void btnSikistirOnarClick();
+
+    void btnSqlDbQueryCalistirClick();
+    void btnYoneticiSifreSifirlaClick();
+    void btnAccessAyarSifirlaClick();
+
+    // Starts the integrity check off the user-interface thread; its lines
+    // reach mmVeriKontrol as each file's check ends.
+    void btnVeriTabaniKontrolClick();
+    bool databaseCheckRunning() const { return checkThread_.joinable() && !checkDone_; }
 
     // The lines of the log memo.
     QStringList logLines() const;
+
+signals:
+    void databaseCheckFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -150,6 +208,7 @@ private:
     QWidget* buildSettingsPage();
     QWidget* buildSqlPage();
     QWidget* buildDatabaseInfoPanel(QWidget* page);
+    QWidget* buildAccessPage();
     QWidget* buildExtraPage();
     QWidget* buildLogPage();
     QWidget* buildCheckPage();
@@ -160,9 +219,18 @@ private:
     kavro::dbadmin::SettingsValues valuesFromControls() const;
     void showValues(const kavro::dbadmin::SettingsValues& values);
     void setRadioChecked(QRadioButton* button, bool checked);
+    kavro::dbadmin::MaintenanceTargets maintenanceTargets() const;
+    QString accessDataFile() const;
+    void checkFinished(const QStringList& summaries);
 
     std::function<QString()> settingsConnection_;
     kavro::dbadmin::DiscoverySettings discovery_;
+    std::function<kavro::dbadmin::MaintenanceTargets()> targets_;
+    std::function<void()> releaseDataFile_;
+    std::function<void()> restoreDataFile_;
+    std::function<void()> adminPasswordChanged_;
+    std::thread checkThread_;
+    bool checkDone_ = true;
 };
 
 extern TfrmBaglantiAyar* frmBaglantiAyar;

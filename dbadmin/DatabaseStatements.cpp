@@ -94,4 +94,33 @@ QString createConfirmationText(const QString& dataFilePath) {
            QString::fromUtf8("Veri tabanı oluşturulacak devam etmek istiyor musunuz? ");
 }
 
+QString databaseFilesStatement(const QString& databaseName) {
+    return QStringLiteral("SELECT name, physical_name, type_desc FROM sys.master_files WHERE database_id = DB_ID(") +
+           quoteFileLiteral(databaseName) + QStringLiteral(") ORDER BY file_id");
+}
+
+DatabaseFiles databaseFilesFrom(const QStringList& columns, const QList<QStringList>& rows) {
+    const auto column = [&columns](const QString& name) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+    const int name = column(QStringLiteral("name"));
+    const int path = column(QStringLiteral("physical_name"));
+    const int kind = column(QStringLiteral("type_desc"));
+    DatabaseFiles files;
+    if (name < 0 || path < 0 || kind < 0) return files;
+    for (const QStringList& row : rows) {
+        if (row.size() <= std::max({name, path, kind})) continue;
+        files.found = true;
+        if (row[kind] == QStringLiteral("ROWS") && files.dataFile.isEmpty()) {
+            files.logicalName = row[name];
+            files.dataFile = row[path];
+        } else if (row[kind] == QStringLiteral("LOG") && files.logFile.isEmpty()) {
+            files.logFile = row[path];
+        }
+    }
+    return files;
+}
+
 }  // namespace kavro::dbadmin

@@ -12,7 +12,9 @@
 // folder is joined to a file name with the separator the path itself uses.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kavro::dbadmin {
 
@@ -48,6 +50,21 @@ QString createDatabaseStatement(const CreateDatabaseRequest& request);
 // the files named are base.mdf and base.ldf in that folder.
 QString attachDatabaseStatement(const QString& databaseName, const QString& chosenFile);
 QString dropDatabaseStatement(const QString& databaseName);
+
+// The query for the files of a database: logical name, physical path and
+// kind (ROWS or LOG) of each, from sys.master_files, in file order.
+QString databaseFilesStatement(const QString& databaseName);
+
+struct DatabaseFiles {
+    bool found = false;   // the server returned any file
+    QString logicalName;  // of the first data file
+    QString dataFile;     // path of the first data file
+    QString logFile;      // path of the first log file
+};
+
+// The files read from the rows of databaseFilesStatement (columns found by
+// name, in any letter case).
+DatabaseFiles databaseFilesFrom(const QStringList& columns, const QList<QStringList>& rows);
 
 // The text of the create confirmation for a data-file path.
 QString createConfirmationText(const QString& dataFilePath);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace kavro::ui {
@@ -31,6 +33,14 @@ QString QtUi::chooseFileToOpen(const QString& title, const QString& folder, cons
 
 QString QtUi::chooseFileToSave(const QString& title, const QString& folder, const QString& filter) {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, filter);
+}
+
+std::optional<QString> QtUi::askPassword(const QString& prompt) {
+    bool accepted = false;
+    QString text = QInputDialog::getText(QApplication::activeWindow(), QApplication::applicationDisplayName(), prompt,
+                                         QLineEdit::Password, QString(), &accepted);
+    if (!accepted) return std::nullopt;
+    return text;
 }
 
 void QtUi::setCursor(Cursor cursor) {

@@ -1,7 +1,7 @@
 // The UiServices of the running program, on Qt Widgets: QMessageBox for
-// messages and confirmations, QFileDialog for file choices, the application's
-// override cursor for the wait cursor (Qt::WaitCursor stands for the SQL-wait
-// cursor). Needs a QApplication.
+// messages and confirmations, QFileDialog for file choices, QInputDialog in password mode for passwords, the
+// application's override cursor for the wait cursor (Qt::WaitCursor stands for the SQL-wait cursor). Needs a
+// QApplication.
 #pragma once
 
 #include "platform/ui/Ui.h"
@@ -14,6 +14,7 @@ public:
     Answer confirm(const QString& text) override;
     QString chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) override;
     QString chooseFileToSave(const QString& title, const QString& folder, const QString& filter) override;
+    std::optional<QString> askPassword(const QString& prompt) override;
     void setCursor(Cursor cursor) override;
 
 private:

@@ -27,6 +27,15 @@ public:
     }
     QString chooseFileToOpen(const QString& title, const QString&, const QString&) override { return nextFile(title); }
     QString chooseFileToSave(const QString& title, const QString&, const QString&) override { return nextFile(title); }
+    std::optional<QString> askPassword(const QString& prompt) override {
+        passwordPrompts << prompt;
+        if (passwords.empty()) return std::nullopt;
+        const bool cancelled = !passwords.front().has_value();
+        const QString text = cancelled ? QString() : *passwords.front();
+        passwords.pop_front();
+        if (cancelled) return std::nullopt;
+        return text;
+    }
     void setCursor(Cursor cursor) override {
         cursors.push_back(cursor);
         current = cursor;
@@ -37,6 +46,8 @@ public:
     QStringList fileDialogs;  // titles of the file dialogs shown
     std::deque<Answer> answers;
     std::deque<QString> files;
+    QStringList passwordPrompts;
+    std::deque<std::optional<QString>> passwords;  // nullopt: cancelled
     std::vector<Cursor> cursors;
     Cursor current = Cursor::Default;
 

@@ -9,6 +9,7 @@ public:
     Answer confirm(const QString&) override { return Answer::Yes; }
     QString chooseFileToOpen(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askPassword(const QString&) override { return std::nullopt; }
     void setCursor(Cursor) override {}
 };
 

@@ -5,11 +5,13 @@
 // tested without windows: tests install a RecordingUi (RecordingUi.h) and
 // read back what would have been shown; the program installs QtUi (QtUi.h).
 // Until something is installed, a silent implementation answers (messages
-// dropped, confirmations answered Yes, file choices cancelled).
+// dropped, confirmations answered Yes, file choices and password entries
+// cancelled).
 // Everything runs on the user-interface thread.
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace kavro::ui {
 
@@ -35,6 +37,10 @@ public:
     // `filter` uses Qt's form ("Data files (*.mdf);;All files (*)").
     virtual QString chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString chooseFileToSave(const QString& title, const QString& folder, const QString& filter) = 0;
+
+    // A masked one-line entry (a password) with OK and Cancel; nullopt when
+    // cancelled. The text entered is never echoed, logged or kept.
+    virtual std::optional<QString> askPassword(const QString& prompt) = 0;
 
     // Sets the process-wide mouse cursor.
     virtual void setCursor(Cursor cursor) = 0;

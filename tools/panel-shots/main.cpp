@@ -7,6 +7,8 @@
 //   kavro-panel-shots WORKSPACE_DIR OUTPUT_DIR
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/AdminWindowLink.h"
 #include "app/LoginCtrlPanelU.h"
 #include "app/MainCtrlU.h"
 #include "app/Providers.h"
@@ -43,6 +46,22 @@ bool shoot(QWidget* window, const QString& file) {
     return true;
 }
 
+// The maintenance pages are shown after one of their actions has run: the
+// data file described, a query answered, the integrity check done.
+void showAnAction(TfrmBaglantiAyar& admin, QWidget* page) {
+    if (page == admin.cxTabSheet1) {
+        admin.btnAccessBilgi->click();
+    } else if (page == admin.tbExtra) {
+        admin.mmSqlDbQuery->setPlainText("SELECT SirketAdi, VergiDairesi, Telefon FROM fr_SirketKarti");
+        admin.btnSqlDbQueryCalistir->click();
+    } else if (page == admin.cxTabSheet2) {
+        QEventLoop loop;
+        QObject::connect(&admin, &TfrmBaglantiAyar::databaseCheckFinished, &loop, &QEventLoop::quit);
+        admin.btnVeriTabaniKontrol->click();
+        if (admin.databaseCheckRunning()) loop.exec();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +85,7 @@ int main(int argc, char** argv) {
         std::exit(1);
     };
     frmBaglantiAyar = new TfrmBaglantiAyar(frmMainKontrol);
-    frmBaglantiAyar->setSettingsConnection([] { return frmMainKontrol->fnk_connstrAyardb(); });
+    kavro::app::linkAdministrationWindow(*frmBaglantiAyar, *frmMainKontrol);
     frmBaglantiAyar->setDiscovery({"127.0.0.1:1"}, 200);  // loopback only
     frmLogin = new TfrmLogin(frmMainKontrol);
     frmLogin->FormCreate();
@@ -88,16 +107,15 @@ int main(int argc, char** argv) {
     ok = shoot(frmMainKontrol, output + "panel.png") && ok;
 
     QTimer::singleShot(0, frmBaglantiAyar, [&] {
-        if (auto* pages = frmBaglantiAyar->findChild<QTabWidget*>()) {
-            for (int i = 0; i < pages->count(); ++i) {
-                if (!pages->isTabVisible(i)) continue;
-                pages->setCurrentIndex(i);
-                ok = shoot(frmBaglantiAyar, output + QString("admin-%1.png").arg(i + 1)) && ok;
-            }
-        } else {
-            ok = shoot(frmBaglantiAyar, output + "admin.png") && ok;
+        TfrmBaglantiAyar* admin = frmBaglantiAyar;
+        QTabWidget* pages = admin->PageControl;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i)) continue;
+            pages->setCurrentIndex(i);
+            showAnAction(*admin, pages->widget(i));
+            ok = shoot(admin, output + QString("admin-%1.png").arg(i + 1)) && ok;
         }
-        frmBaglantiAyar->reject();
+        admin->reject();
     });
     frmMainKontrol->btnmnu_dbislemler->click();
     for (const QString& message : ui.messages) std::fprintf(stderr, "message: %s\n", qPrintable(message));
