@@ -62,6 +62,11 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
                 refuse(JetErrc::Constraint, file, t, c, "a value is required");
             continue;
         }
+        // The row layout has no place here for a fixed-length text or binary
+        // value; writing the row would lose it.
+        if (c.fixed() && (c.type() == ColumnType::Text || c.type() == ColumnType::Binary))
+            refuse(JetErrc::Unsupported, file, t, c,
+                   "fixed-length text and binary columns cannot be written by this engine");
         auto wrong = [&](const char* want) {
             refuse(JetErrc::TypeMismatch, file, t, c, std::string("expects ") + want);
         };

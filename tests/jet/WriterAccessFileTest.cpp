@@ -177,5 +177,30 @@ TEST(WriterOnAccessFiles, TextIndexesOfUnknownSortOrdersRefuseWrites) {
     EXPECT_EQ(copy.bytes(), jettest::readFile(copy.path()));
 }
 
+TEST(WriterOnAccessFiles, FixedLengthTextIsRefusedRatherThanLost) {
+    // Access's fixed-length Text(1) c_flag_: the row layout has no place for
+    // its value here, so a write of the row must fail and change nothing.
+    jettest::TempCopy copy("V2000_fixedTextTestV2000.mdb");
+    auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+    std::vector<Value> row;
+    RowId at{};
+    {
+        TableCursor cursor = db->scan("users");
+        ASSERT_TRUE(cursor.next());
+        at = cursor.rowId();
+        for (size_t i = 0; i < db->table("users")->columns.size(); ++i) row.push_back(cursor.value(i));
+    }
+    try {
+        WriteTransaction tx(*db);
+        tx.updateRow("users", at, row);
+        ADD_FAILURE() << "a row with a fixed-length text value was written";
+    } catch (const JetError& e) {
+        EXPECT_EQ(JetErrc::Unsupported, e.code());
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("column 'c_flag_'")) << e.what();
+    }
+    db.reset();
+    EXPECT_EQ(copy.bytes(), jettest::readFile(copy.path()));
+}
+
 }  // namespace
 }  // namespace jet
