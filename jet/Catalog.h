@@ -30,7 +30,7 @@ struct CatalogEntry {
     int16_t type = 0;
     uint32_t flags = 0;
     ObjectKind kind = ObjectKind::Other;
-    Bytes properties;  // LvProp of a table: its own and its columns' properties (see PropertyBlob)
+    Bytes properties;  // LvProp of a table: its own and its columns' properties (see Properties.h)
 
     uint32_t tdefPage() const { return static_cast<uint32_t>(id) & 0x00FFFFFF; }
     bool isTable() const { return kind == ObjectKind::UserTable || kind == ObjectKind::SystemTable; }

@@ -224,7 +224,7 @@ std::shared_ptr<const TableDef> Database::table(std::string_view name) {
     if (it != tables_.end()) return it->second;
     auto def = std::make_shared<TableDef>(TableDef::read(*file_, *layout_, *codec_, entry->tdefPage(), entry->name));
     if (std::any_of(def->columns.begin(), def->columns.end(), [](const Column& c) { return c.calculated(); }))
-        def->applyProperties(readPropertyBlob(entry->properties, *codec_, path(), entry->name));
+        def->applyProperties(decodeProperties(entry->properties, *codec_, path(), "table '" + entry->name + "'"));
     tables_.emplace(entry->tdefPage(), def);
     return def;
 }

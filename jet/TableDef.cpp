@@ -67,14 +67,20 @@ const Column* TableDef::columnByNumber(uint16_t number) const {
     return nullptr;
 }
 
-void TableDef::applyProperties(const std::vector<PropertySet>& sets) {
-    for (const PropertySet& set : sets) {
-        if (set.owner.empty()) continue;
+void TableDef::applyProperties(const ObjectProperties& properties) {
+    for (const PropertyMap& map : properties.maps) {
+        if (map.name.empty()) continue;
         auto c = std::find_if(columns.begin(), columns.end(),
-                              [&](const Column& x) { return equalsIgnoreCase(x.name, set.owner); });
+                              [&](const Column& x) { return equalsIgnoreCase(x.name, map.name); });
         if (c == columns.end() || !c->calculated()) continue;
-        if (const StoredProperty* r = set.find("ResultType"); r && !r->data.empty()) c->resultType = r->data[0];
-        if (const StoredProperty* e = set.find("Expression")) c->expression = e->text;
+        if (const auto type = propertyText(&map, "ResultType")) {
+            try {
+                c->resultType = uint8_t(std::stoi(*type));
+            } catch (const std::exception&) {
+                // a result type that is no number leaves the stored type
+            }
+        }
+        if (const auto expression = propertyText(&map, "Expression")) c->expression = *expression;
     }
 }
 

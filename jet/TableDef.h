@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "jet/Format.h"
-#include "jet/PropertyBlob.h"
+#include "jet/Properties.h"
 #include "jet/Value.h"
 
 namespace jet {
@@ -128,7 +128,7 @@ struct TableDef {
 
     // Takes from the table's stored properties what reading its values needs:
     // the result type and expression of each calculated column.
-    void applyProperties(const std::vector<PropertySet>& sets);
+    void applyProperties(const ObjectProperties& properties);
 
     // Reads the definition that starts on page `page`.
     static TableDef read(PageFile& file, const Layout& layout, const TextCodec& codec, uint32_t page, std::string name);
