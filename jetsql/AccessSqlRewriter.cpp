@@ -623,7 +623,7 @@ private:
 
     // A chain of + and - is one jet_plus call, each subtracted operand
     // negated (x - y adds -y as Access subtracts: y counts as a number); a
-    // chain of - alone is one flat subtraction. Neither nests, however long.
+    // chain of - alone is one jet_minus call. Neither nests, however long.
     std::string additive() {
         std::string first = modulo();
         std::vector<std::string> operands;
@@ -641,7 +641,7 @@ private:
             operand.erase(0, 1);
             if (subtract && plus) operand = "(- " + operand + ")";
         }
-        return plus ? chainedCall(kPlusFunction, operands) : flatOperator("-", operands);
+        return chainedCall(plus ? kPlusFunction : kMinusFunction, operands);
     }
 
     std::string modulo() {
@@ -721,7 +721,8 @@ private:
                 const std::optional<double> serial = parseDateText(t.text, DateTextOrder::MonthDayYear);
                 if (!serial) fail("not a valid date: #" + t.text + "#", t);
                 advance();
-                return realLiteral(*serial);
+                // Through CDate, so the value carries the date subtype (CStr and & see a date).
+                return call(kDateLiteralFunction, {realLiteral(*serial)});
             }
             case TokenKind::QuotedName:
                 return name();
@@ -830,6 +831,8 @@ private:
     std::string functionCall() {
         const Token& nameTok = cur();
         const AccessFunctionInfo* info = findAccessFunction(nameTok.text);
+        if (const char* reason = accessOnlyFunctionReason(nameTok.text); !info && reason)
+            fail("'" + nameTok.text + "' " + reason, nameTok);
         if (!info) fail("unknown function '" + nameTok.text + "'", nameTok);
         advance();
         advance();  // '('
@@ -856,11 +859,13 @@ private:
         return rewrittenCall(*info, args, nameTok);
     }
 
+    // IIf in Access SQL evaluates only the branch it returns (VBA's IIf
+    // evaluates both); Nz(x) of Null is Empty: "" as text, 0 in arithmetic.
     std::string rewrittenCall(const AccessFunctionInfo& info, const std::vector<std::string>& args, const Token& at) {
         if (info.accessName == "IIf")
             return "(CASE WHEN " + args[0] + " THEN " + asValue(args[1]) + " ELSE " + asValue(args[2]) + " END)";
-        if (info.accessName == "Nz")
-            return call("COALESCE", {asValue(args[0]), args.size() > 1 ? asValue(args[1]) : std::string("''")});
+        if (info.accessName == "Nz" && args.size() == 1) return call(kNzFunction, {asValue(args[0])});
+        if (info.accessName == "Nz") return call("COALESCE", {asValue(args[0]), asValue(args[1])});
         if (info.accessName == "Switch") {
             if (args.size() % 2 != 0) fail("Switch takes pairs of condition and value", at);
             std::string out = "(CASE";

@@ -72,9 +72,8 @@ const std::set<std::string>& callableFunctions() {
         std::set<std::string> out{"coalesce", "like"};
         for (const AccessFunctionInfo& f : accessFunctions())
             if (f.kind != FunctionKind::Rewritten) out.insert(lower(std::string(f.sqliteName)));
-        for (std::string_view helper : {kConcatFunction, kIntDivFunction, kModFunction, kPowerFunction, kDivideFunction,
-                                        kPlusFunction, kXorFunction, std::string_view("jet_round")})
-            out.insert(std::string(helper));
+        for (std::string_view helper : kOperatorFunctions) out.insert(std::string(helper));
+        out.insert("jet_round");
         return out;
     }();
     return names;
@@ -214,7 +213,7 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
     : db_(jet::Database::open(
           path, {options.readOnly ? jet::OpenMode::ReadOnly : jet::OpenMode::ReadWrite, options.password})),
       readOnly_(options.readOnly),
-      sql_(sortOrderOf(*db_)) {
+      sql_(sortOrderOf(*db_), options.regional) {
     if (!readOnly_) writer_ = std::make_unique<Writer>(*this, *db_);
     registerJetModule(sql_.handle(), *this);
     sqlite3_set_authorizer(sql_.handle(), &JetSqlSession::authorize, this);

@@ -58,6 +58,8 @@ struct JetSqlOpenOptions {
     // When not 0, a statement that runs more than this many SQLite steps
     // (counted in thousands) is stopped and fails, saying so.
     uint64_t stepBudget = 0;
+    // The regional settings that conversions between values and text follow.
+    RegionalFormat regional = RegionalFormat::Turkish;
 };
 
 // Where a result column comes from: a column of a Jet table, or an
