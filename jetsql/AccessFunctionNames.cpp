@@ -3,6 +3,7 @@
 #include "jetsql/AccessSqlLexer.h"
 
 #include <array>
+#include <utility>
 
 namespace jetsql {
 namespace {
@@ -103,6 +104,25 @@ constexpr std::string_view kDomainFunctions[] = {"DLookup", "DSum",  "DCount", "
                                                  "DFirst",  "DLast", "DStDev", "DStDevP", "DVar", "DVarP"};
 
 }  // namespace
+
+std::optional<jet::ColumnType> fixedResultType(const AccessFunctionInfo& f) {
+    using T = jet::ColumnType;
+    static constexpr std::pair<std::string_view, T> kTyped[] = {
+        {"Now", T::DateTime},        {"Date", T::DateTime},       {"Time", T::DateTime},
+        {"DateAdd", T::DateTime},    {"DateSerial", T::DateTime}, {"TimeSerial", T::DateTime},
+        {"DateValue", T::DateTime},  {"CDate", T::DateTime},      {"CCur", T::Currency},
+        {"CLng", T::Long},           {"CInt", T::Integer},        {"CByte", T::Byte},
+        {"CDbl", T::Double},         {"CSng", T::Single},         {"CBool", T::Boolean},
+        {"CStr", T::Memo},           {"Format", T::Memo},         {"Str", T::Memo},
+        {"MonthName", T::Memo},      {"WeekdayName", T::Memo},    {"FormatNumber", T::Memo},
+        {"FormatCurrency", T::Memo}, {"FormatPercent", T::Memo},  {"FormatDateTime", T::Memo},
+        {"IsNull", T::Boolean},      {"IsDate", T::Boolean},      {"IsNumeric", T::Boolean},
+        {"IsEmpty", T::Boolean},
+    };
+    for (const auto& [name, type] : kTyped)
+        if (name == f.accessName) return type;
+    return std::nullopt;
+}
 
 const char* accessOnlyFunctionReason(std::string_view name) {
     for (std::string_view d : kDomainFunctions) {

@@ -9,7 +9,10 @@
 // regard to case and with a VBA '$' suffix dropped (Left$ is Left).
 #pragma once
 
+#include "jet/ColumnType.h"
+
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -35,6 +38,11 @@ struct AccessFunctionInfo {
 
 std::span<const AccessFunctionInfo> accessFunctions();
 const AccessFunctionInfo* findAccessFunction(std::string_view name);
+
+// The Jet type a function's result always has (CDate: Date/Time, CCur:
+// Currency, CStr and Format: Text, ...); nullopt when it depends on the
+// arguments.
+std::optional<jet::ColumnType> fixedResultType(const AccessFunctionInfo& f);
 
 // Functions of Access itself, not of its SQL engine (the domain aggregates
 // DLookup, DSum, ...): a query that calls one is refused with this reason,
