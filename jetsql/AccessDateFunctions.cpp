@@ -1,5 +1,7 @@
 // Date functions of Access: Now, Date, Time, Year .. Second, Weekday,
-// DateDiff, DateAdd, DatePart, DateSerial, TimeSerial, DateValue.
+// DateDiff, DateAdd, DatePart, DateSerial, TimeSerial, DateValue, CDate,
+// MonthName, WeekdayName. Dates they return carry the date subtype; text is
+// read as a date in the regional settings (dateOf).
 #include "jetsql/AccessFunctionRegistry.h"
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/JetDate.h"
@@ -20,7 +22,7 @@ std::optional<double> dateArg(sqlite3_context* ctx, sqlite3_value** argv, int i,
         sqlite3_result_null(ctx);
         return std::nullopt;
     }
-    const auto d = value::date(argv[i]);
+    const auto d = dateOf(ctx, argv[i]);
     if (!d || !fromSerial(*d)) {
         value::resultError(ctx, std::string(fn) + ": '" + value::text(argv[i]) + "' is not a valid date");
         return std::nullopt;
@@ -73,7 +75,7 @@ double serialFromSeconds(std::int64_t seconds) {
 void resultDate(sqlite3_context* ctx, double serial, const char* fn) {
     if (!fromSerial(serial))
         return value::resultError(ctx, std::string(fn) + ": the result is outside the years 100 to 9999");
-    sqlite3_result_double(ctx, serial);
+    value::resultDate(ctx, serial);
 }
 
 DateParts localNow() {
@@ -84,18 +86,18 @@ DateParts localNow() {
 }
 
 void nowFn(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_double(ctx, toSerial(localNow()));
+    value::resultDate(ctx, toSerial(localNow()));
 }
 
 void dateFn(sqlite3_context* ctx, int, sqlite3_value**) {
     DateParts p = localNow();
     p.hour = p.minute = p.second = 0;
-    sqlite3_result_double(ctx, toSerial(p));
+    value::resultDate(ctx, toSerial(p));
 }
 
 void timeFn(sqlite3_context* ctx, int, sqlite3_value**) {
     DateParts p = localNow();
-    sqlite3_result_double(ctx, (p.hour * 3600.0 + p.minute * 60.0 + p.second) / 86400.0);
+    value::resultDate(ctx, (p.hour * 3600.0 + p.minute * 60.0 + p.second) / 86400.0);
 }
 
 template <int DateParts::*Field>
@@ -108,15 +110,16 @@ int weekdayFrom(double d, int firstDay) {
     return (weekdaySunday(d) - firstDay + 7) % 7 + 1;
 }
 
-int firstDayArg(sqlite3_value** argv, int argc, int i) {
-    const int fd = optionalInt(argv, argc, i, 1);
-    return fd == 0 ? 2 : fd;  // 0: the system's first day, Monday in Turkey
+// 0 (vbUseSystemDayOfWeek) is the first day of the regional settings.
+int firstDayArg(sqlite3_context* ctx, sqlite3_value** argv, int argc, int i, int fallback = 1) {
+    const int fd = optionalInt(argv, argc, i, fallback);
+    return fd == 0 ? regionalOf(ctx).firstDayOfWeek : fd;
 }
 
 void weekdayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto d = dateArg(ctx, argv, 0, "Weekday");
     if (!d) return;
-    const int fd = firstDayArg(argv, argc, 1);
+    const int fd = firstDayArg(ctx, argv, argc, 1);
     if (fd < 1 || fd > 7) return value::resultError(ctx, "Weekday: the first day of the week must be 0 to 7");
     sqlite3_result_int(ctx, weekdayFrom(*d, fd));
 }
@@ -151,7 +154,7 @@ void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto d = dateArg(ctx, argv, 1, "DatePart");
     if (!d) return;
     const DateParts p = partsOf(*d);
-    const int fd = firstDayArg(argv, argc, 2);
+    const int fd = firstDayArg(ctx, argv, argc, 2);
     const int fw = optionalInt(argv, argc, 3, 1);
     int r;
     if (iv == "yyyy")
@@ -188,7 +191,7 @@ void dateDiffFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!b) return;
     const DateParts pa = partsOf(*a);
     const DateParts pb = partsOf(*b);
-    const int fd = firstDayArg(argv, argc, 3);
+    const int fd = firstDayArg(ctx, argv, argc, 3);
     std::int64_t r;
     if (iv == "yyyy")
         r = pb.year - pa.year;
@@ -239,7 +242,8 @@ void dateAddFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = dateArg(ctx, argv, 2, "DateAdd");
     if (!d) return;
     if (std::fabs(*n) > 1e9) return value::resultError(ctx, "DateAdd: the number is out of range");
-    const auto k = static_cast<std::int64_t>(std::trunc(*n));
+    // A number that is not whole is rounded first, as documented.
+    const auto k = static_cast<std::int64_t>(value::roundHalfEven(*n, 0));
     double r;
     if (iv == "yyyy")
         r = addMonths(*d, k * 12);
@@ -267,8 +271,11 @@ void dateSerialFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     for (int i = 0; i < 3; ++i) {
         const auto n = numberArg(ctx, argv, i, "DateSerial");
         if (!n) return;
-        if (std::fabs(*n) > 1e7) return value::resultError(ctx, "DateSerial: argument out of range");
+        // Each argument is an Integer: outside -32768 to 32767 is an error.
         v[i] = value::roundHalfEven(*n, 0);
+        if (v[i] < -32768 || v[i] > 32767)
+            return value::resultError(
+                ctx, "DateSerial: Overflow: '" + value::text(argv[i]) + "' is outside -32768 to 32767");
     }
     auto year = static_cast<std::int64_t>(v[0]);
     if (year >= 0 && year < 30)
@@ -289,6 +296,9 @@ void timeSerialFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const auto n = numberArg(ctx, argv, i, "TimeSerial");
         if (!n) return;
         v[i] = value::roundHalfEven(*n, 0);
+        if (v[i] < -32768 || v[i] > 32767)
+            return value::resultError(
+                ctx, "TimeSerial: Overflow: '" + value::text(argv[i]) + "' is outside -32768 to 32767");
     }
     const double seconds = v[0] * 3600 + v[1] * 60 + v[2];
     if (std::fabs(seconds) > 86400.0 * 3e6) return value::resultError(ctx, "TimeSerial: argument out of range");
@@ -296,12 +306,54 @@ void timeSerialFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void dateValueFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (const auto d = dateArg(ctx, argv, 0, "DateValue")) sqlite3_result_double(ctx, static_cast<double>(dayOf(*d)));
+    if (const auto d = dateArg(ctx, argv, 0, "DateValue")) value::resultDate(ctx, static_cast<double>(dayOf(*d)));
 }
 
 void cdateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (value::isNull(argv[0])) return value::resultError(ctx, "CDate: Invalid use of Null");
-    if (const auto d = dateArg(ctx, argv, 0, "CDate")) sqlite3_result_double(ctx, *d);
+    if (const auto d = dateArg(ctx, argv, 0, "CDate")) value::resultDate(ctx, *d);
+}
+
+// A whole-number argument within [low, high]; false with the error set otherwise.
+bool rangeArg(sqlite3_context* ctx, sqlite3_value* v, int low, int high, const char* fn, int& out) {
+    if (value::isNull(v)) {
+        value::resultError(ctx, std::string(fn) + ": Invalid use of Null");
+        return false;
+    }
+    const auto n = value::number(v);
+    const double whole = n ? value::roundHalfEven(*n, 0) : low - 1.0;
+    if (whole < low || whole > high) {
+        value::resultError(ctx, std::string(fn) + ": Invalid procedure call: '" + value::text(v) + "' is not " +
+                                    std::to_string(low) + " to " + std::to_string(high));
+        return false;
+    }
+    out = static_cast<int>(whole);
+    return true;
+}
+
+bool abbreviateArg(sqlite3_value** argv, int argc, int i) {
+    return i < argc && !value::isNull(argv[i]) && value::number(argv[i]).value_or(0) != 0;
+}
+
+// MonthName(month [, abbreviate]) in the regional language.
+void monthNameFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    int month;
+    if (!rangeArg(ctx, argv[0], 1, 12, "MonthName", month)) return;
+    const MonthNames& names = regionalOf(ctx).months;
+    value::resultText(ctx, abbreviateArg(argv, argc, 1) ? names.abbreviated[month - 1] : names.full[month - 1]);
+}
+
+// WeekdayName(weekday [, abbreviate [, first day]]): weekday counts from
+// the first day, which defaults to the regional first day of the week.
+void weekdayNameFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    int weekday;
+    if (!rangeArg(ctx, argv[0], 1, 7, "WeekdayName", weekday)) return;
+    const int first = firstDayArg(ctx, argv, argc, 2, 0);
+    if (first < 1 || first > 7)
+        return value::resultError(ctx, "WeekdayName: Invalid procedure call: the first day of the week must be 0 to 7");
+    const RegionalSettings& r = regionalOf(ctx);
+    const int sundayBased = (first - 1 + weekday - 1) % 7;
+    value::resultText(ctx, abbreviateArg(argv, argc, 1) ? r.daysShort[sundayBased] : r.days[sundayBased]);
 }
 
 }  // namespace
@@ -324,6 +376,8 @@ void registerDateFunctions(FunctionRegistry& r) {
     r.scalar("jet_timeserial", 3, timeSerialFn);
     r.scalar("jet_datevalue", 1, dateValueFn);
     r.scalar("jet_cdate", 1, cdateFn);
+    r.scalarRange("jet_monthname", 1, 2, monthNameFn);
+    r.scalarRange("jet_weekdayname", 1, 3, weekdayNameFn);
 }
 
 }  // namespace jetsql

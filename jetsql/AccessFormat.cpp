@@ -3,6 +3,7 @@
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/JetDate.h"
 #include "jetsql/SqliteValue.h"
+#include "jet/Utf8.h"
 
 #include <cctype>
 #include <cmath>
@@ -12,36 +13,31 @@
 namespace jetsql {
 namespace {
 
-constexpr char kDecimal = ',';
-constexpr char kGroup = '.';
-constexpr char kDateSeparator = '.';
-constexpr char kTimeSeparator = ':';
-
-constexpr std::string_view kMonths[] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
-                                        "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
-constexpr std::string_view kMonthsShort[] = {"Oca", "Şub", "Mar", "Nis", "May", "Haz",
-                                             "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
-constexpr std::string_view kDays[] = {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"};
-constexpr std::string_view kDaysShort[] = {"Paz", "Pzt", "Sal", "Çar", "Per", "Cum", "Cmt"};
-
-constexpr std::string_view kShortDate = "dd/mm/yyyy";
-constexpr std::string_view kLongDate = "d mmmm yyyy dddd";
-constexpr std::string_view kLongTime = "hh:nn:ss";
-
 struct Named {
     std::string_view name;
-    std::string_view pattern;
+    std::string_view RegionalSettings::*pattern;  // a regional pattern, or null for `fixed`
+    std::string_view fixed;
     bool date;
 };
 
 constexpr Named kNamed[] = {
-    {"General Date", "c", true},        {"Long Date", kLongDate, true},
-    {"Medium Date", "dd-mmm-yy", true}, {"Short Date", kShortDate, true},
-    {"Long Time", kLongTime, true},     {"Medium Time", "hh:nn AM/PM", true},
-    {"Short Time", "hh:nn", true},      {"Fixed", "0.00", false},
-    {"Standard", "#,##0.00", false},    {"Percent", "0.00%", false},
-    {"Scientific", "0.00E+00", false},  {"Currency", "\\₺#,##0.00;-\\₺#,##0.00", false},
+    {"General Date", nullptr, "c", true},
+    {"Long Date", &RegionalSettings::longDate, {}, true},
+    {"Medium Date", &RegionalSettings::mediumDate, {}, true},
+    {"Short Date", &RegionalSettings::shortDate, {}, true},
+    {"Long Time", &RegionalSettings::longTime, {}, true},
+    {"Medium Time", nullptr, "hh:nn AM/PM", true},
+    {"Short Time", nullptr, "hh:nn", true},
+    {"Fixed", nullptr, "0.00", false},
+    {"Standard", nullptr, "#,##0.00", false},
+    {"Percent", nullptr, "0.00%", false},
+    {"Scientific", nullptr, "0.00E+00", false},
+    {"Currency", &RegionalSettings::currency, {}, false},
 };
+
+std::string_view patternOf(const Named& n, const RegionalSettings& r) {
+    return n.pattern ? r.*(n.pattern) : n.fixed;
+}
 
 std::string twoDigits(int v) {
     char buf[8];
@@ -88,12 +84,12 @@ bool containsTimeToken(std::string_view p, std::size_t from, bool backwards) {
     return false;
 }
 
-std::string generalDate(double serial, const DateParts& p) {
+std::string generalDate(double serial, const DateParts& p, const RegionalSettings& r) {
     const bool hasTime = p.hour || p.minute || p.second;
     const bool hasDate = std::trunc(serial) != 0;
-    if (hasDate && !hasTime) return formatAccessDate(serial, kShortDate);
-    if (!hasDate) return formatAccessDate(serial, kLongTime);
-    return formatAccessDate(serial, std::string(kShortDate) + " " + std::string(kLongTime));
+    if (hasDate && !hasTime) return formatAccessDate(serial, r.shortDate, r);
+    if (!hasDate) return formatAccessDate(serial, r.longTime, r);
+    return formatAccessDate(serial, std::string(r.shortDate) + " " + std::string(r.longTime), r);
 }
 
 bool looksLikeDatePattern(std::string_view p) {
@@ -132,18 +128,21 @@ std::vector<std::string> sections(std::string_view p) {
     return out;
 }
 
-std::string groupDigits(const std::string& digits) {
+std::string groupDigits(const std::string& digits, char group) {
     std::string out;
     const std::size_t n = digits.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += kGroup;
+        if (i > 0 && (n - i) % 3 == 0) out += group;
         out += digits[i];
     }
     return out;
 }
 
-// One section of a number pattern applied to a non-negative value.
-std::string numberSection(double value, std::string_view p) {
+// One section of a number pattern applied to a non-negative value. A ','
+// between digit placeholders groups the digits; commas right of the last
+// digit placeholder of the whole part divide by 1000 each.
+std::string numberSection(double value, std::string_view p, const RegionalSettings& r) {
+    const char kDecimal = r.decimal;
     std::string prefix;
     std::string suffix;
     int intZeros = 0;
@@ -153,6 +152,8 @@ std::string numberSection(double value, std::string_view p) {
     bool seenDecimal = false;
     bool grouping = false;
     bool percent = false;
+    int scaleCommas = 0;
+    int pendingCommas = 0;  // commas since the last digit placeholder of the whole part
     int exponentDigits = -1;
     bool exponentPlus = false;
     for (std::size_t i = 0; i < p.size(); ++i) {
@@ -170,6 +171,10 @@ std::string numberSection(double value, std::string_view p) {
             literal = std::string(p.substr(k, len));
             i = k + len - 1;
         } else if (c == '0' || c == '#') {
+            if (!seenDecimal && exponentDigits < 0 && pendingCommas > 0) {
+                grouping = true;
+                pendingCommas = 0;
+            }
             if (exponentDigits >= 0) {
                 ++exponentDigits;
             } else if (seenDecimal) {
@@ -180,11 +185,13 @@ std::string numberSection(double value, std::string_view p) {
             seenPlaceholder = true;
             continue;
         } else if (c == '.') {
+            scaleCommas += seenDecimal ? 0 : pendingCommas;
+            pendingCommas = 0;
             seenDecimal = true;
             seenPlaceholder = true;
             continue;
         } else if (c == ',') {
-            if (seenPlaceholder && !seenDecimal) grouping = true;
+            if (seenPlaceholder && !seenDecimal) ++pendingCommas;
             continue;
         } else if ((c == 'E' || c == 'e') && i + 1 < p.size() && (p[i + 1] == '+' || p[i + 1] == '-')) {
             exponentDigits = 0;
@@ -197,7 +204,9 @@ std::string numberSection(double value, std::string_view p) {
         }
         (seenPlaceholder ? suffix : prefix) += literal;
     }
+    scaleCommas += pendingCommas;
     if (percent) value *= 100;
+    value /= std::pow(1000.0, scaleCommas);
 
     std::string number;
     const int decimals = decZeros + decHashes;
@@ -231,40 +240,42 @@ std::string numberSection(double value, std::string_view p) {
     while (static_cast<int>(decPart.size()) > decZeros && !decPart.empty() && decPart.back() == '0') decPart.pop_back();
     if (intPart == "0" && intZeros == 0) intPart.clear();
     while (static_cast<int>(intPart.size()) < intZeros) intPart = "0" + intPart;
-    number = grouping ? groupDigits(intPart) : intPart;
+    number = grouping ? groupDigits(intPart, r.group) : intPart;
     if (seenDecimal) number += kDecimal + decPart;
     return prefix + number + suffix;
 }
 
 }  // namespace
 
-std::string formatAccessNumber(double value, std::string_view pattern) {
-    if (pattern.empty() || equalsIgnoreCase(pattern, "General Number")) {
-        std::string s = value::formatNumber(value);
-        for (char& c : s)
-            if (c == '.') c = kDecimal;
-        return s;
-    }
+std::string accessNumberText(double value, const RegionalSettings& r) {
+    std::string s = value::formatNumber(value);
+    for (char& c : s)
+        if (c == '.') c = r.decimal;
+    return s;
+}
+
+std::string formatAccessNumber(double value, std::string_view pattern, const RegionalSettings& r) {
+    if (pattern.empty() || equalsIgnoreCase(pattern, "General Number")) return accessNumberText(value, r);
     for (const Named& n : kNamed) {
-        if (!n.date && equalsIgnoreCase(pattern, n.name)) return formatAccessNumber(value, n.pattern);
+        if (!n.date && equalsIgnoreCase(pattern, n.name)) return formatAccessNumber(value, patternOf(n, r), r);
     }
     if (equalsIgnoreCase(pattern, "Yes/No")) return value != 0 ? "Yes" : "No";
     if (equalsIgnoreCase(pattern, "True/False")) return value != 0 ? "True" : "False";
     if (equalsIgnoreCase(pattern, "On/Off")) return value != 0 ? "On" : "Off";
     const std::vector<std::string> s = sections(pattern);
-    if (value < 0 && s.size() >= 2 && !s[1].empty()) return numberSection(-value, s[1]);
-    if (value == 0 && s.size() >= 3 && !s[2].empty()) return numberSection(0, s[2]);
-    const std::string text = numberSection(std::fabs(value), s[0]);
+    if (value < 0 && s.size() >= 2 && !s[1].empty()) return numberSection(-value, s[1], r);
+    if (value == 0 && s.size() >= 3 && !s[2].empty()) return numberSection(0, s[2], r);
+    const std::string text = numberSection(std::fabs(value), s[0], r);
     const bool allZero = text.find_first_of("123456789") == std::string::npos;
     return value < 0 && !allZero ? "-" + text : text;
 }
 
-std::string formatAccessDate(double serial, std::string_view p) {
+std::string formatAccessDate(double serial, std::string_view p, const RegionalSettings& r) {
     const std::optional<DateParts> parts = fromSerial(serial);
-    if (!parts) return value::formatNumber(serial);
+    if (!parts) return accessNumberText(serial, r);
     const DateParts& d = *parts;
     for (const Named& n : kNamed) {
-        if (n.date && equalsIgnoreCase(p, n.name)) return formatAccessDate(serial, n.pattern);
+        if (n.date && equalsIgnoreCase(p, n.name)) return formatAccessDate(serial, patternOf(n, r), r);
     }
     const bool twelveHour = [&] {
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -308,13 +319,13 @@ std::string formatAccessDate(double serial, std::string_view p) {
                 else if (n == 2)
                     out += twoDigits(d.day);
                 else if (n == 3)
-                    out += kDaysShort[weekday - 1];
+                    out += r.daysShort[weekday - 1];
                 else if (n == 4)
-                    out += kDays[weekday - 1];
+                    out += r.days[weekday - 1];
                 else if (n == 5)
-                    out += formatAccessDate(serial, kShortDate);
+                    out += formatAccessDate(serial, r.shortDate, r);
                 else
-                    out += formatAccessDate(serial, kLongDate);
+                    out += formatAccessDate(serial, r.longDate, r);
                 break;
             case 'm':
                 if (n <= 2 && (containsTimeToken(p, i, true) || containsTimeToken(p, i + n, false)))
@@ -324,9 +335,9 @@ std::string formatAccessDate(double serial, std::string_view p) {
                 else if (n == 2)
                     out += twoDigits(d.month);
                 else if (n == 3)
-                    out += kMonthsShort[d.month - 1];
+                    out += r.months.abbreviated[d.month - 1];
                 else
-                    out += kMonths[d.month - 1];
+                    out += r.months.full[d.month - 1];
                 break;
             case 'y':
                 if (n == 1)
@@ -359,13 +370,13 @@ std::string formatAccessDate(double serial, std::string_view p) {
                 }
                 break;
             case 'c':
-                out += generalDate(serial, d);
+                out += generalDate(serial, d, r);
                 break;
             case '/':
-                out.append(n, kDateSeparator);
+                out.append(n, r.dateSeparator);
                 break;
             case ':':
-                out.append(n, kTimeSeparator);
+                out.append(n, r.timeSeparator);
                 break;
             default:
                 out.append(p.substr(i, n));
@@ -376,8 +387,133 @@ std::string formatAccessDate(double serial, std::string_view p) {
     return out;
 }
 
+std::string accessText(sqlite3_value* v, const RegionalSettings& r) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            if (value::isDate(v) && fromSerial(sqlite3_value_double(v)))
+                return formatAccessDate(sqlite3_value_double(v), "General Date", r);
+            return accessNumberText(sqlite3_value_double(v), r);
+        default:
+            return value::text(v);
+    }
+}
+
+namespace {
+
+bool isTextPattern(std::string_view p) {
+    return p.find_first_of("@&") != std::string_view::npos || p == "<" || p == ">" || p == "!";
+}
+
+// A text pattern section: @ and & take the text's characters, from the
+// right (or from the left after "!"); characters left over stand before
+// the first placeholder (after the last with "!"). < and > change case.
+std::string formatTextSection(const std::string& text, std::string_view p, JetSortOrder order) {
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        jet::utf8::decode(text, i);
+        chars.push_back(text.substr(start, i - start));
+    }
+    bool fromLeft = false;
+    bool lower = false;
+    bool upper = false;
+    std::vector<std::string> pieces;  // pattern literals, with "\x01@"/"\x01&" for placeholders
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '!') {
+            fromLeft = true;
+        } else if (c == '<') {
+            lower = true;
+        } else if (c == '>') {
+            upper = true;
+        } else if (c == '@' || c == '&') {
+            pieces.push_back(std::string("\x01") + c);
+        } else if (c == '"') {
+            const std::size_t end = p.find('"', i + 1);
+            pieces.emplace_back(p.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+            i = end == std::string_view::npos ? p.size() : end;
+        } else if (c == '\\' && i + 1 < p.size()) {
+            pieces.emplace_back(1, p[++i]);
+        } else {
+            pieces.emplace_back(1, c);
+        }
+    }
+    std::size_t slots = 0;
+    for (const std::string& piece : pieces) slots += piece.size() == 2 && piece[0] == '\x01';
+    std::string out;
+    if (slots == 0) {
+        out = text;
+    } else {
+        // Which character each slot takes: from the left, or right-aligned.
+        const std::size_t n = chars.size();
+        std::string rest;
+        std::size_t next = 0;
+        if (!fromLeft && n > slots) {
+            for (std::size_t k = 0; k < n - slots; ++k) rest += chars[k];
+            next = n - slots;
+        }
+        const std::size_t blanks = !fromLeft && n < slots ? slots - n : 0;
+        std::size_t slot = 0;
+        bool restWritten = false;
+        for (const std::string& piece : pieces) {
+            if (!(piece.size() == 2 && piece[0] == '\x01')) {
+                out += piece;
+                continue;
+            }
+            if (!restWritten) {
+                out += rest;
+                restWritten = true;
+            }
+            const bool empty = slot < blanks || next >= n;
+            if (empty) {
+                if (piece[1] == '@') out += ' ';
+            } else {
+                out += chars[next++];
+            }
+            ++slot;
+        }
+        for (; next < n; ++next) out += chars[next];  // "!": what did not fit follows
+    }
+    if (lower) return jetLowerText(out, order);
+    if (upper) return jetUpperText(out, order);
+    return out;
+}
+
+// The literal text of a section for Null or "" (its quoted and \ parts).
+std::string literalSection(std::string_view p) {
+    std::string out;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '"') {
+            const std::size_t end = p.find('"', i + 1);
+            out += p.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+            i = end == std::string_view::npos ? p.size() : end;
+        } else if (p[i] == '\\' && i + 1 < p.size()) {
+            out += p[++i];
+        } else {
+            out += p[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> formatAccessValue(sqlite3_value* v, std::string_view pattern, JetSortOrder order,
-                                             std::string& error) {
+                                             const RegionalSettings& regional, std::string& error) {
+    const std::vector<std::string> parts = sections(pattern);
+    if (isTextPattern(pattern)) {
+        // Text: the first section for text, the second for Null and "".
+        const std::string text = value::isNull(v) ? std::string() : accessText(v, regional);
+        if (text.empty() && parts.size() >= 2) return literalSection(parts[1]);
+        if (value::isNull(v)) return std::nullopt;
+        return formatTextSection(text, parts[0], order);
+    }
+    if (value::isNull(v)) {
+        if (parts.size() >= 4) return literalSection(parts[3]);  // the section for Null
+        return std::nullopt;
+    }
     bool namedNumber = equalsIgnoreCase(pattern, "General Number") || equalsIgnoreCase(pattern, "Yes/No") ||
                        equalsIgnoreCase(pattern, "True/False") || equalsIgnoreCase(pattern, "On/Off");
     bool namedDate = false;
@@ -385,14 +521,15 @@ std::optional<std::string> formatAccessValue(sqlite3_value* v, std::string_view 
         if (equalsIgnoreCase(pattern, n.name)) (n.date ? namedDate : namedNumber) = true;
     }
     if (namedDate || (!namedNumber && looksLikeDatePattern(pattern))) {
-        if (const auto d = value::date(v); d && fromSerial(*d)) return formatAccessDate(*d, pattern);
+        if (const auto d = value::date(v); d && fromSerial(*d)) return formatAccessDate(*d, pattern, regional);
         if (sqlite3_value_type(v) == SQLITE_TEXT) return value::text(v);
         error = "'" + value::text(v) + "' is not a date";
         return std::nullopt;
     }
-    if (pattern == "<") return jetLowerText(value::text(v), order);
-    if (pattern == ">") return jetUpperText(value::text(v), order);
-    if (const auto n = value::number(v)) return formatAccessNumber(*n, pattern);
+    if (pattern.empty() && value::isDate(v)) return accessText(v, regional);
+    if (sqlite3_value_type(v) != SQLITE_TEXT || !pattern.empty()) {
+        if (const auto n = value::number(v)) return formatAccessNumber(*n, pattern, regional);
+    }
     return value::text(v);
 }
 

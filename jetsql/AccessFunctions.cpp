@@ -1,6 +1,11 @@
 #include "jetsql/AccessFunctions.h"
 
+#include <array>
+#include <utility>
+
+#include "jetsql/AccessFormat.h"
 #include "jetsql/AccessFunctionRegistry.h"
+#include "jetsql/JetDate.h"
 #include "jetsql/SqliteValue.h"
 
 #include <cmath>
@@ -12,9 +17,29 @@
 namespace jetsql {
 namespace {
 
-// One address per sort order, registered as the functions' user data.
-const JetSortOrder kOrders[] = {JetSortOrder::General, JetSortOrder::Turkish, JetSortOrder::KeysGeneral97,
-                                JetSortOrder::KeysGeneralLegacy, JetSortOrder::KeysGeneral};
+// One context for each sort order and regional setting, alive for the whole program.
+constexpr JetSortOrder kOrders[] = {JetSortOrder::General, JetSortOrder::Turkish, JetSortOrder::KeysGeneral97,
+                                    JetSortOrder::KeysGeneralLegacy, JetSortOrder::KeysGeneral};
+constexpr std::size_t kOrderCount = std::size(kOrders);
+
+using ContextTable = std::array<std::array<FunctionContext, 2>, kOrderCount>;
+
+const ContextTable& contexts() {
+    static const ContextTable table = [] {
+        ContextTable t{};
+        for (std::size_t i = 0; i < kOrderCount; ++i)
+            t[i] = {{{kOrders[i], &regionalSettings(RegionalFormat::Turkish)},
+                     {kOrders[i], &regionalSettings(RegionalFormat::UsEnglish)}}};
+        return t;
+    }();
+    return table;
+}
+
+std::size_t orderIndex(JetSortOrder order) {
+    for (std::size_t i = 0; i < kOrderCount; ++i)
+        if (kOrders[i] == order) return i;
+    return 0;
+}
 
 // ---- operators --------------------------------------------------------------
 
@@ -25,7 +50,7 @@ void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
         if (value::isNull(argv[i])) continue;
         any = true;
-        const std::string part = value::text(argv[i]);
+        const std::string part = accessText(argv[i], regionalOf(ctx));
         if (!value::fitsOneValue(ctx, static_cast<double>(out.size() + part.size()), "&")) return;
         out += part;
     }
@@ -68,6 +93,7 @@ struct PlusOperand {
 PlusOperand plusOperandOf(sqlite3_value* v) {
     PlusOperand o;
     o.type = sqlite3_value_type(v);
+    if (value::isEmpty(v)) o.type = SQLITE_INTEGER;  // Empty counts as 0
     if (o.type == SQLITE_INTEGER)
         o.whole = sqlite3_value_int64(v);
     else if (o.type == SQLITE_FLOAT)
@@ -108,20 +134,62 @@ bool addOperand(sqlite3_context* ctx, PlusOperand& sum, const PlusOperand& right
     return true;
 }
 
+// A date plus (or minus) numbers is a date; a date minus a date is a number
+// of days. The rewriter hands a subtraction as the addition of a negated
+// operand, so dates counted here are the operands as given.
 void plusFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // Null + anything is Null, and stays Null whatever follows.
     if (value::isNull(argv[0])) return sqlite3_result_null(ctx);
     PlusOperand sum = plusOperandOf(argv[0]);
+    int dates = value::isDate(argv[0]) ? 1 : 0;
     for (int i = 1; i < argc; ++i) {
         if (value::isNull(argv[i])) return sqlite3_result_null(ctx);
         if (!addOperand(ctx, sum, plusOperandOf(argv[i]))) return;
+        dates += value::isDate(argv[i]) ? 1 : 0;
     }
     if (sum.type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sum.whole);
+    if (sum.type == SQLITE_FLOAT && dates == 1 && fromSerial(sum.real)) return value::resultDate(ctx, sum.real);
     if (sum.type == SQLITE_FLOAT) return sqlite3_result_double(ctx, sum.real);
     if (sum.type == SQLITE_TEXT) return value::resultText(ctx, sum.text);
     const std::optional<double> n = plusNumber(sum);
     if (!n) return value::resultError(ctx, "Data type mismatch: '" + sum.text + "' is not a number (operator +)");
     sqlite3_result_double(ctx, *n);
+}
+
+// a - b - ...: numbers (Empty is 0, numeric text its number); a date minus
+// numbers is a date, a date minus a date a number of days. Whole numbers
+// stay whole while the result fits 64 bits.
+void minusFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    bool whole = true;
+    std::int64_t wholeResult = 0;
+    double result = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (value::isNull(argv[i])) return sqlite3_result_null(ctx);
+        const auto n = value::number(argv[i]);
+        if (!n)
+            return value::resultError(
+                ctx, "Data type mismatch: '" + value::text(argv[i]) + "' is not a number (operator -)");
+        const bool isWhole = sqlite3_value_type(argv[i]) == SQLITE_INTEGER || value::isEmpty(argv[i]);
+        const std::int64_t w = isWhole ? sqlite3_value_int64(argv[i]) : 0;
+        if (whole && isWhole &&
+            (i == 0 ? (wholeResult = w, true) : !__builtin_sub_overflow(wholeResult, w, &wholeResult))) {
+            result = static_cast<double>(wholeResult);
+            continue;
+        }
+        whole = false;
+        result = i == 0 ? *n : result - *n;
+    }
+    if (whole) return sqlite3_result_int64(ctx, wholeResult);
+    bool laterDate = false;
+    for (int i = 1; i < argc; ++i) laterDate = laterDate || value::isDate(argv[i]);
+    if (value::isDate(argv[0]) && !laterDate && fromSerial(result)) return value::resultDate(ctx, result);
+    sqlite3_result_double(ctx, result);
+}
+
+// Nz(x): x, or Empty when x is Null.
+void nzFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (value::isNull(argv[0])) return value::resultEmpty(ctx);
+    sqlite3_result_value(ctx, argv[0]);
 }
 
 void divideFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -229,36 +297,59 @@ void spreadFinal(sqlite3_context* ctx) {
 
 }  // namespace
 
-FunctionRegistry::FunctionRegistry(sqlite3* db, JetSortOrder order) : db_(db), order_(order) {}
+FunctionRegistry::FunctionRegistry(sqlite3* db, JetSortOrder order, RegionalFormat regional)
+    : db_(db),
+      context_(&contexts()[orderIndex(order)][regional == RegionalFormat::UsEnglish ? 1 : 0]) {}
 
-void* FunctionRegistry::orderData() const {
-    for (const JetSortOrder& o : kOrders)
-        if (o == order_) return const_cast<JetSortOrder*>(&o);
-    return const_cast<JetSortOrder*>(&kOrders[0]);
+void* FunctionRegistry::contextData() const {
+    return const_cast<FunctionContext*>(context_);
 }
 
 JetSortOrder sortOrderOf(sqlite3_context* ctx) {
-    return *static_cast<const JetSortOrder*>(sqlite3_user_data(ctx));
+    return static_cast<const FunctionContext*>(sqlite3_user_data(ctx))->order;
 }
 
+const RegionalSettings& regionalOf(sqlite3_context* ctx) {
+    return *static_cast<const FunctionContext*>(sqlite3_user_data(ctx))->regional;
+}
+
+std::optional<double> dateOf(sqlite3_context* ctx, sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return value::date(v);
+    const RegionalSettings& r = regionalOf(ctx);
+    const std::string_view text = value::textView(v);
+    if (auto d = parseDateText(text, r.dateOrder, &r.months)) return d;
+    return value::parseNumber(text);
+}
+
+namespace {
+// Functions read the subtypes of their arguments and give their results one.
+#ifdef SQLITE_RESULT_SUBTYPE
+constexpr int kSubtypeFlags = SQLITE_SUBTYPE | SQLITE_RESULT_SUBTYPE;
+#else
+constexpr int kSubtypeFlags = SQLITE_SUBTYPE;
+#endif
+}  // namespace
+
 void FunctionRegistry::scalar(const char* name, int nArgs, ScalarFunction fn, bool deterministic) {
-    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-    if (sqlite3_create_function_v2(db_, name, nArgs, flags, orderData(), fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+    const int flags = SQLITE_UTF8 | kSubtypeFlags | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    if (sqlite3_create_function_v2(db_, name, nArgs, flags, contextData(), fn, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("SQLite refused to register function ") + name + ": " +
                                  sqlite3_errmsg(db_));
 }
 
 void FunctionRegistry::aggregate(const char* name, int nArgs, ScalarFunction step, void (*final)(sqlite3_context*)) {
-    if (sqlite3_create_function_v2(db_, name, nArgs, SQLITE_UTF8, orderData(), nullptr, step, final, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_create_function_v2(db_, name, nArgs, SQLITE_UTF8 | kSubtypeFlags, contextData(), nullptr, step, final,
+                                   nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("SQLite refused to register aggregate ") + name + ": " +
                                  sqlite3_errmsg(db_));
 }
 
-void registerAccessFunctions(sqlite3* db, JetSortOrder order) {
-    FunctionRegistry r(db, order);
+void registerAccessFunctions(sqlite3* db, JetSortOrder order, RegionalFormat regional) {
+    FunctionRegistry r(db, order, regional);
     r.scalar("jet_concat", -1, concatFn);
     r.scalar("jet_plus", -1, plusFn);
+    r.scalar("jet_minus", -1, minusFn);
+    r.scalar("jet_nz", 1, nzFn);
     r.scalar("jet_div", 2, divideFn);
     r.scalar("jet_intdiv", 2, intDivFn);
     r.scalar("jet_mod", 2, modFn);
@@ -273,6 +364,7 @@ void registerAccessFunctions(sqlite3* db, JetSortOrder order) {
     registerDateFunctions(r);
     registerTextFunctions(r);
     registerNumberFunctions(r);
+    registerTypeFunctions(r);
     registerLikeAndCollation(r);
 }
 

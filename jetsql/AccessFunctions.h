@@ -19,13 +19,15 @@
 #pragma once
 
 #include "jetsql/JetText.h"
+#include "jetsql/RegionalSettings.h"
 
 struct sqlite3;
 
 namespace jetsql {
 
-// Registers everything on db. Throws std::runtime_error when SQLite refuses
-// a registration.
-void registerAccessFunctions(sqlite3* db, JetSortOrder order);
+// Registers everything on db, the conversions between values and text
+// following `regional`. Throws std::runtime_error when SQLite refuses a
+// registration.
+void registerAccessFunctions(sqlite3* db, JetSortOrder order, RegionalFormat regional);
 
 }  // namespace jetsql

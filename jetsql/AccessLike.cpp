@@ -142,7 +142,7 @@ void likeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 int collate(void* data, int lenA, const void* a, int lenB, const void* b) {
-    const auto order = *static_cast<const JetSortOrder*>(data);
+    const JetSortOrder order = static_cast<const FunctionContext*>(data)->order;
     return jetCompare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lenA)),
                       std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lenB)), order);
 }
@@ -152,7 +152,7 @@ int collate(void* data, int lenA, const void* a, int lenB, const void* b) {
 void registerLikeAndCollation(FunctionRegistry& r) {
     r.scalar("like", 2, likeFn);
     const std::string name(kCollation);
-    if (sqlite3_create_collation_v2(r.db(), name.c_str(), SQLITE_UTF8, r.orderData(), collate, nullptr) != SQLITE_OK)
+    if (sqlite3_create_collation_v2(r.db(), name.c_str(), SQLITE_UTF8, r.contextData(), collate, nullptr) != SQLITE_OK)
         throw std::runtime_error("SQLite refused to register collation " + name + ": " + sqlite3_errmsg(r.db()));
 }
 

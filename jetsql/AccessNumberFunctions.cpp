@@ -1,11 +1,13 @@
 // Number and conversion functions of Access: CLng, CInt, CByte, CDbl, CSng,
-// CCur, CBool, IsNull, Int, Fix, Round, Abs, Sgn, Sqr, Val.
+// CCur, CBool, Int, Fix, Round, Abs, Sgn, Sqr, Val, Hex, Oct, Partition.
 #include "jetsql/AccessFunctionRegistry.h"
 #include "jetsql/AccessSqlLexer.h"
 #include "jetsql/SqliteValue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -63,15 +65,11 @@ void ccurFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto n = convertArg(ctx, argv[0], "CCur");
     if (!n) return;
     if (std::fabs(*n) > 922337203685477.5807) return value::resultError(ctx, "CCur: Overflow");
-    sqlite3_result_double(ctx, value::roundHalfEven(*n, 4));
+    value::resultCurrency(ctx, value::roundHalfEven(*n, 4));
 }
 
 void cboolFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (const auto n = convertArg(ctx, argv[0], "CBool")) sqlite3_result_int(ctx, *n != 0 ? -1 : 0);
-}
-
-void isNullFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_int(ctx, value::isNull(argv[0]) ? -1 : 0);
 }
 
 // Null in gives Null out; a non-number is an error.
@@ -129,7 +127,9 @@ void sqrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // Val reads the number at the start of a text, ignoring blanks anywhere in
 // it, and stops at the first character that cannot continue the number;
-// "&H" and "&O" introduce hexadecimal and octal numbers.
+// "&H" and "&O" introduce hexadecimal and octal numbers, which are
+// Integers (16 bits, signed) up to &HFFFF and Longs (32 bits) beyond, so
+// Val("&HFFFF") is -1.
 double valOf(const std::string& raw) {
     std::string s;
     for (char c : raw) {
@@ -147,6 +147,8 @@ double valOf(const std::string& raw) {
             v = v * base + digit;
             if (v > 0xFFFFFFFFLL) break;
         }
+        if (v <= 0xFFFF) return static_cast<double>(v >= 0x8000 ? v - 0x10000 : v);
+        if (v <= 0xFFFFFFFFLL) return static_cast<double>(v >= 0x80000000LL ? v - 0x100000000LL : v);
         return static_cast<double>(v);
     }
     std::size_t i = 0;
@@ -183,6 +185,61 @@ void valFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     value::resultNumber(ctx, valOf(value::text(argv[0])));
 }
 
+// Hex and Oct round to a whole number first; a negative number is written
+// in two's complement of an Integer (16 bits) or, beyond, of a Long.
+template <int kBase>
+void radixFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const char* name = kBase == 16 ? "Hex" : "Oct";
+    const auto n = mathArg(ctx, argv[0], name);
+    if (!n) return;
+    const double whole = value::roundHalfEven(*n, 0);
+    if (whole < -2147483648.0 || whole > 4294967295.0)
+        return value::resultError(ctx, std::string(name) + ": Overflow: " + value::text(argv[0]));
+    auto v = static_cast<long long>(whole);
+    if (v < 0) v += v >= -32768 ? 0x10000LL : 0x100000000LL;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, kBase == 16 ? "%llX" : "%llo", v);
+    value::resultText(ctx, buf);
+}
+
+// Partition(number, start, stop, interval): the range "low:high" that
+// holds number, each side padded with blanks to the width of stop + 1;
+// below start " :start-1", above stop "stop+1: ". Arguments round to whole
+// numbers; any Null gives Null.
+void partitionFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    long long a[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto n = mathArg(ctx, argv[i], "Partition");
+        if (!n) return;
+        const double whole = value::roundHalfEven(*n, 0);
+        if (std::fabs(whole) > 2147483647.0) return value::resultError(ctx, "Partition: Overflow");
+        a[i] = static_cast<long long>(whole);
+    }
+    const long long number = a[0], start = a[1], stop = a[2], interval = a[3];
+    if (start < 0 || stop <= start || interval < 1)
+        return value::resultError(ctx,
+                                  "Partition: Invalid procedure call: start must be 0 or more, stop above start and "
+                                  "interval 1 or more");
+    const int width = static_cast<int>(std::to_string(stop + 1).size());
+    auto pad = [width](const std::string& s) {
+        return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(s.size()))), ' ') + s;
+    };
+    std::string low;
+    std::string high;
+    if (number < start) {
+        high = std::to_string(start - 1);
+    } else if (number > stop) {
+        low = std::to_string(stop + 1);
+    } else if (interval == 1) {
+        low = high = std::to_string(number);
+    } else {
+        const long long from = start + (number - start) / interval * interval;
+        low = std::to_string(from);
+        high = std::to_string(std::min(from + interval - 1, stop));
+    }
+    value::resultText(ctx, pad(low) + ":" + pad(high));
+}
+
 }  // namespace
 
 void registerNumberFunctions(FunctionRegistry& r) {
@@ -193,7 +250,6 @@ void registerNumberFunctions(FunctionRegistry& r) {
     r.scalar("jet_csng", 1, csngFn);
     r.scalar("jet_ccur", 1, ccurFn);
     r.scalar("jet_cbool", 1, cboolFn);
-    r.scalar("jet_isnull", 1, isNullFn);
     r.scalar("jet_int", 1, wholeOpFn<WholeOp::Floor>);
     r.scalar("jet_fix", 1, wholeOpFn<WholeOp::Trunc>);
     r.scalar("jet_abs", 1, wholeOpFn<WholeOp::Abs>);
@@ -201,6 +257,9 @@ void registerNumberFunctions(FunctionRegistry& r) {
     r.scalar("jet_sgn", 1, sgnFn);
     r.scalar("jet_sqr", 1, sqrFn);
     r.scalar("jet_val", 1, valFn);
+    r.scalar("jet_hex", 1, radixFn<16>);
+    r.scalar("jet_oct", 1, radixFn<8>);
+    r.scalar("jet_partition", 4, partitionFn);
 }
 
 }  // namespace jetsql

@@ -155,13 +155,100 @@ std::string asValue(const std::string& sql) {
     return isTruth(sql) ? "(- " + sql.substr(1) + ")" : sql;
 }
 
+// The Jet type a select item's value has, as far as its form shows it.
+struct TypeHint {
+    std::optional<jet::ColumnType> type;  // with a column: only when the column has this type
+    std::string column;                   // the type of this column (by its Access name)
+    bool summed = false;
+    bool operator==(const TypeHint&) const = default;
+};
+
+// The index of the ')' that closes the '(' at `open`, or `end` when none does before it.
+std::size_t closingParen(const std::vector<Token>& tokens, std::size_t open, std::size_t end) {
+    int depth = 0;
+    for (std::size_t i = open; i < end; ++i) {
+        if (tokens[i].isSymbol("(")) ++depth;
+        if (tokens[i].isSymbol(")") && --depth == 0) return i;
+    }
+    return end;
+}
+
+// The top-level arguments of a call whose '(' is at `open` and ')' at `close`.
+std::vector<std::pair<std::size_t, std::size_t>> callArguments(const std::vector<Token>& tokens, std::size_t open,
+                                                               std::size_t close) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    std::size_t from = open + 1;
+    int depth = 0;
+    for (std::size_t i = open + 1; i < close; ++i) {
+        if (tokens[i].isSymbol("(")) ++depth;
+        if (tokens[i].isSymbol(")")) --depth;
+        if (depth == 0 && tokens[i].isSymbol(",")) {
+            out.emplace_back(from, i);
+            from = i + 1;
+        }
+    }
+    if (from < close) out.emplace_back(from, close);
+    return out;
+}
+
+// The type hint of the expression in tokens [b, e): a #date#, a column, a
+// function with a fixed result type, an aggregate that keeps its argument's
+// type, IIf or Nz whose values agree. Anything else gives no hint (the
+// value's own subtype decides).
+TypeHint typeHintOf(const std::vector<Token>& tokens, std::size_t b, std::size_t e, int depth = 0) {
+    if (b >= e || depth > 8) return {};
+    if (tokens[b].isSymbol("(") && closingParen(tokens, b, e) == e - 1)
+        return typeHintOf(tokens, b + 1, e - 1, depth + 1);
+    if (e - b == 1 && tokens[b].kind == TokenKind::Date) return {jet::ColumnType::DateTime, {}, false};
+    const auto isName = [](const Token& t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName; };
+    bool columnRef = isName(tokens[b]) && (e - b) % 2 == 1;
+    for (std::size_t i = b + 1; columnRef && i < e; i += 2)
+        columnRef = (tokens[i].isSymbol(".") || tokens[i].isSymbol("!")) && isName(tokens[i + 1]);
+    if (columnRef) return {std::nullopt, tokens[e - 1].text, false};
+    // A date plus or minus a number is a date.
+    if (e - b >= 3 && tokens[e - 1].kind == TokenKind::Number &&
+        (tokens[e - 2].isSymbol("+") || tokens[e - 2].isSymbol("-"))) {
+        const TypeHint date = typeHintOf(tokens, b, e - 2, depth + 1);
+        if (date.column.empty() && date.type == jet::ColumnType::DateTime) return date;
+        if (!date.column.empty() && !date.type && !date.summed) return {jet::ColumnType::DateTime, date.column};
+        return {};
+    }
+    if (!(isName(tokens[b]) && e - b >= 3 && tokens[b + 1].isSymbol("(") && closingParen(tokens, b + 1, e) == e - 1))
+        return {};
+    const AccessFunctionInfo* f = findAccessFunction(tokens[b].text);
+    if (!f) return {};
+    if (const auto fixed = fixedResultType(*f)) return {fixed, {}, false};
+    const auto args = callArguments(tokens, b + 1, e - 1);
+    const auto hint = [&](std::size_t k) {
+        return k < args.size() ? typeHintOf(tokens, args[k].first, args[k].second, depth + 1) : TypeHint{};
+    };
+    const std::string_view name = f->accessName;
+    if (name == "Max" || name == "Min" || name == "First" || name == "Last") return hint(0);
+    if (name == "Sum") {
+        TypeHint h = hint(0);
+        if (h.type && *h.type != jet::ColumnType::Currency) return {};
+        h.summed = !h.column.empty();
+        return h;
+    }
+    if (name == "Nz" && args.size() == 1) return hint(0);
+    const std::size_t first = name == "IIf" ? 1 : name == "Nz" ? 0 : args.size();
+    if (first + 1 >= args.size()) return {};
+    const TypeHint left = hint(first);
+    const TypeHint right = hint(first + 1);
+    if (left == right) return left;
+    // A column and a fixed type: that type when the column has it too.
+    if (!left.column.empty() && !left.type && right.column.empty() && right.type) return {right.type, left.column};
+    if (!right.column.empty() && !right.type && left.column.empty() && left.type) return {left.type, right.column};
+    return {};
+}
+
 // What the select list being read has said of its current item.
 struct SelectItem {
     int expressions = 0;
     bool columnReference = false;
     bool star = false;
     bool aliased = false;
-    std::optional<jet::ColumnType> type;
+    TypeHint hint;
 };
 
 class Rewriter {
@@ -288,7 +375,8 @@ private:
         };
         auto closeItem = [&] {
             if (!naming) return;
-            selectItems_.push_back(SelectItemInfo{item.star, item.aliased || item.columnReference, item.type});
+            selectItems_.push_back(SelectItemInfo{item.star, item.aliased || item.columnReference, item.hint.type,
+                                                  item.hint.column, item.hint.summed});
             item = SelectItem{};
         };
         while (true) {
@@ -309,13 +397,12 @@ private:
                 continue;
             }
             if (!atClauseWord()) {
-                const bool dateAlone = t.kind == TokenKind::Date && endsSelectItem(peek());
+                const std::size_t itemStart = pos_;
                 std::string e = expression();
                 if (naming) {
                     item.columnReference = !item.expressions && isColumnReference(e);
                     item.star = item.columnReference && e.back() == '*';
-                    item.type =
-                        !item.expressions && dateAlone ? std::optional(jet::ColumnType::DateTime) : std::nullopt;
+                    item.hint = !item.expressions ? typeHintOf(tokens_, itemStart, pos_) : TypeHint{};
                     ++item.expressions;
                 }
                 // After a clause word, an item is a condition (Where, Having,
@@ -636,7 +723,7 @@ private:
 
     // A chain of + and - is one jet_plus call, each subtracted operand
     // negated (x - y adds -y as Access subtracts: y counts as a number); a
-    // chain of - alone is one flat subtraction. Neither nests, however long.
+    // chain of - alone is one jet_minus call. Neither nests, however long.
     std::string additive() {
         std::string first = modulo();
         std::vector<std::string> operands;
@@ -654,7 +741,7 @@ private:
             operand.erase(0, 1);
             if (subtract && plus) operand = "(- " + operand + ")";
         }
-        return plus ? chainedCall(kPlusFunction, operands) : flatOperator("-", operands);
+        return chainedCall(plus ? kPlusFunction : kMinusFunction, operands);
     }
 
     std::string modulo() {
@@ -734,7 +821,8 @@ private:
                 const std::optional<double> serial = parseDateText(t.text, DateTextOrder::MonthDayYear);
                 if (!serial) fail("not a valid date: #" + t.text + "#", t);
                 advance();
-                return realLiteral(*serial);
+                // Through CDate, so the value carries the date subtype (CStr and & see a date).
+                return call(kDateLiteralFunction, {realLiteral(*serial)});
             }
             case TokenKind::QuotedName:
                 return name();
@@ -850,6 +938,8 @@ private:
     std::string functionCall() {
         const Token& nameTok = cur();
         const AccessFunctionInfo* info = findAccessFunction(nameTok.text);
+        if (const char* reason = accessOnlyFunctionReason(nameTok.text); !info && reason)
+            fail("'" + nameTok.text + "' " + reason, nameTok);
         if (!info) fail("unknown function '" + nameTok.text + "'", nameTok);
         advance();
         advance();  // '('
@@ -876,11 +966,13 @@ private:
         return rewrittenCall(*info, args, nameTok);
     }
 
+    // IIf in Access SQL evaluates only the branch it returns (VBA's IIf
+    // evaluates both); Nz(x) of Null is Empty: "" as text, 0 in arithmetic.
     std::string rewrittenCall(const AccessFunctionInfo& info, const std::vector<std::string>& args, const Token& at) {
         if (info.accessName == "IIf")
             return "(CASE WHEN " + args[0] + " THEN " + asValue(args[1]) + " ELSE " + asValue(args[2]) + " END)";
-        if (info.accessName == "Nz")
-            return call("COALESCE", {asValue(args[0]), args.size() > 1 ? asValue(args[1]) : std::string("''")});
+        if (info.accessName == "Nz" && args.size() == 1) return call(kNzFunction, {asValue(args[0])});
+        if (info.accessName == "Nz") return call("COALESCE", {asValue(args[0]), asValue(args[1])});
         if (info.accessName == "Switch") {
             if (args.size() % 2 != 0) fail("Switch takes pairs of condition and value", at);
             std::string out = "(CASE";

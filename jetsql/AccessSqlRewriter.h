@@ -71,7 +71,13 @@ inline constexpr int kMaxNesting = 50;
 struct SelectItemInfo {
     bool star = false;                    // * or t.*: any number of columns
     bool named = false;                   // aliased, or a bare column (named after it)
-    std::optional<jet::ColumnType> type;  // the Jet type of its value, when the item fixes it (a #date#)
+    std::optional<jet::ColumnType> type;  // the Jet type of its value, when the item fixes it (a #date#, CDate(...))
+    // The column whose Jet type the item's value has, when the item follows
+    // one (Max(c), Min(c), First(c), Last(c), IIf(x, c, c), Nz(c)); for Sum(c)
+    // only a Currency column gives its type (`summed`). With `type` as
+    // well: that type, when the column has it (IIf(x, c, #date#)).
+    std::string typeColumn;
+    bool summed = false;
 };
 
 struct RewrittenStatement {

@@ -1,5 +1,7 @@
 #include "jetsql/JetDate.h"
 
+#include "jetsql/JetText.h"
+
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -89,6 +91,28 @@ struct Piece {
     char separator = 0;  // the separator that follows, 0 at the end
 };
 
+// ASCII letters and the bytes of UTF-8 letters beyond ASCII (month names).
+bool isLetterByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || u >= 0x80;
+}
+
+bool sameWord(std::string_view a, std::string_view b) {
+    return jetLowerText(a, JetSortOrder::General) == jetLowerText(b, JetSortOrder::General) ||
+           jetLowerText(a, JetSortOrder::Turkish) == jetLowerText(b, JetSortOrder::Turkish);
+}
+
+// 1..12 for a month name (full or abbreviated), 0 for any other word.
+int monthOfWord(std::string_view word, const MonthNames* local) {
+    for (const MonthNames* names : {&kEnglishMonthNames, local}) {
+        if (!names) continue;
+        for (int m = 0; m < 12; ++m) {
+            if (sameWord(word, names->full[m]) || sameWord(word, names->abbreviated[m])) return m + 1;
+        }
+    }
+    return 0;
+}
+
 std::vector<Piece> splitPieces(std::string_view text) {
     std::vector<Piece> pieces;
     std::size_t i = 0;
@@ -103,16 +127,13 @@ std::vector<Piece> splitPieces(std::string_view text) {
                 ++p.digits;
                 ++i;
             }
-        } else if (std::isalpha(static_cast<unsigned char>(text[i]))) {
-            while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
-                p.word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
-                ++i;
-            }
+        } else if (isLetterByte(text[i])) {
+            while (i < text.size() && isLetterByte(text[i])) p.word.push_back(text[i++]);
         } else {
             return {};
         }
         std::size_t k = i;
-        while (k < text.size() && text[k] == ' ') ++k;
+        while (k < text.size() && (text[k] == ' ' || text[k] == ',')) ++k;
         if (k < text.size() && (text[k] == '-' || text[k] == '/' || text[k] == '.' || text[k] == ':')) {
             p.separator = text[k];
             i = k + 1;
@@ -142,7 +163,8 @@ bool readTime(const std::vector<Piece>& pieces, std::size_t& i, double& fraction
     }
     if (count < 2 && !(count == 1 && i < pieces.size() && !pieces[i].number)) return false;
     if (i < pieces.size() && !pieces[i].number) {
-        const std::string& w = pieces[i].word;
+        std::string w = pieces[i].word;
+        for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (w != "AM" && w != "PM") return false;
         if (parts[0] < 1 || parts[0] > 12) return false;
         if (w == "AM" && parts[0] == 12) parts[0] = 0;
@@ -156,7 +178,7 @@ bool readTime(const std::vector<Piece>& pieces, std::size_t& i, double& fraction
 
 }  // namespace
 
-std::optional<double> parseDateText(std::string_view text, DateTextOrder order) {
+std::optional<double> parseDateText(std::string_view text, DateTextOrder order, const MonthNames* local) {
     const std::vector<Piece> pieces = splitPieces(text);
     if (pieces.empty()) return std::nullopt;
 
@@ -183,6 +205,22 @@ std::optional<double> parseDateText(std::string_view text, DateTextOrder order) 
                 month = pieces[1].value;
                 year = expandYear(pieces[2]);
             }
+            if (!isValidDate(year, month, day)) return std::nullopt;
+            haveDate = true;
+            i = 3;
+        }
+    }
+    // A month by name: "February 12, 1969", "12 Şubat 1969", "12-Feb-69".
+    if (!haveDate && pieces.size() >= 3) {
+        const bool nameFirst = !pieces[0].number && pieces[1].number && pieces[2].number;
+        const bool nameSecond = pieces[0].number && !pieces[1].number && pieces[2].number;
+        const int named = nameFirst    ? monthOfWord(pieces[0].word, local)
+                          : nameSecond ? monthOfWord(pieces[1].word, local)
+                                       : 0;
+        if (named) {
+            month = named;
+            day = (nameFirst ? pieces[1] : pieces[0]).value;
+            year = expandYear(pieces[2]);
             if (!isValidDate(year, month, day)) return std::nullopt;
             haveDate = true;
             i = 3;

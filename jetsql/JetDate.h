@@ -10,6 +10,7 @@
 // seconds; isValid() holds for years 100..9999 only, the range of Jet.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -48,9 +49,23 @@ int weekdaySunday(double serial);
 // follows the Turkish regional form day.month.year (also with '/').
 enum class DateTextOrder { MonthDayYear, DayMonthYear };
 
+// The names of the months, January first, in full and abbreviated.
+struct MonthNames {
+    std::array<std::string_view, 12> full;
+    std::array<std::string_view, 12> abbreviated;
+};
+
+inline constexpr MonthNames kEnglishMonthNames{
+    {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
+     "December"},
+    {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}};
+
 // Parses a date and/or time text: y-m-d (ISO), m/d/y or d.m.y (by order),
-// followed by an optional time h:mm[:ss] or h.mm[.ss] with optional AM/PM; or
-// a time alone. Two-digit years 00-29 are 2000-2029, 30-99 are 1930-1999.
-std::optional<double> parseDateText(std::string_view text, DateTextOrder order);
+// a month named in full or abbreviated ("February 12, 1969", "12 Feb 1969",
+// "12-Feb-69"; English names always, `local` names too when given; letters
+// compare without regard to case), followed by an optional time h:mm[:ss]
+// or h.mm[.ss] with optional AM/PM; or a time alone. Two-digit years 00-29
+// are 2000-2029, 30-99 are 1930-1999.
+std::optional<double> parseDateText(std::string_view text, DateTextOrder order, const MonthNames* local = nullptr);
 
 }  // namespace jetsql

@@ -28,8 +28,8 @@ int textLengthOf(const jet::Column& c) {
     return std::max(int(c.length) - (c.calculated() ? jet::kCalculatedWrapperSize : 0), 0) / 2;
 }
 
-TFieldType fieldTypeOf(const jet::Column& c) {
-    switch (c.valueType()) {
+TFieldType fieldTypeOf(ColumnType type, bool autonumber = false) {
+    switch (type) {
         case ColumnType::Boolean:
             return ftBoolean;
         case ColumnType::Byte:
@@ -37,7 +37,7 @@ TFieldType fieldTypeOf(const jet::Column& c) {
         case ColumnType::Integer:
             return ftSmallint;
         case ColumnType::Long:
-            return c.autonumber() ? ftAutoInc : ftInteger;
+            return autonumber ? ftAutoInc : ftInteger;
         case ColumnType::Currency:
             return ftCurrency;
         case ColumnType::Single:
@@ -155,6 +155,12 @@ TFieldType expressionType(const QList<QList<QVariant>>& rows, int column) {
                 break;
             case QMetaType::QByteArray:
                 return ftBlob;
+            case QMetaType::QDateTime:
+                if (type == ftUnknown || type == ftDateTime) {
+                    type = ftDateTime;
+                    break;
+                }
+                return ftWideString;
             default:
                 return ftWideString;
         }
@@ -211,13 +217,14 @@ public:
                 ColumnInfo info;
                 info.name = qtext(c.name);
                 if (c.column) {
-                    info.dataType = fieldTypeOf(*c.column);
+                    info.dataType = fieldTypeOf(c.column->valueType(), c.column->autonumber());
                     info.size = c.column->valueType() == ColumnType::Text ? textLengthOf(*c.column) : 0;
                     info.readOnly = c.column->autonumber() || c.column->calculated();
                     info.baseTable = qtext(c.table);
                     info.baseColumn = qtext(c.column->name);
                 } else {
                     info.readOnly = true;
+                    if (c.type) info.dataType = fieldTypeOf(*c.type);
                 }
                 out.columns.append(info);
             }
@@ -227,13 +234,13 @@ public:
                 QList<QVariant> row;
                 row.reserve(q->columnCount());
                 for (int i = 0; i < q->columnCount(); ++i)
-                    row.append(q->column(i).column ? variantOf(q->value(i)) : variantOfRaw(q->raw(i)));
+                    row.append(q->valueType(i) ? variantOf(q->value(i)) : variantOfRaw(q->raw(i)));
                 out.rows.append(std::move(row));
                 const auto key = keyed ? q->rowKey() : std::nullopt;
                 out.keys.append(key ? QVariant(static_cast<qlonglong>(*key)) : QVariant());
             }
             for (int i = 0; i < out.columns.size(); ++i)
-                if (!q->column(i).column) out.columns[i].dataType = expressionType(out.rows, i);
+                if (!q->column(i).column && !q->column(i).type) out.columns[i].dataType = expressionType(out.rows, i);
             return out;
         } catch (const EDatabaseError&) {
             throw;

@@ -1,6 +1,7 @@
 #include "jetsql/JetSqlSession.h"
 
 #include "jetsql/InsertTarget.h"
+#include "jetsql/SqliteValue.h"
 
 #include "jet/JetError.h"
 #include "jet/Writer.h"
@@ -74,9 +75,8 @@ const std::set<std::string>& callableFunctions() {
         std::set<std::string> out{"coalesce", "like"};
         for (const AccessFunctionInfo& f : accessFunctions())
             if (f.kind != FunctionKind::Rewritten) out.insert(lower(std::string(f.sqliteName)));
-        for (std::string_view helper : {kConcatFunction, kIntDivFunction, kModFunction, kPowerFunction, kDivideFunction,
-                                        kPlusFunction, kXorFunction, std::string_view("jet_round")})
-            out.insert(std::string(helper));
+        for (std::string_view helper : kOperatorFunctions) out.insert(std::string(helper));
+        out.insert("jet_round");
         return out;
     }();
     return names;
@@ -141,14 +141,29 @@ sqlite3_value* JetQuery::raw(int i) const {
     return sqlite3_column_value(statement_.handle(), i + offset);
 }
 
+std::optional<jet::ColumnType> JetQuery::valueType(int i) const {
+    const ResultColumnInfo& info = column(i);
+    sqlite3_value* v = raw(i);
+    if (value::isNull(v)) return std::nullopt;
+    if (info.column) return info.column->type();
+    if (info.type) return info.type;
+    if (value::isDate(v)) return jet::ColumnType::DateTime;
+    if (sqlite3_value_subtype(v) == value::kCurrencySubtype && sqlite3_value_type(v) == SQLITE_FLOAT)
+        return jet::ColumnType::Currency;
+    return std::nullopt;
+}
+
 jet::Value JetQuery::value(int i) const {
     const ResultColumnInfo& info = column(i);
-    if (!info.column && info.type) {
+    if (info.column) return jetValueOf(raw(i), info.column);
+    if (const auto type = valueType(i)) {
         jet::Column typed;
-        typed.typeByte = static_cast<uint8_t>(*info.type);
+        typed.typeByte = static_cast<uint8_t>(*type);
+        // Text of any length: an expression has no declared size.
+        if (*type == jet::ColumnType::Memo || *type == jet::ColumnType::Text) return jetValueOf(raw(i), nullptr);
         return jetValueOf(raw(i), &typed);
     }
-    return jetValueOf(raw(i), info.column);
+    return jetValueOf(raw(i), nullptr);
 }
 
 std::optional<int64_t> JetQuery::rowKey() const {
@@ -227,7 +242,7 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
     : db_(jet::Database::open(
           path, {options.readOnly ? jet::OpenMode::ReadOnly : jet::OpenMode::ReadWrite, options.password})),
       readOnly_(options.readOnly),
-      sql_(textSortOrderOf(db_->header())) {
+      sql_(textSortOrderOf(db_->header()), options.regional) {
     if (!readOnly_) writer_ = std::make_unique<Writer>(*this, *db_);
     evaluator_ = std::make_unique<JetExpressionEvaluator>(sql_);
     db_->setExpressionEvaluator(evaluator_.get());
@@ -301,7 +316,10 @@ int JetSqlSession::authorize(void* self, int action, const char* first, const ch
         case SQLITE_SELECT:
             return SQLITE_OK;
         case SQLITE_READ:
-            if (session.made_.count(lower(a))) return SQLITE_OK;
+            if (session.made_.count(lower(a))) {
+                session.readColumns_.emplace_back(a, b);
+                return SQLITE_OK;
+            }
             return session.refuse("'" + a + "' is not a table of the database");
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
@@ -323,8 +341,23 @@ int JetSqlSession::authorize(void* self, int action, const char* first, const ch
     }
 }
 
+std::optional<jet::ColumnType> JetSqlSession::readColumnType(const std::string& name) {
+    std::optional<jet::ColumnType> found;
+    for (const auto& [table, columnName] : readColumns_) {
+        if (lower(columnName) != lower(name)) continue;
+        auto made = made_.find(lower(table));
+        if (made == made_.end()) continue;
+        const auto def = db_->table(made->second.jetName);
+        const jet::Column* c = def ? def->findColumn(columnName) : nullptr;
+        if (!c || (found && *found != c->type())) return std::nullopt;
+        found = c->type();
+    }
+    return found;
+}
+
 SqliteStatement JetSqlSession::prepareAuthorized(const std::string& sqliteSql) {
     authorizationRefusal_.clear();
+    readColumns_.clear();
     authorizing_ = true;
     try {
         SqliteStatement statement = sql_.prepare(sqliteSql);
@@ -547,6 +580,12 @@ std::unique_ptr<JetQuery> JetSqlSession::runSelect(std::string_view accessSql, c
             } else {
                 oneTable = false;
                 if (item) info.type = item->type;
+                if (item && !item->typeColumn.empty()) {
+                    const auto columnType = readColumnType(item->typeColumn);
+                    if (item->type && columnType != item->type) info.type.reset();
+                    if (!item->type) info.type = columnType;
+                    if (item->summed && info.type != jet::ColumnType::Currency) info.type.reset();
+                }
             }
             columns.push_back(std::move(info));
         }

@@ -80,6 +80,8 @@ struct JetSqlOpenOptions {
     // When not 0, a statement that runs more than this many SQLite steps
     // (counted in thousands) is stopped and fails, saying so.
     uint64_t stepBudget = 0;
+    // The regional settings that conversions between values and text follow.
+    RegionalFormat regional = RegionalFormat::Turkish;
 };
 
 // Where a result column comes from: a column of a Jet table, or an
@@ -91,7 +93,9 @@ struct ResultColumnInfo {
     std::string table;                         // the Jet table's name
     std::shared_ptr<const jet::TableDef> def;  // keeps `column` alive
     const jet::Column* column = nullptr;
-    // For an expression whose Jet type the statement fixes (a #date#).
+    // For an expression whose Jet type the statement fixes (a #date#, a
+    // conversion, an aggregate or IIf of a column); without it, a value's
+    // subtype (a date, Currency) gives its type row by row.
     std::optional<jet::ColumnType> type;
 };
 
@@ -129,6 +133,10 @@ public:
     sqlite3_value* raw(int i) const;
     // The value in the engine's own types (as kavro-jet export spells them).
     jet::Value value(int i) const;
+    // The Jet type of the current row's value: the column's, the type the
+    // statement fixes, or the one the value's subtype names; nullopt for
+    // Null and for an expression of none of these (its storage class decides).
+    std::optional<jet::ColumnType> valueType(int i) const;
 
     // The Jet table every row's key belongs to, and the current row's
     // RowId in it, when the statement reads rows of a single table such that
@@ -199,6 +207,9 @@ private:
     std::string readOnlyReason() const override;
 
     SqliteStatement prepareWithTables(const std::string& sqliteSql);
+    // The Jet type of the column named `name` among those the statement read,
+    // when every column of that name it read has one type.
+    std::optional<jet::ColumnType> readColumnType(const std::string& name);
     SqliteStatement prepareAuthorized(const std::string& sqliteSql);
     static int authorize(void* self, int action, const char* first, const char* second, const char* schema,
                          const char* view);
@@ -246,6 +257,8 @@ private:
     uint64_t stepsTaken_ = 0;           // in thousands, since the statement started
     bool authorizing_ = false;          // a caller's statement is being prepared
     std::string authorizationRefusal_;  // why the authorizer refused it
+    // The (table, column) pairs the statement being prepared reads.
+    std::vector<std::pair<std::string, std::string>> readColumns_;
     SqliteDb sql_;
     std::unique_ptr<JetExpressionEvaluator> evaluator_;  // installed on db_; uses sql_
 };

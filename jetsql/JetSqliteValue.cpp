@@ -159,9 +159,9 @@ void resultJetValue(sqlite3_context* ctx, const jet::Value& value) {
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
                 sqlite3_result_double(ctx, v);
             else if constexpr (std::is_same_v<T, jet::Currency>)
-                sqlite3_result_double(ctx, static_cast<double>(v.units) / 10000.0);
+                value::resultCurrency(ctx, static_cast<double>(v.units) / 10000.0);
             else if constexpr (std::is_same_v<T, jet::DateTime>)
-                sqlite3_result_double(ctx, v.days);
+                value::resultDate(ctx, v.days);
             else if constexpr (std::is_same_v<T, std::string>)
                 sqlite3_result_text(ctx, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
             else if constexpr (std::is_same_v<T, jet::Bytes>)

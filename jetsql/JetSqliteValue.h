@@ -3,6 +3,7 @@
 // To SQLite: Yes/No as -1 (true) and 0; Byte, Integer, Long, BigInt and
 // complex keys as INTEGER; Currency, Single, Double and Numeric as REAL;
 // Date/Time as the REAL serial date (days since 1899-12-30, JetDate.h);
+// Date/Time and Currency values carry their subtype (SqliteValue.h);
 // Text and Memo as TEXT; Binary and OLE as BLOB; GUIDs as "{...}" TEXT;
 // ACE extended dates as their ISO text with every decimal of the second
 // ("2021-06-14T22:45:12.3456789"), which sorts as the dates do.

@@ -99,7 +99,7 @@ std::string SqliteStatement::columnText(int i) const {
 
 // ---- SqliteDb ----------------------------------------------------------------
 
-SqliteDb::SqliteDb(JetSortOrder order) : order_(order) {
+SqliteDb::SqliteDb(JetSortOrder order, RegionalFormat regional) : order_(order), regional_(regional) {
     const int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -111,20 +111,22 @@ SqliteDb::SqliteDb(JetSortOrder order) : order_(order) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     try {
-        registerAccessFunctions(db_, order);
+        registerAccessFunctions(db_, order, regional);
     } catch (...) {
         sqlite3_close_v2(db_);
         throw;
     }
 }
 
-SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(std::exchange(other.db_, nullptr)), order_(other.order_) {}
+SqliteDb::SqliteDb(SqliteDb&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), order_(other.order_), regional_(other.regional_) {}
 
 SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
     if (this != &other) {
         sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
         order_ = other.order_;
+        regional_ = other.regional_;
     }
     return *this;
 }

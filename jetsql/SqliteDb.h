@@ -13,6 +13,7 @@
 #pragma once
 
 #include "jetsql/JetText.h"
+#include "jetsql/RegionalSettings.h"
 
 #include <sqlite3.h>
 
@@ -78,7 +79,7 @@ private:
 class SqliteDb {
 public:
     // An in-memory database with everything of AccessFunctions registered.
-    explicit SqliteDb(JetSortOrder order = JetSortOrder::Turkish);
+    explicit SqliteDb(JetSortOrder order = JetSortOrder::Turkish, RegionalFormat regional = RegionalFormat::Turkish);
     SqliteDb(SqliteDb&& other) noexcept;
     SqliteDb& operator=(SqliteDb&& other) noexcept;
     SqliteDb(const SqliteDb&) = delete;
@@ -92,10 +93,12 @@ public:
 
     sqlite3* handle() const { return db_; }
     JetSortOrder sortOrder() const { return order_; }
+    RegionalFormat regional() const { return regional_; }
 
 private:
     sqlite3* db_ = nullptr;
     JetSortOrder order_;
+    RegionalFormat regional_;
 };
 
 // The error of the last call on db, with the position SQLite reports.

@@ -73,6 +73,7 @@ std::optional<double> number(sqlite3_value* v) {
         case SQLITE_FLOAT:
             return sqlite3_value_double(v);
         case SQLITE_TEXT:
+            if (isEmpty(v)) return 0.0;
             return parseNumber(textView(v));
         default:
             return std::nullopt;
@@ -113,6 +114,21 @@ double roundHalfEven(double value, int digits) {
 
 void resultText(sqlite3_context* ctx, std::string_view t) {
     sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+}
+
+void resultDate(sqlite3_context* ctx, double serial) {
+    sqlite3_result_double(ctx, serial);
+    sqlite3_result_subtype(ctx, kDateSubtype);
+}
+
+void resultCurrency(sqlite3_context* ctx, double amount) {
+    sqlite3_result_double(ctx, amount);
+    sqlite3_result_subtype(ctx, kCurrencySubtype);
+}
+
+void resultEmpty(sqlite3_context* ctx) {
+    sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    sqlite3_result_subtype(ctx, kEmptySubtype);
 }
 
 bool fitsOneValue(sqlite3_context* ctx, double bytes, std::string_view what) {

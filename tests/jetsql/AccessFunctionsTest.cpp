@@ -46,7 +46,7 @@ TEST(AccessFunctions, OperatorsFollowAccess) {
                       {"6.5 Mod 4", "2"},
                       {"2 ^ 10", "1024"},
                       {"-2 ^ 2", "-4"},
-                      {"'a' & Null & 1.5", "a1.5"},
+                      {"'a' & Null & 1.5", "a1,5"},
                       {"Null & Null", "NULL"},
                       {"1 + 2 & 3", "33"},
                       {"Null + 1", "NULL"},
@@ -145,7 +145,6 @@ TEST(AccessFunctions, TextFunctionsCountCharacters) {
 TEST(AccessFunctions, ConversionsAndRoundingAreBankers) {
     SqliteDb db;
     expectAll(db, {
-                      {"CStr(1.5)", "1.5"},
                       {"CStr(-1)", "-1"},
                       {"CLng(2.5)", "2"},
                       {"CLng(3.5)", "4"},
@@ -170,6 +169,9 @@ TEST(AccessFunctions, ConversionsAndRoundingAreBankers) {
                       {"Val('  12 34abc')", "1234"},
                       {"Val('1.5e2x')", "150"},
                       {"Val('&H1F')", "31"},
+                      {"Val('&HFFFF')", "-1"},  // an Integer literal: 16 bits, signed
+                      {"Val('&H10000')", "65536"},
+                      {"Val('&O17')", "15"},
                       {"Val('abc')", "0"},
                   });
 }
@@ -235,6 +237,190 @@ TEST(AccessFunctions, FormatUsesTurkishRegionalSettings) {
                   });
 }
 
+// Regional cases run under both settings: {expression, Turkish, US English}.
+struct RegionalCase {
+    const char* expression;
+    const char* turkish;
+    const char* usEnglish;
+};
+
+void expectRegional(std::initializer_list<RegionalCase> cases) {
+    SqliteDb turkish(JetSortOrder::Turkish, RegionalFormat::Turkish);
+    SqliteDb english(JetSortOrder::General, RegionalFormat::UsEnglish);
+    for (const RegionalCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        try {
+            EXPECT_EQ(eval(turkish, c.expression), c.turkish) << "Turkish";
+            EXPECT_EQ(eval(english, c.expression), c.usEnglish) << "US English";
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST(AccessFunctions, ConversionsToTextFollowTheRegionalSettings) {
+    expectRegional({
+        {"CStr(437.324)", "437,324", "437.324"},
+        {"CStr(1.5) & ''", "1,5", "1.5"},
+        {"'x' & 2.25", "x2,25", "x2.25"},
+        {"CStr(#2/12/1969#)", "12.02.1969", "2/12/1969"},
+        {"#2/12/1969# & ''", "12.02.1969", "2/12/1969"},
+        {"CStr(#2/12/1969 14:05:00#)", "12.02.1969 14:05:00", "2/12/1969 2:05:00 PM"},
+        {"CStr(DateSerial(1969, 2, 12) + 1)", "13.02.1969", "2/13/1969"},
+        {"CStr(CDate('February 12, 1969'))", "12.02.1969", "2/12/1969"},
+        {"Year(DateValue('12 February 1969'))", "1969", "1969"},
+        {"Month(CDate('03.04.2024'))", "4", "4"},
+        {"Month(CDate('03/04/2024'))", "4", "3"},
+        // Str is the documented exception: '.' always, a blank before a number that is not negative.
+        {"Str(459.001)", " 459.001", " 459.001"},
+        {"Str(-459.65)", "-459.65", "-459.65"},
+        {"Str(459)", " 459", " 459"},
+        {"Format(1234.5, 'Standard')", "1.234,50", "1,234.50"},
+        {"Format(#2024-03-05#, 'Long Date')", "5 Mart 2024 Salı", "Tuesday, March 5, 2024"},
+        {"Format(#2024-03-05#, 'dd/mm/yyyy')", "05.03.2024", "05/03/2024"},
+        {"FormatNumber(1234.5678)", "1.234,57", "1,234.57"},
+        {"FormatNumber(-0.5, 1, 0)", "-,5", "-.5"},
+        {"FormatNumber(-1234.5, 2, -1, -1, 0)", "(1234,50)", "(1234.50)"},
+        {"FormatCurrency(1234.5)", "₺1.234,50", "$1,234.50"},
+        {"FormatCurrency(-2)", "-₺2,00", "($2.00)"},
+        {"FormatPercent(0.4567)", "45,67%", "45.67%"},
+        {"FormatPercent(0.4567, 0)", "46%", "46%"},
+        {"FormatDateTime(#2/12/1969 14:05:00#, 2)", "12.02.1969", "2/12/1969"},
+        {"FormatDateTime(#2/12/1969 14:05:00#, 4)", "14:05", "14:05"},
+        {"FormatDateTime(#2/12/1969#, 1)", "12 Şubat 1969 Çarşamba", "Wednesday, February 12, 1969"},
+        {"MonthName(2)", "Şubat", "February"},
+        {"MonthName(12, True)", "Ara", "Dec"},
+        {"WeekdayName(1)", "Pazartesi", "Sunday"},
+        {"WeekdayName(1, False, 1)", "Pazar", "Sunday"},
+        {"WeekdayName(3, True, 2)", "Çar", "Wed"},
+        {"Weekday(#2024-03-05#, 0)", "2", "3"},
+        {"IsDate('12 Şubat 1969')", "-1", "0"},
+        {"IsDate('February 12, 1969')", "-1", "-1"},
+    });
+}
+
+TEST(AccessFunctions, DatesByMonthName) {
+    SqliteDb db;
+    expectAll(db, {
+                      {"Year(#February 12, 1969#)", "1969"},
+                      {"Day(#12-Feb-69#)", "12"},
+                      {"Month(#Dec 1 2020 10:00 PM#)", "12"},
+                      {"Hour(#Dec 1 2020 10:00 PM#)", "22"},
+                      {"Day(CDate('12 Şubat 1969'))", "12"},
+                      {"Month(DateValue('12 şubat 1969'))", "2"},
+                      {"Month(CDate('1 AĞUSTOS 2020'))", "8"},
+                  });
+}
+
+TEST(AccessFunctions, FormatPatternsAsDocumented) {
+    SqliteDb db;
+    expectAll(db, {
+                      {"Format(100000000, '##0,,')", "100"},
+                      {"Format(1234567, '#,##0,')", "1.235"},
+                      {"Format(1234567, '#,##0')", "1.234.567"},
+                      {"Format('5551234', '@@@-@@@@')", "555-1234"},
+                      {"Format('abc', '@@@@@')", "  abc"},
+                      {"Format('abc', '!@@@@@')", "abc  "},
+                      {"Format('abc', '&&&&&')", "abc"},
+                      {"Format('HELLO', '<')", "hello"},
+                      {"Format('', '@;\"Empty\"')", "Empty"},
+                      {"Format(Null, '@;\"Empty\"')", "Empty"},
+                      {"Format('x', '@;\"Empty\"')", "x"},
+                      {"Format(Null, '0;(0);;\"Null\"')", "Null"},
+                      {"Format(0, '0;(0);\"Zero\";\"Null\"')", "Zero"},
+                      {"Format(-5, '0;(0);;\"Null\"')", "(5)"},
+                  });
+}
+
+TEST(AccessFunctions, TextFunctionsAsDocumented) {
+    SqliteDb db;
+    expectAll(db, {
+                      {"Replace('abcabc', 'b', 'X', 3)", "caXc"},
+                      {"Replace('aBc', 'b', 'X', 1, -1, 1)", "aXc"},
+                      {"Replace('aBc', 'b', 'X', 1, -1, 0)", "aBc"},
+                      {"Replace('aaaa', 'a', 'b', 1, 2)", "bbaa"},
+                      {"Replace('ışık', 'I', 'i')", "işik"},
+                      {"Replace('abc', 'b', 'X', 9)", ""},
+                      {"InStrRev('XXpXXpXXPXXP', 'P', 10, 0)", "9"},
+                      {"InStrRev('XXpXXpXXPXXP', 'P', -1, 1)", "12"},
+                      {"InStrRev('XXpXXpXXPXXP', 'P', 8, 0)", "0"},
+                      {"InStrRev('XXpXXpXXPXXP', 'P', 8)", "6"},  // Access SQL compares as text by default
+                      {"InStrRev('Şişli', 'ş')", "3"},
+                      {"InStrRev(Null, 'a')", "NULL"},
+                      {"StrComp('ABCD', 'abcd', 1)", "0"},
+                      {"StrComp('ABCD', 'abcd', 0)", "-1"},
+                      {"StrComp('abcd', 'ABCD')", "0"},
+                      {"StrComp('b', 'a')", "1"},
+                      {"StrComp(Null, 'a')", "NULL"},
+                      {"StrReverse('VB Script')", "tpircS BV"},
+                      {"StrReverse('Şişli')", "ilşiŞ"},
+                      {"String(3, 298)", "***"},
+                      {"String(5, 42)", "*****"},
+                      {"String(3, 'ABC')", "AAA"},
+                      {"Hex(5)", "5"},
+                      {"Hex(459)", "1CB"},
+                      {"Hex(-1)", "FFFF"},
+                      {"Hex(-40000)", "FFFF63C0"},
+                      {"Hex(Null)", "NULL"},
+                      {"Oct(4)", "4"},
+                      {"Oct(459)", "713"},
+                      {"Oct(8.5)", "10"},
+                      {"Partition(50, 0, 99, 5)", " 50: 54"},
+                      {"Partition(-1, 0, 99, 5)", "   : -1"},
+                      {"Partition(100, 0, 99, 5)", "100:   "},
+                      {"Partition(1005, 100, 1010, 20)", "1000:1010"},
+                      {"Partition(100, 0, 1000, 1)", " 100: 100"},
+                      {"Partition(Null, 0, 99, 5)", "NULL"},
+                  });
+}
+
+TEST(AccessFunctions, TypesOfValues) {
+    SqliteDb db;
+    expectAll(db, {
+                      {"VarType(Null)", "1"},
+                      {"VarType(Nz(Null))", "0"},
+                      {"VarType(5)", "3"},
+                      {"VarType(1.5)", "5"},
+                      {"VarType(CCur(1.5))", "6"},
+                      {"VarType(#1/1/2024#)", "7"},
+                      {"VarType(Date())", "7"},
+                      {"VarType(DateAdd('d', 1, '01.01.2024'))", "7"},
+                      {"VarType(#1/1/2024# - 1)", "7"},
+                      {"VarType(#1/2/2024# - #1/1/2024#)", "5"},
+                      {"VarType('a')", "8"},
+                      {"TypeName(#1/1/2024#)", "Date"},
+                      {"TypeName('a')", "String"},
+                      {"TypeName(Null)", "Null"},
+                      {"TypeName(Nz(Null))", "Empty"},
+                      {"IsEmpty(Nz(Null))", "-1"},
+                      {"IsEmpty('')", "0"},
+                      {"IsNumeric('12,5')", "-1"},
+                      {"IsNumeric('abc')", "0"},
+                      {"IsNumeric(#1/1/2024#)", "0"},
+                      {"IsNumeric(Null)", "0"},
+                      {"IsDate('31.12.2024')", "-1"},
+                      {"IsDate('31.13.2024')", "0"},
+                      {"IsDate(#1/1/2024#)", "-1"},
+                      {"IsDate(5)", "0"},
+                      {"Nz(Null) + 2", "2"},
+                      {"2 - Nz(Null)", "2"},
+                      {"Nz(Null) & 'x'", "x"},
+                      {"10 - 2 - 3", "5"},
+                      {"10 - 2.5", "7.5"},
+                  });
+}
+
+TEST(AccessFunctions, DateArgumentsAsDocumented) {
+    SqliteDb db;
+    expectAll(db, {
+                      {"Format(DateAdd('d', 1.6, #1/1/2015#), 'yyyy-mm-dd')", "2015-01-03"},
+                      {"Format(DateAdd('d', 1.4, #1/1/2015#), 'yyyy-mm-dd')", "2015-01-02"},
+                      {"Format(DateSerial(2015, 1, 32767), 'yyyy')", "2104"},
+                      {"Format(TimeSerial(12 - 6, -15, 0), 'hh:nn')", "05:45"},
+                      {"Format(TimeSerial(16, 35, 17), 'hh:nn:ss')", "16:35:17"},
+                  });
+}
+
 TEST(AccessFunctions, FailuresBecomeStatementErrors) {
     SqliteDb db;
     const std::pair<const char*, const char*> cases[] = {
@@ -247,6 +433,14 @@ TEST(AccessFunctions, FailuresBecomeStatementErrors) {
         {"Mid('a', 0)", "Mid: Invalid procedure call"},
         {"DateAdd('x', 1, #2024-01-01#)", "DateAdd: unknown interval 'x'"},
         {"DateAdd('yyyy', 9000, #2024-01-01#)", "outside the years 100 to 9999"},
+        {"DateSerial(2015, 1, 40000)", "DateSerial: Overflow"},
+        {"TimeSerial(40000, 0, 0)", "TimeSerial: Overflow"},
+        {"MonthName(13)", "MonthName: Invalid procedure call"},
+        {"WeekdayName(0)", "WeekdayName: Invalid procedure call"},
+        {"Partition(5, 10, 5, 1)", "Partition: Invalid procedure call"},
+        {"StrReverse(Null)", "StrReverse: Invalid use of Null"},
+        {"Replace('a', 'a', 'b', 0)", "Replace: Invalid procedure call"},
+        {"FormatNumber('x')", "FormatNumber: Type mismatch"},
         {"Year('not a date')", "is not a valid date"},
         {"'a' Like '[ab'", "'[' without ']'"},
     };
@@ -296,9 +490,21 @@ TEST(AccessFunctions, EveryListedFunctionIsRegistered) {
             EXPECT_TRUE(registered(f.sqliteName)) << f.accessName;
         }
     }
-    for (std::string_view helper : {kConcatFunction, kIntDivFunction, kModFunction, kPowerFunction, kDivideFunction,
-                                    kXorFunction, std::string_view("jet_round")}) {
-        EXPECT_TRUE(registered(helper)) << helper;
+    for (std::string_view helper : kOperatorFunctions) EXPECT_TRUE(registered(helper)) << helper;
+    EXPECT_TRUE(registered("jet_round"));
+}
+
+TEST(AccessFunctions, DomainAggregatesAreRefusedAsAccessOnly) {
+    for (const char* name : {"DLookup", "DSum", "DCount", "DAvg", "DMin", "DMax", "DFirst", "DLast"}) {
+        SCOPED_TRACE(name);
+        try {
+            rewriteAccessSql(std::string("SELECT ") + name + "('x', 't')");
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("of Microsoft Access itself, not of the Jet SQL engine"),
+                      std::string::npos)
+                << e.what();
+        }
     }
 }
 

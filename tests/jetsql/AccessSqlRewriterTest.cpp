@@ -26,8 +26,8 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
          R"(SELECT 'True & False', "True", '-- x /* y */' FROM "t")"},
         // Access SQL has no comments: -- is minus minus, never written as two '-' for SQLite
         {"UPDATE Hesap SET Silindi = True, Bakiye = Bakiye--5 WHERE HesapID = 3",
-         R"(UPDATE "Hesap" SET "Silindi" = -1, "Bakiye" = ("Bakiye" - (- 5)) WHERE ("HesapID" = 3))"},
-        {"SELECT 5--3 AS x, - -a, -(-b)", R"(SELECT (5 - (- 3)) AS "x", (- (- "a")), (- ((- "b"))))"},
+         R"(UPDATE "Hesap" SET "Silindi" = -1, "Bakiye" = jet_minus("Bakiye", (- 5)) WHERE ("HesapID" = 3))"},
+        {"SELECT 5--3 AS x, - -a, -(-b)", R"(SELECT jet_minus(5, (- 3)) AS "x", (- (- "a")), (- ((- "b"))))"},
         // TOP and DISTINCTROW
         {"SELECT TOP 5 a FROM t ORDER BY a DESC", R"(SELECT "a" FROM "t" ORDER BY "a" COLLATE JETTEXT DESC LIMIT 5)"},
         {"SELECT DISTINCTROW a FROM t", R"(SELECT "a" FROM "t")"},
@@ -53,14 +53,14 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
          R"(SELECT "a" FROM "t" WHERE ("b" COLLATE JETTEXT NOT BETWEEN 1 AND jet_plus(2, 3)))"},
         {"SELECT a FROM t WHERE b Not In ('x', \"y\") And c Not Like 'A*'",
          R"(SELECT "a" FROM "t" WHERE (("b" COLLATE JETTEXT NOT IN ('x', 'y')) AND ("c" NOT LIKE 'A*')))"},
-        // dates become Jet serial numbers
+        // dates become Jet serial numbers, typed as dates
         {"SELECT #12/31/2024#, #2024-03-05 14.07.09#, #1/2/2024 2:30 PM#",
-         "SELECT 45657.0, 45356.58829861111, 45293.604166666664"},
+         "SELECT jet_cdate(45657.0), jet_cdate(45356.58829861111), jet_cdate(45293.604166666664)"},
         // functions
         {"SELECT IIF (sum(Tutar) IS NOT NULL , sum(Tutar) , 0.0)",
          R"(SELECT (CASE WHEN (sum("Tutar") IS NOT NULL) THEN sum("Tutar") ELSE 0.0 END))"},
         {"SELECT Nz(a), Nz(a, 0), Count(*), Left$(a, 2), NOW()",
-         R"(SELECT COALESCE("a", ''), COALESCE("a", 0), count(*), jet_left("a", 2), jet_now())"},
+         R"(SELECT jet_nz("a"), COALESCE("a", 0), count(*), jet_left("a", 2), jet_now())"},
         {"SELECT Switch(a>1, 'x', True, 'y'), Choose(2, 'p', 'q')",
          R"(SELECT (CASE WHEN ("a" > 1) THEN 'x' WHEN -1 THEN 'y' END), (CASE jet_round(2) WHEN 1 THEN 'p' WHEN 2 THEN 'q' END))"},
         {"SELECT Left(a,1) FROM t LEFT JOIN u ON t.id = u.id RIGHT JOIN v ON u.k = v.k",

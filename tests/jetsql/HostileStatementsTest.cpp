@@ -69,7 +69,7 @@ TEST_F(Hostile, StatementsFailWithTheirReasonAndChangeNothing) {
         {"SELECT " + repeat("Not ", 2000) + "True", tooDeep},
         {"SELECT '" + std::string(70000, 'x') + "'", "longer than 64000 characters"},
         {"SELECT " + repeat("Abs(", 40) + "1" + repeat(")", 40), "deeper than the SQL engine can parse"},
-        {"SELECT 1 - " + joined("1", " - ", 1200), "more than 1000 operators"},
+        {"SELECT 1 * " + joined("1", " * ", 1200), "more than 1000 operators"},
         {"DELETE FROM MSysObjects", "'MSysObjects' is a system table"},
         {"UPDATE MSysObjects SET Name = 'x' WHERE Name = 'items'", "'MSysObjects' is a system table"},
         {"INSERT INTO MSysObjects (Name) VALUES ('x')", "'MSysObjects' is a system table"},

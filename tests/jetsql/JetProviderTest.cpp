@@ -151,6 +151,23 @@ TEST_F(JetProviderTest, ExtendedDatesAreDateTimeFieldsWithEveryDecimal) {
     access.Close();
 }
 
+TEST_F(JetProviderTest, ExpressionFieldsTakeTheJetTypeOfTheirValues) {
+    TADOQuery q;
+    q.SetConnection(&connection);
+    q.SQL().Add(
+        "SELECT Max(Kurulus) AS SonKurulus, Sum(Sermaye) AS Toplam, Kurulus + 1 AS Ertesi, "
+        "CLng(Sermaye) AS Tam FROM fr_SirketKarti WHERE Kurulus Is Not Null GROUP BY SirketAdi");
+    q.Open();
+    ASSERT_EQ(1, q.RecordCount());
+    EXPECT_EQ(ftDateTime, q.FieldByName("SonKurulus")->DataType());
+    EXPECT_EQ(QDateTime(QDate(2020, 1, 2), QTime(0, 0)), q.FieldByName("SonKurulus")->Value().toDateTime());
+    EXPECT_EQ(ftCurrency, q.FieldByName("Toplam")->DataType());
+    EXPECT_DOUBLE_EQ(1000.0, q.FieldByName("Toplam")->Value().toDouble());
+    EXPECT_EQ(ftDateTime, q.FieldByName("Ertesi")->DataType());
+    EXPECT_EQ(QDateTime(QDate(2020, 1, 3), QTime(0, 0)), q.FieldByName("Ertesi")->Value().toDateTime());
+    EXPECT_EQ(ftInteger, q.FieldByName("Tam")->DataType());
+}
+
 TEST_F(JetProviderTest, PostInsertsAndUpdatesThroughTheTable) {
     TADOQuery q;
     q.SetConnection(&connection);
