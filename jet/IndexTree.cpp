@@ -1,6 +1,7 @@
 #include "jet/IndexTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "jet/Bytes.h"
@@ -95,8 +96,9 @@ std::vector<IndexTree::Built> IndexTree::writeLevel(const std::vector<std::strin
     return out;
 }
 
-void IndexTree::link(const std::vector<Built>& level) {
+void IndexTree::link(const std::vector<Built>& level, const std::vector<bool>* only) {
     for (size_t k = 0; k < level.size(); ++k) {
+        if (only && !(*only)[k]) continue;
         uint32_t prev = k > 0 ? level[k - 1].page : 0;
         uint32_t next = k + 1 < level.size() ? level[k + 1].page : 0;
         Page current = file_.page(level[k].page);
@@ -206,20 +208,36 @@ std::optional<uint32_t> IndexTree::patch(uint32_t root, const std::map<std::stri
     for (const auto& [i, entries] : rewritten)
         if (entries.empty()) pool_.insert(leaves[i].page);
     std::vector<Built> result;
+    constexpr size_t kRewritten = SIZE_MAX;
+    std::vector<size_t> from;  // per leaf of the result: its place among the old leaves, or kRewritten
     for (size_t i = 0; i < leaves.size(); ++i) {
         auto it = rewritten.find(i);
         if (it == rewritten.end()) {
             used_.insert(leaves[i].page);
             result.push_back(leaves[i]);
+            from.push_back(i);
         } else if (!it->second.empty()) {
-            for (Built& b : writeLevel(it->second, nullptr, kLeafPage, leaves[i].page)) result.push_back(std::move(b));
+            for (Built& b : writeLevel(it->second, nullptr, kLeafPage, leaves[i].page)) {
+                result.push_back(std::move(b));
+                from.push_back(kRewritten);
+            }
         }
     }
     if (result.empty()) {
         pool_.erase(leaves.front().page);
         result = writeLevel({}, nullptr, kLeafPage, leaves.front().page);
+        from.assign(result.size(), kRewritten);
     }
-    link(result);
+    // Only the leaves whose neighbours changed are relinked: the others keep
+    // the links they have, unread.
+    std::vector<bool> relink(result.size());
+    for (size_t k = 0; k < result.size(); ++k) {
+        const size_t i = from[k];
+        const bool prevKept = k == 0 ? i == 0 : i != kRewritten && from[k - 1] == i - 1;
+        const bool nextKept = k + 1 == result.size() ? i == leaves.size() - 1 : i != kRewritten && from[k + 1] == i + 1;
+        relink[k] = i == kRewritten || !prevKept || !nextKept;
+    }
+    link(result, &relink);
     return writeNodes(std::move(result));
 }
 

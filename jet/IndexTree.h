@@ -59,7 +59,8 @@ private:
     std::vector<Built> writeLevel(const std::vector<std::string>& entries, const std::vector<uint32_t>* children,
                                   uint8_t type, std::optional<uint32_t> firstPage);
     uint32_t writeNodes(std::vector<Built> level);
-    void link(const std::vector<Built>& level);
+    // Sets the prev/next links of the pages of a level (those `only` marks, when given).
+    void link(const std::vector<Built>& level, const std::vector<bool>* only = nullptr);
 
     PageFile& file_;
     const Layout& layout_;
