@@ -150,6 +150,24 @@ TEST_F(WriterPageCountTest, KeptTablesFollowCommitsOfAnotherHandle) {
         for (int i = 0; i < 150; ++i) tx.insertRow("Movements", rowOf(10000 + k * 1000 + i));
         tx.commit();
     }
+    // Deleting a run of rows empties whole leaves of both indexes: the
+    // patched trees drop them and link their neighbours to each other.
+    std::vector<RowId> run;
+    {
+        Database::ReadScope scope(*b);
+        TableCursor c = b->scan("Movements");
+        while (run.size() < 1500 && c.next()) run.push_back(c.rowId());
+    }
+    {
+        WriteTransaction tx(*b);
+        for (RowId row : run) tx.deleteRow("Movements", row);
+        tx.commit();
+    }
+    {
+        WriteTransaction tx(*a);
+        for (int i = 0; i < 150; ++i) tx.insertRow("Movements", rowOf(20000 + i));
+        tx.commit();
+    }
     a.reset();
     b.reset();
     auto check = Database::open(path);
@@ -158,7 +176,7 @@ TEST_F(WriterPageCountTest, KeptTablesFollowCommitsOfAnotherHandle) {
     TableCursor c = check->scan("Movements");
     int64_t rows = 0;
     while (c.next()) ++rows;
-    EXPECT_EQ(rows, 3000 + 6 * 150);
+    EXPECT_EQ(rows, 3000 + 6 * 150 - 1500 + 150);
 }
 
 }  // namespace
