@@ -382,6 +382,8 @@ void WriteSession::keepTablesForNextTransaction() {
         t.storedDefinition = definitionBytes(page, name, t.tdefPages);
         t.longValueMaps = readLongValueMaps(t.storedDefinition, t.def);
         t.encodedWhenRead = encodeTableDef(t.def, t.longValueMaps);
+        // The definition just read serves the Database's readers too.
+        if (t.changed) db_.tables_[page] = std::make_shared<const TableDef>(t.def);
         t.changed = false;
         kept->tables.emplace(page, std::move(t));
     }
