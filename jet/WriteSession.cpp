@@ -467,7 +467,14 @@ void WriteSession::commit() {
         for (const auto& [page, t] : tables_)
             if (t.changed) db_.forgetDefinition(page);
     }
-    keepTablesForNextTransaction();
+    // The commit stands whatever happens here: a table that cannot be kept
+    // is read again by the next transaction.
+    try {
+        keepTablesForNextTransaction();
+    } catch (const JetError&) {
+        db_.written_.reset();
+        db_.forgetDefinitions();
+    }
 }
 
 bool WriteSession::touchesCatalog() const {
