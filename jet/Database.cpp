@@ -65,12 +65,22 @@ std::unique_ptr<Database> Database::openFile(const std::string& path, const Open
         rethrowAsJetError(e);
     }
     ReadScope scope(*db);
-    if (readCatalog) db->catalog_ = Catalog::read(*db->file_, *db->layout_, *db->codec_);
+    if (readCatalog) db->reloadCatalog();
     return db;
 }
 
 void Database::reloadCatalog() {
-    catalog_ = Catalog::read(*file_, *layout_, *codec_);
+    std::set<uint32_t> pages;
+    file_->recordReads(&pages);
+    try {
+        catalog_ = Catalog::read(*file_, *layout_, *codec_);
+    } catch (...) {
+        file_->recordReads(nullptr);
+        catalogPages_.clear();
+        throw;
+    }
+    file_->recordReads(nullptr);
+    catalogPages_ = std::move(pages);
 }
 
 Database::FileStamp Database::stamp() const {
@@ -88,9 +98,10 @@ void Database::refreshIfChanged() {
     // The first scope follows opening the pager, which may have rolled a
     // hot journal back and shortened the file: the size read before is stale.
     file_->refresh();
+    written_.reset();
     if (first) return;
     tables_.clear();
-    if (file_->pageCount() > 2) catalog_ = Catalog::read(*file_, *layout_, *codec_);
+    if (file_->pageCount() > 2) reloadCatalog();
 }
 
 void Database::noteOwnCommit() {

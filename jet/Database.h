@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,7 @@ struct CreateOptions {
 
 class WriteSession;
 class ExpressionEvaluator;
+struct WrittenTables;
 
 class Database {
 public:
@@ -107,6 +109,8 @@ private:
     std::vector<std::string> namesOf(ObjectKind kind) const;
     static std::unique_ptr<Database> openFile(const std::string& path, const OpenOptions& options, bool readCatalog);
     void forgetDefinitions() { tables_.clear(); }
+    void forgetDefinition(uint32_t tdefPage) { tables_.erase(tdefPage); }
+    // Reads the catalog again, noting the pages it reads (catalogPages_).
     void reloadCatalog();
     // Drops cached pages, catalog and definitions when another handle committed.
     void refreshIfChanged();
@@ -127,7 +131,9 @@ private:
     Catalog catalog_;
     std::map<uint32_t, std::shared_ptr<const TableDef>> tables_;  // by definition page
     std::unique_ptr<journal::Pager> pager_;
-    WriteSession* session_ = nullptr;  // the open write transaction, if any
+    WriteSession* session_ = nullptr;         // the open write transaction, if any
+    std::unique_ptr<WrittenTables> written_;  // what the last commit wrote, while the file is as it left it
+    std::set<uint32_t> catalogPages_;         // the pages reading the catalog reads
     int readDepth_ = 0;
     ExpressionEvaluator* evaluator_ = nullptr;
     FileStamp seen_;

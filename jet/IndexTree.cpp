@@ -1,6 +1,7 @@
 #include "jet/IndexTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "jet/Bytes.h"
@@ -127,100 +128,163 @@ uint32_t IndexTree::build(const std::vector<std::string>& entries) {
     return writeNodes(std::move(leaves));
 }
 
+// 1. Plan: go down from the root only along the paths the changes take,
+//    and work out the new entries of each leaf they fall into. Nothing is
+//    written yet, so a tree this engine does not patch is left as it was.
+bool IndexTree::plan(uint32_t page, const std::vector<Change>& changes, size_t from, size_t to,
+                     const std::string* expectedLast, int depth, std::vector<Planned>& out) {
+    if (depth > kMaxDepth) return false;
+    IndexPageEntries pe = readIndexPage(file_, layout_, page, owner_);
+    if (pe.tailPage != 0) return false;
+    std::vector<std::string> current;
+    for (const IndexEntry& e : pe.entries) current.push_back(entryOf(e));
+    // A parent's entry must name its child's last entry, or the routing
+    // above is not to be trusted.
+    if (expectedLast && (current.empty() || current.back() != *expectedLast)) return false;
+    Planned planned;
+    planned.page = page;
+    planned.leaf = pe.leaf;
+    planned.prev = pe.prevPage;
+    planned.next = pe.nextPage;
+    planned.oldLast = current.empty() ? std::string() : current.back();
+    if (pe.leaf) {
+        size_t a = 0;
+        for (size_t c = from; c < to; ++c) {
+            const auto& [entry, add] = changes[c];
+            while (a < current.size() && current[a] < entry) planned.entries.push_back(std::move(current[a++]));
+            const bool present = a < current.size() && current[a] == entry;
+            if (add == present) return false;  // the tree is not what the rows say
+            if (add)
+                planned.entries.push_back(entry);
+            else
+                ++a;
+        }
+        while (a < current.size()) planned.entries.push_back(std::move(current[a++]));
+        out.push_back(std::move(planned));
+        return true;
+    }
+    if (current.empty()) return false;
+    // Each change goes to the first child whose last entry is not below it
+    // (the last child takes what is past every child).
+    const size_t self = out.size();
+    out.push_back(std::move(planned));
+    size_t c = from;
+    for (size_t i = 0; i < current.size(); ++i) {
+        size_t end = c;
+        if (i + 1 == current.size())
+            end = to;
+        else
+            while (end < to && changes[end].first <= current[i]) ++end;
+        Child child{pe.children[i], current[i], -1};
+        if (end > c) {
+            child.planned = int(out.size());
+            if (!plan(pe.children[i], changes, c, end, &current[i], depth + 1, out)) return false;
+        }
+        out[self].children.push_back(std::move(child));
+        c = end;
+    }
+    return true;
+}
+
+// 2. Write: each planned page gets its new entries (a leaf that overflows
+//    splits onto new pages, one that empties is dropped); a node is laid
+//    out again only when what its children are changed. Returns what
+//    stands in the page's place in its parent.
+std::vector<IndexTree::Built> IndexTree::write(std::vector<Planned>& planned, size_t at) {
+    Planned& p = planned[at];
+    std::vector<std::string> entries;
+    std::vector<uint32_t> children;
+    if (p.leaf) {
+        entries = std::move(p.entries);
+    } else {
+        bool same = true;
+        for (Child& child : p.children) {
+            std::vector<Built> now{{child.page, child.last}};
+            if (child.planned >= 0) now = write(planned, size_t(child.planned));
+            same = same && now.size() == 1 && now.front().page == child.page && now.front().last == child.last;
+            for (Built& b : now) {
+                entries.push_back(std::move(b.last));
+                children.push_back(b.page);
+            }
+        }
+        if (same) return {{p.page, p.oldLast}};
+    }
+    Replaced& r = replaced_[p.page];
+    r.prev = p.prev;
+    r.next = p.next;
+    if (entries.empty()) {
+        used_.erase(p.page);
+        return {};
+    }
+    std::vector<Built> pieces =
+        writeLevel(entries, p.leaf ? nullptr : &children, p.leaf ? kLeafPage : kNodePage, p.page);
+    for (const Built& b : pieces) r.pieces.push_back(b.page);
+    return pieces;
+}
+
+// 3. Links: the pieces of each rewritten page in a row, joined to the pages
+//    around them; pages that kept their place and whose neighbour changed
+//    are pointed at the new neighbour.
+void IndexTree::relink() {
+    auto leftOf = [&](uint32_t x) {
+        for (auto it = replaced_.find(x); it != replaced_.end(); it = replaced_.find(x)) {
+            if (!it->second.pieces.empty()) return it->second.pieces.back();
+            x = it->second.prev;
+        }
+        return x;
+    };
+    auto rightOf = [&](uint32_t x) {
+        for (auto it = replaced_.find(x); it != replaced_.end(); it = replaced_.find(x)) {
+            if (!it->second.pieces.empty()) return it->second.pieces.front();
+            x = it->second.next;
+        }
+        return x;
+    };
+    auto setLinks = [&](uint32_t page, std::optional<uint32_t> prev, std::optional<uint32_t> next) {
+        Page current = file_.page(page);
+        if ((!prev || current.u32(layout_.idxPrevPage) == *prev) &&
+            (!next || current.u32(layout_.idxNextPage) == *next))
+            return;
+        std::vector<uint8_t>& img = file_.mutablePage(page);
+        if (prev) put32(&img[layout_.idxPrevPage], *prev);
+        if (next) put32(&img[layout_.idxNextPage], *next);
+    };
+    for (const auto& [page, r] : replaced_) {
+        for (size_t k = 0; k < r.pieces.size(); ++k)
+            setLinks(r.pieces[k], k == 0 ? leftOf(r.prev) : r.pieces[k - 1],
+                     k + 1 == r.pieces.size() ? rightOf(r.next) : r.pieces[k + 1]);
+        // A page that kept its number first keeps its left neighbour's link;
+        // one that kept it last keeps its right neighbour's.
+        const uint32_t left = leftOf(r.prev), right = rightOf(r.next);
+        if (left != 0 && !replaced_.count(left) && rightOf(page) != page) setLinks(left, std::nullopt, rightOf(page));
+        if (right != 0 && !replaced_.count(right) && leftOf(page) != page) setLinks(right, leftOf(page), std::nullopt);
+    }
+}
+
 std::optional<uint32_t> IndexTree::patch(uint32_t root, const std::map<std::string, bool>& changes) {
-    // 1. The leaves in key order with their last entries, read off the node
-    //    levels, and the node pages themselves.
-    std::vector<Built> leaves;
-    std::set<uint32_t> nodes;
-    std::map<size_t, std::vector<std::string>> rewritten;  // by leaf position: its new entries
+    std::vector<Change> list(changes.begin(), changes.end());
+    std::vector<Planned> planned;
     try {
-        if (file_.page(root).is(PageType::IndexLeaf)) {
-            leaves.push_back({root, std::string()});
-        } else {
-            std::vector<uint32_t> level{root};
-            for (int depth = 0;; ++depth) {
-                if (depth > kMaxDepth) return std::nullopt;
-                std::vector<Built> below;
-                for (uint32_t p : level) {
-                    IndexPageEntries pe = readIndexPage(file_, layout_, p, owner_);
-                    if (pe.leaf || pe.tailPage != 0 || pe.entries.empty() || !nodes.insert(p).second)
-                        return std::nullopt;
-                    for (size_t i = 0; i < pe.entries.size(); ++i)
-                        below.push_back({pe.children[i], entryOf(pe.entries[i])});
-                }
-                Page first = file_.page(below.front().page);
-                if (first.is(PageType::IndexLeaf)) {
-                    leaves = std::move(below);
-                    break;
-                }
-                if (!first.is(PageType::IndexNode)) return std::nullopt;
-                level.clear();
-                for (const Built& b : below) level.push_back(b.page);
-            }
-        }
-
-        // 2. Each change goes to the first leaf whose last entry is not
-        //    below it (the last leaf takes what is past every leaf).
-        std::map<size_t, std::vector<std::pair<std::string, bool>>> byLeaf;
-        for (const auto& change : changes) {
-            auto at = std::lower_bound(leaves.begin(), leaves.end(), change.first,
-                                       [](const Built& b, const std::string& e) { return b.last < e; });
-            size_t i = at == leaves.end() ? leaves.size() - 1 : size_t(at - leaves.begin());
-            byLeaf[i].push_back(change);
-        }
-
-        // 3. The new entries of every leaf a change falls into; a removed
-        //    entry that is missing, or an added one already there, means the
-        //    tree is not what the rows say.
-        for (const auto& [i, list] : byLeaf) {
-            IndexPageEntries pe = readIndexPage(file_, layout_, leaves[i].page, owner_);
-            if (!pe.leaf) return std::nullopt;
-            std::vector<std::string> current;
-            for (const IndexEntry& e : pe.entries) current.push_back(entryOf(e));
-            // Node entries must name their child's last entry, or the
-            // routing above is not to be trusted.
-            if (leaves.size() > 1 && (current.empty() || current.back() != leaves[i].last)) return std::nullopt;
-            std::vector<std::string> merged;
-            size_t a = 0;
-            for (const auto& [entry, add] : list) {
-                while (a < current.size() && current[a] < entry) merged.push_back(std::move(current[a++]));
-                bool present = a < current.size() && current[a] == entry;
-                if (add == present) return std::nullopt;
-                if (add)
-                    merged.push_back(entry);
-                else
-                    ++a;
-            }
-            while (a < current.size()) merged.push_back(std::move(current[a++]));
-            rewritten[i] = std::move(merged);
-        }
+        if (list.empty()) return root;
+        if (!plan(root, list, 0, list.size(), nullptr, 0, planned)) return std::nullopt;
     } catch (const JetError& e) {
         if (e.code() == JetErrc::Corrupt || e.code() == JetErrc::Truncated) return std::nullopt;
         throw;
     }
-
-    // 4. Write the changed leaves (a split takes further pages; an emptied
-    //    leaf is dropped), relink, and lay the node levels out again on the
-    //    old node pages and the dropped leaves.
-    pool_ = nodes;
-    for (const auto& [i, entries] : rewritten)
-        if (entries.empty()) pool_.insert(leaves[i].page);
-    std::vector<Built> result;
-    for (size_t i = 0; i < leaves.size(); ++i) {
-        auto it = rewritten.find(i);
-        if (it == rewritten.end()) {
-            used_.insert(leaves[i].page);
-            result.push_back(leaves[i]);
-        } else if (!it->second.empty()) {
-            for (Built& b : writeLevel(it->second, nullptr, kLeafPage, leaves[i].page)) result.push_back(std::move(b));
-        }
+    // The tree keeps every page it had but those it drops; new pages come
+    // from the file, not from dropped ones, so no page is two things at once.
+    used_ = reusable_;
+    pool_.clear();
+    replaced_.clear();
+    std::vector<Built> top = write(planned, 0);
+    if (top.empty()) {
+        // Every entry is gone: the root stays, an empty leaf.
+        replaced_.erase(root);
+        top = writeLevel({}, nullptr, kLeafPage, root);
     }
-    if (result.empty()) {
-        pool_.erase(leaves.front().page);
-        result = writeLevel({}, nullptr, kLeafPage, leaves.front().page);
-    }
-    link(result);
-    return writeNodes(std::move(result));
+    relink();
+    if (top.size() == 1) return top.front().page;
+    return writeNodes(std::move(top));
 }
 
 void IndexTree::finish() {

@@ -7,14 +7,18 @@
 // (0x04) linked both ways, node pages (0x03) whose entries are the last
 // entry of each child followed by the child's page number, no tail pages.
 //
-// build() lays the whole tree out from sorted entries. patch() reads the
-// node levels to learn each leaf's last entry, rewrites only the leaves the
-// changes fall into (splitting a leaf that overflows, dropping one that
-// empties), relinks their neighbours and lays the (few) node pages out
-// again; it declines, changing nothing, when the tree has a shape it does
-// not write (tail pages, a removed entry that is not there). Pages named
-// reusable are taken before new ones; finish() clears the reusable pages
-// the tree no longer uses.
+// build() lays the whole tree out from sorted entries. patch() goes down
+// from the root only along the paths the changes take, rewrites the leaves
+// they fall into (splitting a leaf that overflows, dropping one that
+// empties) and, above them, only the nodes whose children changed, and
+// relinks the neighbours of what it rewrote: it reads and writes pages in
+// proportion to the depth of the tree and the number of changes, never to
+// its size. It declines, changing nothing, when the tree has a shape it
+// does not write (tail pages, a node entry that is not its child's last
+// entry, a removed entry that is not there). For patch(), `reusable` is the
+// set of pages the tree has: it keeps them but those it drops, and takes
+// new pages from `allocate`; for build() they are taken before new ones.
+// finish() clears the reusable pages the tree no longer uses.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +56,30 @@ private:
         uint32_t page;
         std::string last;  // its last entry
     };
+    using Change = std::pair<std::string, bool>;
+    struct Child {
+        uint32_t page;
+        std::string last;
+        int planned;  // its place in the plan, or -1 when no change reaches it
+    };
+    // A page on the path of a change, and what it is to hold.
+    struct Planned {
+        uint32_t page = 0;
+        bool leaf = false;
+        uint32_t prev = 0, next = 0;
+        std::string oldLast;
+        std::vector<std::string> entries;  // leaf: its new entries
+        std::vector<Child> children;       // node: its children as they were
+    };
+    // A page written again: the pages now in its place (none when dropped).
+    struct Replaced {
+        uint32_t prev = 0, next = 0;
+        std::vector<uint32_t> pieces;
+    };
+    bool plan(uint32_t page, const std::vector<Change>& changes, size_t from, size_t to,
+              const std::string* expectedLast, int depth, std::vector<Planned>& out);
+    std::vector<Built> write(std::vector<Planned>& planned, size_t at);
+    void relink();
     uint32_t take();
     // Writes entries[from..] into page `page` until it is full; returns the first left over.
     size_t fillPage(uint32_t page, uint8_t type, const std::vector<std::string>& entries, size_t from,
@@ -69,6 +97,7 @@ private:
     std::function<uint32_t()> allocate_;
     std::string owner_;
     std::set<uint32_t> used_;
+    std::map<uint32_t, Replaced> replaced_;
 };
 
 }  // namespace jet

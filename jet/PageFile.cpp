@@ -69,14 +69,19 @@ std::vector<uint8_t> PageFile::readAt(uint64_t offset, size_t length) const {
 }
 
 Page PageFile::page(uint32_t n) {
+    if (recorder_) recorder_->insert(n);
     if (!shadow_.empty()) {
         auto sh = shadow_.find(n);
         if (sh != shadow_.end()) return Page(sh->second, n, path_);
     }
+    return Page(filePage(n), n, path_);
+}
+
+std::shared_ptr<const std::vector<uint8_t>> PageFile::filePage(uint32_t n) {
     auto it = cache_.find(n);
     if (it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
-        return Page(it->second.bytes, n, path_);
+        return it->second.bytes;
     }
     if (pageSize_ == 0 || n >= size_ / pageSize_)
         throwCorrupt(path_, "page " + std::to_string(n) + " is beyond the end of the file (" +
@@ -84,13 +89,14 @@ Page PageFile::page(uint32_t n) {
     auto bytes = std::make_shared<std::vector<uint8_t>>(readAt(uint64_t(n) * pageSize_, pageSize_));
     if (bytes->size() != pageSize_)
         throw JetError(JetErrc::Truncated, path_, "page " + std::to_string(n) + " is incomplete");
+    ++counts_.reads[size_t(pageKindOf(n, *bytes))];
     if (cache_.size() >= capacity_) {
         cache_.erase(lru_.back());
         lru_.pop_back();
     }
     lru_.push_front(n);
     cache_.emplace(n, Entry{bytes, lru_.begin()});
-    return Page(std::move(bytes), n, path_);
+    return bytes;
 }
 
 }  // namespace jet
@@ -112,10 +118,18 @@ std::vector<uint8_t>& PageFile::mutablePage(uint32_t n) {
         image = std::make_shared<std::vector<uint8_t>>(pageSize_, 0);
         shadowEnd_ = n + 1;
     } else {
-        Page current = page(n);
-        image = std::make_shared<std::vector<uint8_t>>(current.data(), current.data() + current.size());
+        std::shared_ptr<const std::vector<uint8_t>> current = filePage(n);
+        image = std::make_shared<std::vector<uint8_t>>(*current);
+        originals_.emplace(n, std::move(current));
     }
     return *shadow_.emplace(n, std::move(image)).first->second;
+}
+
+bool PageFile::shadowDiffers(uint32_t n) const {
+    auto sh = shadow_.find(n);
+    if (sh == shadow_.end()) return false;
+    auto orig = originals_.find(n);
+    return orig == originals_.end() || *orig->second != *sh->second;
 }
 
 void PageFile::endShadow(bool committed) {
@@ -128,9 +142,16 @@ void PageFile::endShadow(bool committed) {
                 lru_.erase(it->second.lru);
                 cache_.erase(it);
             }
+            if (cache_.size() >= capacity_) {
+                cache_.erase(lru_.back());
+                lru_.pop_back();
+            }
+            lru_.push_front(n);
+            cache_.emplace(n, Entry{std::move(bytes), lru_.begin()});
         }
     }
     shadow_.clear();
+    originals_.clear();
     shadowEnd_ = 0;
 }
 

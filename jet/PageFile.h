@@ -5,6 +5,9 @@
 // held, however the cache evicts meanwhile. Reading a page that lies beyond
 // the end of the file is a Corrupt error naming the file and the page; a
 // failed read is an Io error. Not thread-safe: one PageFile per thread.
+//
+// Counts every page it fetches from the file and every page a commit writes
+// (see PageCounts.h): the one place where the engine's page traffic shows.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +15,14 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "jet/ByteView.h"
 #include "jet/Format.h"
+#include "jet/PageCounts.h"
 
 namespace jet {
 
@@ -66,6 +71,9 @@ public:
     Page page(uint32_t n);
 
     void setCacheCapacity(size_t pages);
+    // While set, every page asked for (from the cache or the file) is added
+    // to `pages`; nullptr stops recording.
+    void recordReads(std::set<uint32_t>* pages) { recorder_ = pages; }
 
     // Pages of an open write transaction shadow the file's: page() returns
     // them and pageCount() includes those beyond the end. mutablePage() gives
@@ -77,14 +85,27 @@ public:
     // every mutablePage(); what it throws reaches the writer as a failed step.
     void setPageWriteProbe(std::function<void(uint32_t)> probe) { writeProbe_ = std::move(probe); }
     const std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>>& shadowPages() const { return shadow_; }
-    // Ends the transaction's view: committed keeps the images as cached file
-    // pages (the file now holds them); otherwise they are dropped.
+    // Whether the transaction's image of page n differs from the file's
+    // (a page appended by the transaction always does).
+    bool shadowDiffers(uint32_t n) const;
+    // Ends the transaction's view: committed keeps the images that differ as
+    // cached file pages (the file now holds them); otherwise they are dropped.
     void endShadow(bool committed);
+
+    const PageCounts& counts() const noexcept { return counts_; }
+    void resetCounts() { counts_ = {}; }
+    // A commit wrote `image` as page n, and saved `journalled` original
+    // pages to the journal first.
+    void countWrite(uint32_t n, std::span<const uint8_t> image) { ++counts_.writes[size_t(pageKindOf(n, image))]; }
+    void countJournal(uint64_t journalled) { counts_.writes[size_t(PageKind::Journal)] += journalled; }
     // Forgets every cached page and re-reads the file's size (another
     // process committed).
     void refresh();
 
 private:
+    // Page n as the file holds it, from the cache or read (and counted).
+    std::shared_ptr<const std::vector<uint8_t>> filePage(uint32_t n);
+
     struct Entry {
         std::shared_ptr<const std::vector<uint8_t>> bytes;
         std::list<uint32_t>::iterator lru;
@@ -98,6 +119,10 @@ private:
     size_t capacity_ = 512;
     std::unordered_map<uint32_t, Entry> cache_;
     std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>> shadow_;
+    // The file's bytes of each shadowed page that was in the file.
+    std::map<uint32_t, std::shared_ptr<const std::vector<uint8_t>>> originals_;
+    PageCounts counts_;
+    std::set<uint32_t>* recorder_ = nullptr;
     uint32_t shadowEnd_ = 0;   // pages counted with the shadow ones
     std::list<uint32_t> lru_;  // most recently used first
     std::function<void(uint32_t)> writeProbe_;

@@ -45,6 +45,11 @@ WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
     }
     db.refreshIfChanged();
     db.session_ = this;
+    // The tables the last commit of this Database wrote, as it left them.
+    if (db.written_) {
+        tables_ = std::move(db.written_->tables);
+        db.written_.reset();
+    }
     // The global usage map marks the pages free for reuse.
     try {
         if (file_.pageCount() > 2 && file_.page(1).is(PageType::Data))
@@ -149,6 +154,7 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
             if (t.pages.count(p)) t.room.insert(p);
     } catch (const JetError&) {
     }
+    t.freeMap = t.room;
     for (const LongValueMaps& m : t.longValueMaps) {
         for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
             t.longValuePages[m.columnNumber].insert(p);
@@ -159,6 +165,7 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
                 t.longValueRoom[m.columnNumber].insert(p);
         } catch (const JetError&) {
         }
+        t.longValueFreeMap[m.columnNumber] = t.longValueRoom[m.columnNumber];
     }
     if (!t.pages.empty()) t.insertPage = *t.pages.rbegin();
     t.indexes.resize(t.def.realIndexes.size());
@@ -319,17 +326,13 @@ void WriteSession::writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& 
 void WriteSession::flushTable(TableState& t) {
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) writeIndex(t, r);
     writeUsageMap(t.def.usedPages, t.pages);
-    std::set<uint32_t> withRoom;
-    for (uint32_t p : t.pages)
-        if (file_.page(p).u16(kDataFreeSpace) >= kRoomWorthListing) withRoom.insert(p);
-    writeUsageMap(t.def.freePages, withRoom);
+    t.freeMap = freeMapAfter(t.freeMap, t.pages);
+    writeUsageMap(t.def.freePages, t.freeMap);
     for (const LongValueMaps& m : t.longValueMaps) {
         writeUsageMap(m.usedPages, t.longValuePages[m.columnNumber]);
-        std::set<uint32_t> room;
-        for (uint32_t p : t.longValueRoom[m.columnNumber])
-            if (t.longValuePages[m.columnNumber].count(p) && file_.page(p).u16(kDataFreeSpace) >= kRoomWorthListing)
-                room.insert(p);
-        writeUsageMap(m.freePages, room);
+        std::set<uint32_t>& listed = t.longValueFreeMap[m.columnNumber];
+        listed = freeMapAfter(listed, t.longValuePages[m.columnNumber]);
+        writeUsageMap(m.freePages, listed);
     }
     // Bytes Access wrote that this engine does not model stay as they were.
     std::vector<uint8_t> def =
@@ -347,6 +350,44 @@ void WriteSession::flushTable(TableState& t) {
         }
         file_.mutablePage(t.tdefPages[k]) = images[k];
     }
+}
+
+std::set<uint32_t> WriteSession::freeMapAfter(const std::set<uint32_t>& listed, const std::set<uint32_t>& owned) {
+    // Only the pages this transaction changed can have gained or lost room;
+    // the others stay as the map had them, so no page is read to know.
+    std::set<uint32_t> out;
+    for (uint32_t p : listed)
+        if (owned.count(p)) out.insert(p);
+    for (const auto& [n, image] : file_.shadowPages()) {
+        if (!owned.count(n)) continue;
+        if (get16(image->data() + kDataFreeSpace) >= kRoomWorthListing)
+            out.insert(n);
+        else
+            out.erase(n);
+    }
+    return out;
+}
+
+void WriteSession::keepTablesForNextTransaction() {
+    // A change of structure (tables made or dropped) starts the next
+    // transaction afresh; otherwise each written table's definition is read
+    // back from the pages just committed, as load() would read it.
+    if (structureChanged_) return;
+    auto kept = std::make_unique<WrittenTables>();
+    for (auto& [page, t] : tables_) {
+        if (t.dropped) return;
+        const std::string name = t.def.name;
+        t.def = TableDef::read(file_, db_.layout(), db_.codec(), page, name);
+        t.tdefPages.clear();
+        t.storedDefinition = definitionBytes(page, name, t.tdefPages);
+        t.longValueMaps = readLongValueMaps(t.storedDefinition, t.def);
+        t.encodedWhenRead = encodeTableDef(t.def, t.longValueMaps);
+        // The definition just read serves the Database's readers too.
+        if (t.changed) db_.tables_[page] = std::make_shared<const TableDef>(t.def);
+        t.changed = false;
+        kept->tables.emplace(page, std::move(t));
+    }
+    db_.written_ = std::move(kept);
 }
 
 void WriteSession::writeGlobalMap() {
@@ -379,20 +420,35 @@ void WriteSession::writeGlobalMap() {
 void WriteSession::commit() {
     if (db_.session_ != this) throw JetError(JetErrc::Io, db_.path(), "the write transaction is no longer open");
     requireUsable("commit");
+    bool catalogChanged = false;
     try {
         for (auto& [page, t] : tables_)
             if (t.changed && !t.dropped) flushTable(t);
         if (file_.pageCount() > 1 && (!tables_.empty() || structureChanged_)) writeGlobalMap();
         // What is about to be committed must still open: the catalog reads
-        // back from the new pages, or nothing is written.
-        try {
-            Catalog::read(file_, db_.layout(), db_.codec());
-        } catch (const JetError& e) {
-            throw JetError(JetErrc::Corrupt, db_.path(),
-                           "the write was refused: it would leave the catalog unreadable (" + e.detail() + ")");
+        // back from the new pages, or nothing is written. A commit that
+        // changes none of the pages the catalog is read from cannot change
+        // what it reads.
+        if (touchesCatalog()) {
+            catalogChanged = true;
+            try {
+                Catalog::read(file_, db_.layout(), db_.codec());
+            } catch (const JetError& e) {
+                throw JetError(JetErrc::Corrupt, db_.path(),
+                               "the write was refused: it would leave the catalog unreadable (" + e.detail() + ")");
+            }
         }
         journal::Pager& pager = *db_.pager_;
-        for (const auto& [n, img] : file_.shadowPages()) pager.writePage(n, *img);
+        // Pages rewritten with the bytes they had are neither journalled nor written.
+        const uint32_t pagesInFile = uint32_t(file_.fileSize() / file_.pageSize());
+        uint64_t journalled = 0;
+        for (const auto& [n, img] : file_.shadowPages()) {
+            if (!file_.shadowDiffers(n)) continue;
+            pager.writePage(n, *img);
+            file_.countWrite(n, *img);
+            if (n < pagesInFile) ++journalled;
+        }
+        file_.countJournal(journalled);
         // The file's stamp is taken before the locks go, so a commit of
         // another process right after this one is noticed by the next read.
         pager.commit([this] { db_.noteOwnCommit(); });
@@ -405,8 +461,29 @@ void WriteSession::commit() {
     }
     file_.endShadow(true);
     db_.session_ = nullptr;
-    db_.forgetDefinitions();
-    db_.reloadCatalog();
+    if (catalogChanged) {
+        db_.forgetDefinitions();
+        db_.reloadCatalog();
+    } else {
+        for (const auto& [page, t] : tables_)
+            if (t.changed) db_.forgetDefinition(page);
+    }
+    // The commit stands whatever happens here: a table that cannot be kept
+    // is read again by the next transaction.
+    try {
+        keepTablesForNextTransaction();
+    } catch (const JetError&) {
+        db_.written_.reset();
+        db_.forgetDefinitions();
+    }
+}
+
+bool WriteSession::touchesCatalog() const {
+    if (structureChanged_) return true;
+    for (const auto& [n, image] : file_.shadowPages())
+        if (file_.shadowDiffers(n) && (db_.catalogPages_.count(n) || pageKindOf(n, *image) == PageKind::Catalog))
+            return true;
+    return false;
 }
 
 }  // namespace jet

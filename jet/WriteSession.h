@@ -43,6 +43,7 @@ namespace jet {
 
 class Database;
 class PageFile;
+struct WrittenTables;
 
 class WriteSession {
 public:
@@ -74,6 +75,7 @@ public:
     std::map<uint32_t, uint32_t> copyTables(const std::vector<TableCopy>& tables);
 
 private:
+    friend struct WrittenTables;
     // An index entry (jet/IndexEntry.h).
     using EntryBytes = std::string;
     // An index is kept one of two ways. Complete: `entries` holds every
@@ -94,12 +96,14 @@ private:
         std::vector<uint8_t> storedDefinition;  // the definition's bytes when read
         std::vector<uint8_t> encodedWhenRead;   // encodeTableDef of the table when read
         std::vector<LongValueMaps> longValueMaps;
-        std::set<uint32_t> pages;  // data pages
-        std::set<uint32_t> room;   // of those, pages with room (the free map, and pages rows left)
-        std::map<uint16_t, std::set<uint32_t>> longValuePages;  // by column number
-        std::map<uint16_t, std::set<uint32_t>> longValueRoom;   // of those, pages with room (the free maps)
-        std::vector<IndexState> indexes;                        // per real index
-        uint32_t insertPage = 0;                                // last page that took a row
+        std::set<uint32_t> pages;    // data pages
+        std::set<uint32_t> room;     // of those, pages with room (the free map, and pages rows left)
+        std::set<uint32_t> freeMap;  // of those, the pages the free map lists
+        std::map<uint16_t, std::set<uint32_t>> longValuePages;    // by column number
+        std::map<uint16_t, std::set<uint32_t>> longValueRoom;     // of those, pages with room (the free maps)
+        std::map<uint16_t, std::set<uint32_t>> longValueFreeMap;  // of those, the pages the free maps list
+        std::vector<IndexState> indexes;                          // per real index
+        uint32_t insertPage = 0;                                  // last page that took a row
         uint32_t longValuePage = 0;  // page that takes new long values; holds no other table's
         bool changed = false;
         bool dropped = false;
@@ -182,6 +186,12 @@ private:
     void requireUsable(const char* operation) const;
 
     void flushTable(TableState& t);
+    // The pages a free map lists after this transaction: those it listed,
+    // with the pages the transaction changed listed or not by their room now.
+    std::set<uint32_t> freeMapAfter(const std::set<uint32_t>& listed, const std::set<uint32_t>& owned);
+    // After a commit: the written tables as the file now holds them, kept
+    // by the Database for the next transaction (see WrittenTables).
+    void keepTablesForNextTransaction();
     // The entries of a real index computed from the table's rows; a row
     // whose key this engine cannot compute keeps the entry the index on
     // disk has for it (entriesOnDisk, by row pointer).
@@ -193,6 +203,8 @@ private:
     // Adds `page` (already in `pages`) to the map, in place when it can.
     void addToUsageMap(uint32_t rowPointer, uint32_t page, const std::set<uint32_t>& pages);
     void writeGlobalMap();
+    // Whether the commit changes a page the catalog is read from.
+    bool touchesCatalog() const;
     uint32_t createUsageMapRow();
 
     Database& db_;
@@ -204,6 +216,15 @@ private:
     std::map<uint32_t, TableRules> rules_;  // by definition page
     std::optional<std::vector<Relationship>> relationships_;
     bool broken_ = false;
+};
+
+// The tables a committed transaction wrote, as the file now holds them. The
+// Database keeps them so that its next transaction starts from them rather
+// than reading their usage maps and index maps again; it drops them when
+// another handle commits (the file's stamp changes) and a transaction that
+// fails takes them with it.
+struct WrittenTables {
+    std::map<uint32_t, WriteSession::TableState> tables;  // by definition page
 };
 
 }  // namespace jet

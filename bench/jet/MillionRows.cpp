@@ -6,7 +6,14 @@
 //                                  table, one transaction, rollback journal,
 //                                  synchronous=FULL
 //   jet_bench_rows commits FILE K  K small transactions (one insert, one
-//                                  update) on the engine's FILE made above
+//                                  update) on the engine's FILE made above;
+//                                  a second line gives the pages the first
+//                                  transaction after opening read and wrote
+//                                  and the mean over all K
+//   jet_bench_rows sqlite-commits FILE K
+//                                  the same K transactions on the SQLite
+//                                  FILE made by "sqlite" (the update by
+//                                  rowid, as the engine's by RowId)
 //   jet_bench_rows jet-text FILE N / sqlite-text FILE N
 //                                  the same with Turkish company names in
 //                                  Name and an index on it (SQLite: CREATE
@@ -105,7 +112,23 @@ double insertWithEngine(const std::string& path, int64_t n, bool textIndex, bool
     return secondsSince(start);
 }
 
-double smallCommits(const std::string& path, int64_t k) {
+struct CommitFigures {
+    double seconds = 0;  // per transaction
+    jet::PageCounts first;
+    jet::PageCounts all;
+};
+
+std::string meanPages(const jet::PageCounts& all, int64_t k) {
+    auto mean = [&](uint64_t total) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", double(total) / double(k));
+        return std::string(text);
+    };
+    return "reads " + mean(all.totalReads()) + ", writes " + mean(all.totalWrites()) + " (journal " +
+           mean(all.written(jet::PageKind::Journal)) + ")";
+}
+
+CommitFigures smallCommits(const std::string& path, int64_t k) {
     auto db = jet::Database::open(path, {jet::OpenMode::ReadWrite, std::nullopt});
     jet::RowId first;
     {
@@ -114,6 +137,10 @@ double smallCommits(const std::string& path, int64_t k) {
         c.next();
         first = c.rowId();
     }
+    // The scan filled the cache; the first transaction starts cold.
+    db->file().refresh();
+    db->file().resetCounts();
+    CommitFigures figures;
     auto start = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < k; ++i) {
         Row r = rowOf(i);
@@ -123,8 +150,11 @@ double smallCommits(const std::string& path, int64_t k) {
         tx.updateRow("Bench", first,
                      {jet::Value(), std::string("first"), int32_t(i), true, jet::DateTime{45000.0}, jet::Currency{i}});
         tx.commit();
+        if (i == 0) figures.first = db->file().counts();
     }
-    return secondsSince(start) / double(k);
+    figures.seconds = secondsSince(start) / double(k);
+    figures.all = db->file().counts();
+    return figures;
 }
 
 void must(int rc, sqlite3* db, const char* what) {
@@ -132,6 +162,17 @@ void must(int rc, sqlite3* db, const char* what) {
         std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
         std::exit(1);
     }
+}
+
+// Runs the prepared INSERT INTO Bench for one row, with `qty` in its Qty.
+void insertRow(sqlite3* db, sqlite3_stmt* insert, const Row& r, int32_t qty) {
+    sqlite3_bind_text(insert, 1, r.name.c_str(), int(r.name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 2, qty);
+    sqlite3_bind_int(insert, 3, r.active ? -1 : 0);
+    sqlite3_bind_double(insert, 4, r.made);
+    sqlite3_bind_int64(insert, 5, r.priceUnits);
+    must(sqlite3_step(insert), db, "insert");
+    sqlite3_reset(insert);
 }
 
 double insertWithSqlite(const std::string& path, int64_t n, bool textIndex, bool rules) {
@@ -167,17 +208,44 @@ double insertWithSqlite(const std::string& path, int64_t n, bool textIndex, bool
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);
         if (textIndex) r.name = turkishName(i);
-        sqlite3_bind_text(insert, 1, r.name.c_str(), int(r.name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 2, rules ? int32_t(i % kGroups) : r.qty);
-        sqlite3_bind_int(insert, 3, r.active ? -1 : 0);
-        sqlite3_bind_double(insert, 4, r.made);
-        sqlite3_bind_int64(insert, 5, r.priceUnits);
-        must(sqlite3_step(insert), db, "insert");
-        sqlite3_reset(insert);
+        insertRow(db, insert, r, rules ? int32_t(i % kGroups) : r.qty);
     }
     sqlite3_finalize(insert);
     must(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
     double seconds = secondsSince(start);
+    sqlite3_close(db);
+    return seconds;
+}
+
+double smallCommitsWithSqlite(const std::string& path, int64_t k) {
+    sqlite3* db = nullptr;
+    must(sqlite3_open(path.c_str(), &db), db, "open");
+    must(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db,
+         "pragmas");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* update = nullptr;
+    must(sqlite3_prepare_v2(db, "INSERT INTO Bench (Name, Qty, Active, Made, Price) VALUES (?, ?, ?, ?, ?)", -1,
+                            &insert, nullptr),
+         db, "prepare");
+    must(sqlite3_prepare_v2(db,
+                            "UPDATE Bench SET Name = 'first', Qty = ?, Active = -1, Made = 45000.0, Price = ? "
+                            "WHERE ID = 1",
+                            -1, &update, nullptr),
+         db, "prepare");
+    auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < k; ++i) {
+        Row r = rowOf(i);
+        must(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr), db, "begin");
+        insertRow(db, insert, r, r.qty);
+        sqlite3_bind_int64(update, 1, i);
+        sqlite3_bind_int64(update, 2, i);
+        must(sqlite3_step(update), db, "update");
+        sqlite3_reset(update);
+        must(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+    }
+    double seconds = secondsSince(start) / double(k);
+    sqlite3_finalize(insert);
+    sqlite3_finalize(update);
     sqlite3_close(db);
     return seconds;
 }
@@ -187,18 +255,29 @@ double insertWithSqlite(const std::string& path, int64_t n, bool textIndex, bool
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr,
-                     "usage: jet_bench_rows jet|sqlite|jet-text|sqlite-text|jet-rules|sqlite-rules|commits FILE N\n");
+                     "usage: jet_bench_rows jet|sqlite|jet-text|sqlite-text|jet-rules|sqlite-rules|commits|"
+                     "sqlite-commits FILE N\n");
         return 2;
     }
     const std::string mode = argv[1], path = argv[2];
     const int64_t n = std::atoll(argv[3]);
     try {
+        if (mode == "sqlite-commits") {
+            std::printf("%.6f\n", smallCommitsWithSqlite(path, n));
+            return 0;
+        }
         if (mode != "commits") std::filesystem::remove(path);
+        if (mode == "commits") {
+            CommitFigures f = smallCommits(path, n);
+            std::printf("%.6f\n", f.seconds);
+            std::printf("first transaction %s; mean of %lld: %s\n", f.first.describe().c_str(), (long long)n,
+                        meanPages(f.all, n).c_str());
+            return 0;
+        }
         const bool textIndex = mode == "jet-text" || mode == "sqlite-text";
         const bool rules = mode == "jet-rules" || mode == "sqlite-rules";
-        double seconds = mode == "commits"         ? smallCommits(path, n)
-                         : mode.starts_with("jet") ? insertWithEngine(path, n, textIndex, rules)
-                                                   : insertWithSqlite(path, n, textIndex, rules);
+        double seconds = mode.starts_with("jet") ? insertWithEngine(path, n, textIndex, rules)
+                                                 : insertWithSqlite(path, n, textIndex, rules);
         std::printf("%.3f\n", seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "jet_bench_rows: %s\n", e.what());

@@ -10,28 +10,38 @@
 #      to a row of a 100-row table (enforced relationship; SQLite: foreign
 #      key with PRAGMA foreign_keys=ON) and leaves Qty to its default 0;
 #   2. small commits: transactions of one insert and one update on that
-#      million-row table (the indexes are patched, not rebuilt); no peer;
+#      million-row table (the indexes are patched, not rebuilt), against
+#      SQLite doing the same on its million-row table; goal: no more than
+#      twice SQLite's time; with the pages each transaction reads and writes
+#      (the pager's counts: the first after opening, and the mean);
+#   2b. statements: STATEMENTS single-row INSERTs, then as many UPDATEs by
+#      primary key, each statement its own transaction, through TADOCommand
+#      on the Jet provider against SQLite's C API; goal: no more than 3 times
+#      SQLite's time each (one run of each: they take a while);
 #   3. scan: `kavro-jet export --format csv` of that table against
 #      `mdb-export`, output thrown away; time and peak memory
 #      (/usr/bin/time); goal: at least 10 times faster, memory no higher.
 # Insert times are the median of RUNS runs; export times too, with the peak
 # memory of the last run. The engine's file is kept in $BUILD_DIR/bench-data.
 # Environment: BUILD_DIR (default build-bench), RUNS (default 3),
-# ROWS (default 1000000).
+# ROWS (default 1000000), COMMITS (default 20), STATEMENTS (default 10000).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-3}
 ROWS=${ROWS:-1000000}
+COMMITS=${COMMITS:-20}
+STATEMENTS=${STATEMENTS:-10000}
 KJ="$BUILD_DIR/tools/kavro-jet/kavro-jet"
 ROWS_TOOL="$BUILD_DIR/bench/jet/jet_bench_rows"
+STATEMENTS_TOOL="$BUILD_DIR/bench/jet/jet_bench_statements"
 DATA="$BUILD_DIR/bench-data"
 FILE="$DATA/jet-rows-$ROWS.mdb"
 SQLITE_FILE="$DATA/jet-rows-$ROWS.sqlite"
 
-if [ ! -x "$KJ" ] || [ ! -x "$ROWS_TOOL" ]; then
+if [ ! -x "$KJ" ] || [ ! -x "$ROWS_TOOL" ] || [ ! -x "$STATEMENTS_TOOL" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" -j 2 --target kavro-jet jet_bench_rows
+  cmake --build "$BUILD_DIR" -j 2 --target kavro-jet jet_bench_rows jet_bench_statements
 fi
 mkdir -p "$DATA"
 
@@ -40,8 +50,16 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 
 ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet "$FILE" "$ROWS"; done | median)
 peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite "$SQLITE_FILE" "$ROWS"; done | median)
-rm -f "$SQLITE_FILE"
 echo "insert $ROWS rows in one transaction: engine ${ours}s, SQLite ${peer}s, engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2x)"
+
+{ read -r ours; read -r pages; } < <("$ROWS_TOOL" commits "$FILE" "$COMMITS")
+peer=$("$ROWS_TOOL" sqlite-commits "$SQLITE_FILE" "$COMMITS")
+rm -f "$SQLITE_FILE"
+ms() { awk -v s="$1" 'BEGIN {printf "%.2f", s*1000}'; }
+echo "small transactions on the $ROWS-row table: engine $(ms "$ours") ms each, SQLite $(ms "$peer") ms," \
+  "engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2x)"
+echo "  pages per small transaction: $pages (goal: reads <= 64)"
+"$ROWS_TOOL" jet "$FILE" "$ROWS" >/dev/null
 
 TEXT_FILE="$DATA/jet-text-rows-$ROWS.mdb"
 ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet-text "$TEXT_FILE" "$ROWS"; done | median)
@@ -57,9 +75,14 @@ rm -f "$SQLITE_FILE" "$RULES_FILE"
 echo "insert $ROWS rows with a relationship and a default: engine ${ours}s, SQLite ${peer}s," \
   "engine/SQLite $(ratio "$ours" "$peer")x"
 
-per_commit=$("$ROWS_TOOL" commits "$FILE" 20)
-echo "small transactions on the $ROWS-row table: $(awk -v s="$per_commit" 'BEGIN {printf "%.1f", s*1000}') ms each"
-"$ROWS_TOOL" jet "$FILE" "$ROWS" >/dev/null
+STATEMENT_FILE="$DATA/jet-statements.mdb"
+read -r ours_insert ours_update < <("$STATEMENTS_TOOL" jet "$STATEMENT_FILE" "$STATEMENTS")
+read -r peer_insert peer_update < <("$STATEMENTS_TOOL" sqlite "$SQLITE_FILE" "$STATEMENTS")
+rm -f "$SQLITE_FILE" "$STATEMENT_FILE"
+echo "$STATEMENTS single-row INSERT statements, each its own transaction: TADOCommand on Jet ${ours_insert}s," \
+  "SQLite ${peer_insert}s, Jet/SQLite $(ratio "$ours_insert" "$peer_insert")x (goal <= 3x)"
+echo "$STATEMENTS single-row UPDATEs by key, each its own transaction: TADOCommand on Jet ${ours_update}s," \
+  "SQLite ${peer_update}s, Jet/SQLite $(ratio "$ours_update" "$peer_update")x (goal <= 3x)"
 
 # "seconds peak-KB" of one run of "$@", output thrown away.
 timed() { /usr/bin/time -f "%e %M" -o "$DATA/time.out" "$@" >/dev/null; cat "$DATA/time.out"; }

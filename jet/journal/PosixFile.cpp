@@ -88,9 +88,11 @@ void PosixFile::truncate(uint64_t size) const {
 }
 
 void PosixFile::sync() const {
+    // The data and what reading it back needs (the size); the file's times
+    // are left to the system, as nothing after a crash depends on them.
     int rc;
     do {
-        rc = ::fsync(fd_);
+        rc = ::fdatasync(fd_);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) throwSystemError(errno, path_, "cannot flush the file to disk");
 }

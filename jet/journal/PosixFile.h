@@ -36,7 +36,7 @@ public:
     // Writes all `length` bytes at `offset`.
     void writeAt(uint64_t offset, const void* data, size_t length) const;
     void truncate(uint64_t size) const;
-    void sync() const;
+    void sync() const;  // fdatasync: the data and the size, not the times
     void close();
 
 private:
