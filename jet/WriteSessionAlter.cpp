@@ -85,11 +85,10 @@ void WriteSession::createIndex(std::string_view table, const IndexSpec& spec) {
         TableCursor cursor = db_.scan(std::make_shared<const TableDef>(t.def));
         while (cursor.next()) {
             const std::vector<Value>& values = cursor.values();
-            const bool hasNull = keys::keyHasNull(t.def, real, values);
-            if (hasNull && real.required())
+            if (real.required() && keys::keyAnyNull(t.def, real, values))
                 bad("a row has no value in the key (" + std::string(spec.primary ? "a primary key" : "DISALLOW NULL") +
                     " needs one in every column)");
-            if (!real.unique() || hasNull) continue;
+            if (!real.unique() || keys::keyAllNull(t.def, real, values)) continue;
             auto key = keys::rowKey(t.def, real, values, db_.header());
             if (!key)
                 throw JetError(JetErrc::Unsupported, db_.path(),
@@ -310,7 +309,7 @@ void WriteSession::rewriteRows(TableState& t, std::vector<Column> columns, const
         if (!unique) continue;
         std::set<std::vector<uint8_t>> keys;
         for (const std::vector<Value>& values : rows) {
-            if (keys::keyHasNull(next, real, values)) continue;
+            if (keys::keyAllNull(next, real, values)) continue;
             auto key = keys::rowKey(next, real, values, db_.header());
             if (key && !keys.insert(*key).second)
                 throw JetError(JetErrc::Constraint, db_.path(),
@@ -370,7 +369,14 @@ void WriteSession::rewriteRows(TableState& t, std::vector<Column> columns, const
     t.changed = true;
     structureChanged_ = true;
     db_.forgetDefinitions();
-    for (std::vector<Value>& values : rows) insertRow(t.def.name, std::move(values));
+    rewritingRows_ = true;
+    try {
+        for (std::vector<Value>& values : rows) insertRow(t.def.name, std::move(values));
+    } catch (...) {
+        rewritingRows_ = false;
+        throw;
+    }
+    rewritingRows_ = false;
 }
 
 }  // namespace jet

@@ -1,6 +1,7 @@
 // WriteSession: saving and removing saved queries: a catalog row of type 5
 // and the query's attribute rows in MSysQueries.
 #include <climits>
+#include <map>
 
 #include "jet/Catalog.h"
 #include "jet/Clock.h"
@@ -42,6 +43,10 @@ void WriteSession::createQuery(const QuerySpec& query) {
     requireKeyable(rows, "add a saved query to");
     const int32_t id = nextObjectId(db_.catalog());
     insertCatalogRow(id, kTablesContainer, query.name, kQueryType, query.flags, Bytes{0x06, 0xEA}, nowAsJetDate());
+    // Order numbers the rows of each attribute from 1, four bytes most
+    // significant first, as Access writes it; the table's unique index on
+    // (ObjectId, Attribute, Order) needs it.
+    std::map<uint8_t, uint32_t> counts;
     for (const QueryAttributeRow& r : query.rows) {
         std::vector<Value> v(rows.def.columns.size());
         auto set = [&](const char* column, Value value) {
@@ -50,6 +55,8 @@ void WriteSession::createQuery(const QuerySpec& query) {
         };
         set("ObjectId", id);
         set("Attribute", r.attribute);
+        const uint32_t order = ++counts[r.attribute];
+        set("Order", Bytes{uint8_t(order >> 24), uint8_t(order >> 16), uint8_t(order >> 8), uint8_t(order)});
         if (r.name1) set("Name1", *r.name1);
         if (r.name2) set("Name2", *r.name2);
         if (r.expression) set("Expression", *r.expression);

@@ -100,8 +100,12 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values,
             values[i] = int32_t(last + 1);
         }
     normalizeRow(t.def, values, db_.path());
-    checkRowRules(t.def, rules, values, db_.expressionEvaluator(), db_.path());
-    requireParents(t, values, nullptr);
+    // A table rewritten for a change of its columns keeps rows the rules
+    // already let in; only a new row is checked.
+    if (!rewritingRows_) {
+        checkRowRules(t.def, rules, values, db_.expressionEvaluator(), db_.path());
+        requireParents(t, values, nullptr);
+    }
     auto keys = keysOf(t, values, RowId{});
     checkUnique(t, keys, values, nullptr);
     reserveRoom(values);

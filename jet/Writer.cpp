@@ -80,7 +80,11 @@ void WriteTransaction::dropIndex(std::string_view table, std::string_view index)
 
 void WriteTransaction::addColumn(std::string_view table, const ColumnSpec& column) {
     requireActive("add a column");
-    session_->addColumn(table, column);
+    // The rows already there have no value in the new column: NOT NULL
+    // becomes the Required property, which later writes of them follow.
+    ColumnSpec layout = column;
+    layout.notNull = false;
+    session_->addColumn(table, layout);
     writeColumnProperties(*session_, table, column);
 }
 

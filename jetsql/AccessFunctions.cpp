@@ -298,8 +298,7 @@ void spreadFinal(sqlite3_context* ctx) {
 }  // namespace
 
 FunctionRegistry::FunctionRegistry(sqlite3* db, JetSortOrder order, RegionalFormat regional)
-    : db_(db),
-      context_(&contexts()[orderIndex(order)][regional == RegionalFormat::UsEnglish ? 1 : 0]) {}
+    : db_(db), context_(&contexts()[orderIndex(order)][regional == RegionalFormat::UsEnglish ? 1 : 0]) {}
 
 void* FunctionRegistry::contextData() const {
     return const_cast<FunctionContext*>(context_);

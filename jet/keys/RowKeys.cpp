@@ -148,4 +148,12 @@ bool keyAllNull(const TableDef& table, const RealIndex& index, const std::vector
     return !index.columns.empty();
 }
 
+bool keyAnyNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values) {
+    for (const IndexColumn& ic : index.columns) {
+        size_t pos = positionOf(table, ic.columnNumber);
+        if (pos < values.size() && table.columns[pos].type() != ColumnType::Boolean && isNull(values[pos])) return true;
+    }
+    return false;
+}
+
 }  // namespace jet::keys

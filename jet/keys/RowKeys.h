@@ -48,5 +48,8 @@ std::optional<std::vector<uint8_t>> encodeIndexKey(const TableDef& table, const 
 // ignores nulls leaves out, and the only rows a unique index lets repeat
 // (a Boolean column is never null).
 bool keyAllNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
+// True when any key column of the row is null: the rows an index that
+// requires values (a primary key, DISALLOW NULL) refuses.
+bool keyAnyNull(const TableDef& table, const RealIndex& index, const std::vector<Value>& values);
 
 }  // namespace jet::keys

@@ -4,6 +4,8 @@
 // ones it begins.
 #include "jet/keys/BinaryKey.h"
 
+#include "jet/Value.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
