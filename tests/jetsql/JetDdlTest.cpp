@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/jetsql/NewFileTest.h"
 #include "jet/Catalog.h"
 #include "jet/Checker.h"
 #include "jet/Database.h"
@@ -34,17 +35,10 @@ std::string schemaOf(const std::string& path) {
     return commandOutput("mdb-schema --indexes --not-null '" + path + "' mysql 2>&1");
 }
 
-class Ddl : public ::testing::Test {
+class Ddl : public jetsql::NewFileTest {
 protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() / ("kavro-jetddl-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        path = (dir / "data.mdb").string();
-        jet::Database::create(path);
-        s = std::make_unique<JetSqlSession>(path);
+        NewFileTest::SetUp();
         s->execute(
             "CREATE TABLE fr_SirketKarti (SirketID COUNTER PRIMARY KEY, SirketAdi TEXT(100), Kod TEXT(10), "
             "Bakiye CURRENCY, Notlar MEMO)");
@@ -53,14 +47,6 @@ protected:
         s->execute("INSERT INTO fr_SirketKarti (SirketAdi, Kod, Bakiye, Notlar) VALUES ('Şişli', 'K3', 3, '" +
                    std::string(3000, 'n') + "')");
     }
-    void TearDown() override {
-        s.reset();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-    std::string path;
-    std::unique_ptr<JetSqlSession> s;
 };
 
 // One statement and what follows from it: an error that contains `error`,

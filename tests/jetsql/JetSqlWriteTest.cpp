@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/jetsql/NewFileTest.h"
 #include "jet/Checker.h"
 #include "jet/Database.h"
 #include "jet/Utf8.h"
@@ -27,29 +28,14 @@ namespace {
 
 using kavrotest::commandOutput;
 
-class Writes : public ::testing::Test {
+class Writes : public jetsql::NewFileTest {
 protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() / ("kavro-jetsql-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        path = (dir / "data.mdb").string();
-        jet::Database::create(path);
-        s = std::make_unique<JetSqlSession>(path);
+        NewFileTest::SetUp();
         s->execute(
             "CREATE TABLE fr_SirketKarti (SirketID COUNTER PRIMARY KEY, SirketAdi TEXT(225), Varsayilan YESNO, "
             "Silindi BIT, Bakiye CURRENCY, Acilis DATETIME, Notlar MEMO)");
     }
-    void TearDown() override {
-        s.reset();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-    std::string path;
-    std::unique_ptr<JetSqlSession> s;
 };
 
 TEST_F(Writes, InsertUpdateDeleteAndReadBack) {

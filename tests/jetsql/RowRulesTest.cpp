@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/jetsql/NewFileTest.h"
 #include "CommandOutput.h"
 #include "JetFixtures.h"
 #include "SessionRows.h"
@@ -91,17 +92,10 @@ TEST(RowRules, PropertiesOfAnAccessFileRoundTrip) {
     }
 }
 
-class CreatedRules : public ::testing::Test {
+class CreatedRules : public jetsql::NewFileTest {
 protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() / ("kavro-rules-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        path = (dir / "shop.mdb").string();
-        jet::Database::create(path);
-        s = std::make_unique<JetSqlSession>(path);
+        NewFileTest::SetUp();
         s->execute("CREATE TABLE Customers (CustomerID LONG PRIMARY KEY, Name TEXT(50) NOT NULL)");
         s->execute(
             "CREATE TABLE Orders (OrderID COUNTER PRIMARY KEY, CustomerID LONG, Placed DATETIME DEFAULT Date())");
@@ -133,14 +127,6 @@ protected:
         tx.addRelationship({"ProductsOrderLines", "OrderLines", "Products", {"ProductID"}, {"ProductID"}, 0});
         tx.commit();
     }
-    void TearDown() override {
-        s.reset();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-    std::string path;
-    std::unique_ptr<JetSqlSession> s;
 };
 
 TEST_F(CreatedRules, EachRuleAcceptsAndRefusesWithItsMessage) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/jetsql/NewFileTest.h"
 #include "jet/Database.h"
 #include "jetsql/JetSqlSession.h"
 
@@ -19,15 +20,10 @@ namespace {
 
 using jet::ColumnType;
 
-class ValueTypes : public ::testing::Test {
+class ValueTypes : public jetsql::NewFileTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("kavro-types-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        path = (dir / "data.mdb").string();
-        jet::Database::create(path);
-        s = std::make_unique<JetSqlSession>(path);
+        NewFileTest::SetUp();
         s->execute(
             "CREATE TABLE fr_SirketKarti (SirketID COUNTER PRIMARY KEY, Grup LONG, SirketAdi TEXT(50), "
             "KayitTarihi DATETIME, Bakiye CURRENCY, Oran DOUBLE)");
@@ -41,14 +37,6 @@ protected:
             "INSERT INTO fr_SirketKarti (Grup, SirketAdi, KayitTarihi, Bakiye, Oran) VALUES "
             "(2, 'Ada', #12/31/2020 13:30#, 1, 2)");
     }
-    void TearDown() override {
-        s.reset();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-    std::string path;
-    std::unique_ptr<JetSqlSession> s;
 };
 
 struct TypedCase {
