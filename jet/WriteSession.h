@@ -65,7 +65,6 @@ public:
     void createQuery(const QuerySpec& query);
     void dropQuery(std::string_view name);
     void setProperty(std::string_view table, std::string_view column, Property property);
-    void addRelationship(const Relationship& relationship);
     void commit();
     void rollback() noexcept;
 
@@ -212,7 +211,7 @@ private:
     std::map<uint32_t, TableState> tables_;  // by definition page
     uint32_t mapPage_ = 0;                   // page that takes new usage-map rows
     bool structureChanged_ = false;
-    bool rewritingRows_ = false;  // rows of a table whose columns change are being written again
+    bool rewritingRows_ = false;            // rows of a table whose columns change are being written again
     std::set<uint32_t> freePages_;          // free pages below the end of the file
     std::map<uint32_t, TableRules> rules_;  // by definition page
     std::optional<std::vector<Relationship>> relationships_;

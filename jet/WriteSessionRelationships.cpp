@@ -182,6 +182,7 @@ void WriteSession::createRelationship(const RelationshipSpec& spec) {
     }
     insertCatalogRow(id, container, name, kRelationshipObject, 0, Bytes{0x06, 0xEA}, nowAsJetDate());
     structureChanged_ = true;
+    relationships_.reset();  // the rows of the next write follow the new relationship too
     db_.forgetDefinitions();
     db_.reloadCatalog();
 }

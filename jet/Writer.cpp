@@ -42,11 +42,6 @@ void WriteTransaction::setProperty(std::string_view table, std::string_view colu
     session_->setProperty(table, column, std::move(property));
 }
 
-void WriteTransaction::addRelationship(const Relationship& relationship) {
-    requireActive("add a relationship");
-    session_->addRelationship(relationship);
-}
-
 void WriteTransaction::updateRow(std::string_view table, RowId row, std::vector<Value> values) {
     requireActive("update");
     session_->updateRow(table, row, std::move(values));

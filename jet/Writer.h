@@ -189,11 +189,6 @@ public:
     // as Access keeps them (DefaultValue, Required, ValidationRule, ...); a
     // null value removes it. Throws NotFound for an unknown table or column.
     void setProperty(std::string_view table, std::string_view column, Property property);
-    // Adds a relationship (one MSysRelationships row per column pair). When
-    // it is enforced, the referenced columns must be the key of a unique
-    // index and every existing row must refer to an existing one; otherwise
-    // Constraint, changing nothing.
-    void addRelationship(const Relationship& relationship);
     // Creates empty tables with the same columns (numbers, types, sizes,
     // flags, sort orders) and indexes (primary, unique, foreign-key, with
     // their flags) as the given definitions, and their catalog rows. Foreign

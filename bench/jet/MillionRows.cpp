@@ -93,7 +93,7 @@ double insertWithEngine(const std::string& path, int64_t n, bool textIndex, bool
         for (int32_t g = 0; g < kGroups; ++g) tx.insertRow("Groups", {g});
     }
     tx.createTable(bench);
-    if (rules) tx.addRelationship({"GroupsBench", "Bench", "Groups", {"GroupID"}, {"GroupID"}, 0});
+    if (rules) tx.createRelationship({"GroupsBench", "Bench", {"GroupID"}, "Groups", {"GroupID"}});
     const std::vector<bool> given{true, true, false, true, true, true, true};
     for (int64_t i = 0; i < n; ++i) {
         Row r = rowOf(i);

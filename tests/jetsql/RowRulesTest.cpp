@@ -112,20 +112,16 @@ protected:
                        {"ValidationText", jet::ColumnType::Memo, 0, std::string("The price cannot be negative.")});
         tx.setProperty("Products", "",
                        {"ValidationRule", jet::ColumnType::Memo, 0, std::string("[Stock] <= 100 Or [Price] >= 10")});
-        tx.addRelationship({"CustomersOrders",
-                            "Orders",
-                            "Customers",
-                            {"CustomerID"},
-                            {"CustomerID"},
-                            jet::kRelationshipCascadeDeletes});
-        tx.addRelationship({"OrdersOrderLines",
-                            "OrderLines",
-                            "Orders",
-                            {"OrderID"},
-                            {"OrderID"},
-                            jet::kRelationshipCascadeDeletes | jet::kRelationshipCascadeUpdates});
-        tx.addRelationship({"ProductsOrderLines", "OrderLines", "Products", {"ProductID"}, {"ProductID"}, 0});
         tx.commit();
+        s->execute(
+            "ALTER TABLE Orders ADD CONSTRAINT CustomersOrders FOREIGN KEY (CustomerID) REFERENCES Customers "
+            "(CustomerID) ON DELETE CASCADE");
+        s->execute(
+            "ALTER TABLE OrderLines ADD CONSTRAINT OrdersOrderLines FOREIGN KEY (OrderID) REFERENCES Orders (OrderID) "
+            "ON UPDATE CASCADE ON DELETE CASCADE");
+        s->execute(
+            "ALTER TABLE OrderLines ADD CONSTRAINT ProductsOrderLines FOREIGN KEY (ProductID) REFERENCES Products "
+            "(ProductID)");
     }
 };
 
