@@ -17,8 +17,6 @@ namespace jet {
 
 namespace {
 
-constexpr const char* kRelationshipTable = "MSysRelationships";
-
 bool sameKeyValue(const Value& a, const Value& b) {
     if (auto* s = std::get_if<std::string>(&a))
         if (auto* t = std::get_if<std::string>(&b)) return equalsIgnoreCase(*s, *t);
