@@ -19,7 +19,7 @@
 
 namespace jet {
 
-std::string columnFromSpec(const ColumnSpec& spec, uint16_t sortOrder, uint8_t sortVersion, Column& out);
+std::string columnFromSpec(const ColumnSpec& wanted, uint16_t sortOrder, uint8_t sortVersion, Column& out);
 
 // The flags of the real index behind a new index.
 uint8_t realIndexFlags(const IndexSpec& index);

@@ -50,20 +50,20 @@ WriteSession::TableState& WriteSession::alterableTable(std::string_view table, c
     return t;
 }
 
-void WriteSession::createIndex(std::string_view table, const IndexSpec& spec) {
+void WriteSession::createIndex(std::string_view table, const IndexSpec& wanted) {
     TableState& t = alterableTable(table, "index");
     auto bad = [&](const std::string& why) {
         throw JetError(JetErrc::Constraint, db_.path(),
-                       "cannot create index '" + spec.name + "' on table '" + t.def.name + "': " + why);
+                       "cannot create index '" + wanted.name + "' on table '" + t.def.name + "': " + why);
     };
-    if (auto why = objectNameProblem(spec.name, "an index name"); !why.empty()) bad(why);
-    if (t.def.findIndex(spec.name)) bad("the table already has an index of that name");
-    if (spec.columns.empty() || spec.columns.size() > 10) bad("an index has 1 to 10 columns");
-    if (spec.primary)
+    if (auto why = objectNameProblem(wanted.name, "an index name"); !why.empty()) bad(why);
+    if (t.def.findIndex(wanted.name)) bad("the table already has an index of that name");
+    if (wanted.columns.empty() || wanted.columns.size() > 10) bad("an index has 1 to 10 columns");
+    if (wanted.primary)
         for (const Index& x : t.def.indexes)
             if (x.kind == IndexKind::PrimaryKey) bad("the table already has a primary key, '" + x.name + "'");
     RealIndex real;
-    for (const IndexColumnSpec& ic : spec.columns) {
+    for (const IndexColumnSpec& ic : wanted.columns) {
         const Column* c = t.def.findColumn(ic.column);
         if (!c)
             throw JetError(JetErrc::NotFound, db_.path(),
@@ -73,10 +73,10 @@ void WriteSession::createIndex(std::string_view table, const IndexSpec& spec) {
             if (seen.columnNumber == c->number) bad("column '" + c->name + "' is named twice");
         real.columns.push_back({c->number, ic.ascending});
     }
-    real.flags = realIndexFlags(spec);
+    real.flags = realIndexFlags(wanted);
     if (std::string column = keys::unkeyableColumn(t.def, real, db_.header()); !column.empty())
         throw JetError(JetErrc::Unsupported, db_.path(),
-                       "cannot create index '" + spec.name + "' on table '" + t.def.name + "': column '" + column +
+                       "cannot create index '" + wanted.name + "' on table '" + t.def.name + "': column '" + column +
                            "' has a key kind this engine cannot keep");
 
     // The rows must all fit the new index before anything changes.
@@ -86,13 +86,13 @@ void WriteSession::createIndex(std::string_view table, const IndexSpec& spec) {
         while (cursor.next()) {
             const std::vector<Value>& values = cursor.values();
             if (real.required() && keys::keyAnyNull(t.def, real, values))
-                bad("a row has no value in the key (" + std::string(spec.primary ? "a primary key" : "DISALLOW NULL") +
-                    " needs one in every column)");
+                bad("a row has no value in the key (" +
+                    std::string(wanted.primary ? "a primary key" : "DISALLOW NULL") + " needs one in every column)");
             if (!real.unique() || keys::keyAllNull(t.def, real, values)) continue;
             auto key = keys::rowKey(t.def, real, values, db_.header());
             if (!key)
                 throw JetError(JetErrc::Unsupported, db_.path(),
-                               "cannot create index '" + spec.name + "' on table '" + t.def.name +
+                               "cannot create index '" + wanted.name + "' on table '" + t.def.name +
                                    "': a row's key cannot be computed");
             if (!keys.insert(*key).second) bad("two rows have the same key, and the index is unique");
         }
@@ -129,15 +129,15 @@ void WriteSession::createIndex(std::string_view table, const IndexSpec& spec) {
     t.def.realIndexes.insert(t.def.realIndexes.begin() + long(position), real);
     t.indexes.insert(t.indexes.begin() + long(position), IndexState{});
     t.indexes[position].entries = entriesFromRows(t, position);
-    if (spec.primary)
+    if (wanted.primary)
         for (const IndexColumn& ic : real.columns)
             for (Column& c : t.def.columns)
                 if (c.number == ic.columnNumber) c.flags &= uint8_t(~0x02);
     Index x;
-    x.name = spec.name;
+    x.name = wanted.name;
     x.number = uint32_t(position);
     x.realIndex = uint32_t(position);
-    x.kind = spec.primary ? IndexKind::PrimaryKey : IndexKind::Normal;
+    x.kind = wanted.primary ? IndexKind::PrimaryKey : IndexKind::Normal;
     t.def.indexes.insert(t.def.indexes.begin() + long(position), std::move(x));
     t.changed = true;
     structureChanged_ = true;
@@ -175,20 +175,20 @@ void WriteSession::dropIndex(std::string_view table, std::string_view name) {
     db_.forgetDefinitions();
 }
 
-void WriteSession::addColumn(std::string_view table, const ColumnSpec& spec) {
+void WriteSession::addColumn(std::string_view table, const ColumnSpec& wanted) {
     TableState& t = alterableTable(table, "add a column to");
     auto bad = [&](const std::string& why) {
         throw JetError(JetErrc::Constraint, db_.path(),
-                       "cannot add column '" + spec.name + "' to table '" + t.def.name + "': " + why);
+                       "cannot add column '" + wanted.name + "' to table '" + t.def.name + "': " + why);
     };
-    if (auto why = objectNameProblem(spec.name, "a column name"); !why.empty()) bad(why);
-    if (t.def.findColumn(spec.name)) bad("the table already has a column of that name");
+    if (auto why = objectNameProblem(wanted.name, "a column name"); !why.empty()) bad(why);
+    if (t.def.findColumn(wanted.name)) bad("the table already has a column of that name");
     if (t.def.columns.size() >= 255) bad("a table has at most 255 columns");
-    if (spec.autonumber)
+    if (wanted.autonumber)
         for (const Column& c : t.def.columns)
             if (c.autonumber()) bad("the table already has an autonumber column, '" + c.name + "'");
     Column added;
-    if (auto why = columnFromSpec(spec, db_.header().sortOrder, db_.header().sortVersion, added); !why.empty())
+    if (auto why = columnFromSpec(wanted, db_.header().sortOrder, db_.header().sortVersion, added); !why.empty())
         bad(why);
     std::vector<Column> columns = t.def.columns;
     std::vector<int> from;
@@ -221,23 +221,23 @@ void WriteSession::dropColumn(std::string_view table, std::string_view name) {
     rewriteRows(t, std::move(columns), from);
 }
 
-void WriteSession::alterColumn(std::string_view table, const ColumnSpec& spec) {
+void WriteSession::alterColumn(std::string_view table, const ColumnSpec& wanted) {
     TableState& t = alterableTable(table, "change a column of");
-    const Column* c = t.def.findColumn(spec.name);
+    const Column* c = t.def.findColumn(wanted.name);
     if (!c)
-        throw JetError(JetErrc::NotFound, db_.path(), "table '" + t.def.name + "' has no column '" + spec.name + "'");
+        throw JetError(JetErrc::NotFound, db_.path(), "table '" + t.def.name + "' has no column '" + wanted.name + "'");
     auto bad = [&](const std::string& why) {
         throw JetError(JetErrc::Constraint, db_.path(),
                        "cannot change column '" + c->name + "' of table '" + t.def.name + "': " + why);
     };
-    if (spec.autonumber) bad("an existing column cannot become an autonumber");
+    if (wanted.autonumber) bad("an existing column cannot become an autonumber");
     const Index* indexed = indexOnColumn(t.def, c->number);
     if (indexed && inRelationship(t.def))
         throw JetError(JetErrc::Unsupported, db_.path(),
                        "cannot change column '" + c->name + "' of table '" + t.def.name +
                            "': the table is in a relationship on its indexes, which this engine does not rewrite");
     Column changed;
-    if (auto why = columnFromSpec(spec, db_.header().sortOrder, db_.header().sortVersion, changed); !why.empty())
+    if (auto why = columnFromSpec(wanted, db_.header().sortOrder, db_.header().sortVersion, changed); !why.empty())
         bad(why);
     if (indexed && changed.longValue())
         bad("it is part of index '" + indexed->name + "', and memo and OLE columns cannot be indexed");

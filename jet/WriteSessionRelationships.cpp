@@ -42,7 +42,7 @@ const Index* uniqueIndexOn(const TableDef& d, const std::vector<uint16_t>& colum
 // The index of a relationship on one of its tables, naming the index of
 // the other side.
 Index relationshipIndex(const std::string& name, uint32_t number, uint32_t real, uint8_t side, uint32_t otherIndex,
-                        uint32_t otherTable, const RelationshipSpec& spec) {
+                        uint32_t otherTable, const RelationshipSpec& wanted) {
     Index x;
     x.name = name;
     x.number = number;
@@ -51,17 +51,17 @@ Index relationshipIndex(const std::string& name, uint32_t number, uint32_t real,
     x.relatedTableType = side;
     x.relatedIndex = int32_t(otherIndex);
     x.relatedTablePage = otherTable;
-    x.cascadeUpdates = spec.cascadeUpdates;
-    x.cascadeDeletes = spec.cascadeDeletes;
+    x.cascadeUpdates = wanted.cascadeUpdates;
+    x.cascadeDeletes = wanted.cascadeDeletes;
     return x;
 }
 
 }  // namespace
 
-void WriteSession::createRelationship(const RelationshipSpec& spec) {
-    TableState& child = alterableTable(spec.table, "relate");
-    TableState& parent = alterableTable(spec.referencedTable, "relate");
-    const std::string name = spec.name.empty() ? parent.def.name + child.def.name : spec.name;
+void WriteSession::createRelationship(const RelationshipSpec& wanted) {
+    TableState& child = alterableTable(wanted.table, "relate");
+    TableState& parent = alterableTable(wanted.referencedTable, "relate");
+    const std::string name = wanted.name.empty() ? parent.def.name + child.def.name : wanted.name;
     auto bad = [&](const std::string& why) {
         throw JetError(JetErrc::Constraint, db_.path(),
                        "cannot create relationship '" + name + "' from table '" + child.def.name + "' to table '" +
@@ -78,16 +78,16 @@ void WriteSession::createRelationship(const RelationshipSpec& spec) {
         }
         return out;
     };
-    const std::vector<uint16_t> childColumns = numbers(child.def, spec.columns);
+    const std::vector<uint16_t> childColumns = numbers(child.def, wanted.columns);
     std::vector<uint16_t> parentColumns;
-    if (spec.referencedColumns.empty()) {
+    if (wanted.referencedColumns.empty()) {
         for (const Index& x : parent.def.indexes)
             if (x.kind == IndexKind::PrimaryKey)
                 for (const IndexColumn& ic : parent.def.realIndexOf(x).columns)
                     parentColumns.push_back(ic.columnNumber);
         if (parentColumns.empty()) bad("the referenced table has no primary key and no columns are named");
     } else {
-        parentColumns = numbers(parent.def, spec.referencedColumns);
+        parentColumns = numbers(parent.def, wanted.referencedColumns);
     }
     if (childColumns.empty() || childColumns.size() > 10 || childColumns.size() != parentColumns.size())
         bad("both sides need the same number of columns, 1 to 10");
@@ -151,13 +151,13 @@ void WriteSession::createRelationship(const RelationshipSpec& spec) {
     const uint32_t parentNumber = uint32_t(parent.def.indexes.size());
     const uint32_t childNumber = uint32_t(child.def.indexes.size()) + (&child == &parent ? 1 : 0);
     parent.def.indexes.push_back(relationshipIndex(parentIndexName, parentNumber, parentReal, kReferencedSide,
-                                                   childNumber, child.def.tdefPage, spec));
+                                                   childNumber, child.def.tdefPage, wanted));
     child.def.indexes.push_back(
-        relationshipIndex(name, childNumber, childReal, kReferringSide, parentNumber, parent.def.tdefPage, spec));
+        relationshipIndex(name, childNumber, childReal, kReferringSide, parentNumber, parent.def.tdefPage, wanted));
     for (TableState* t : {&child, &parent}) t->changed = true;
 
-    const int32_t flags = (oneToOne ? kOneToOne : 0) | (spec.cascadeUpdates ? kCascadeUpdates : 0) |
-                          (spec.cascadeDeletes ? kCascadeDeletes : 0);
+    const int32_t flags = (oneToOne ? kOneToOne : 0) | (wanted.cascadeUpdates ? kCascadeUpdates : 0) |
+                          (wanted.cascadeDeletes ? kCascadeDeletes : 0);
     TableState& relationships = state("MSysRelationships");
     for (size_t k = 0; k < childColumns.size(); ++k) {
         std::vector<Value> row(relationships.def.columns.size());

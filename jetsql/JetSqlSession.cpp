@@ -490,14 +490,14 @@ int64_t JetSqlSession::runQueryDdl(std::string_view accessSql, StatementKind kin
     if (!writer_) fail(readOnlyReason());
     try {
         if (kind == StatementKind::CreateQuery) {
-            const jet::QuerySpec spec = parseCreateQuery(accessSql);
+            const jet::QuerySpec newQuery = parseCreateQuery(accessSql);
             // What is saved must read back as a statement this layer runs.
-            const std::string text = savedQuerySql(jet::SavedQueryDef{spec.name, 0, spec.flags, spec.rows});
+            const std::string text = savedQuerySql(jet::SavedQueryDef{newQuery.name, 0, newQuery.flags, newQuery.rows});
             const ParameterClause clause = splitParameterClause(text);
             ParameterSlots slots;
             for (const DeclaredParameter& p : clause.declared) slots.add(p.name);
             rewriteAccessStatement(clause.statement, &slots);
-            writer_->transaction().createQuery(spec);
+            writer_->transaction().createQuery(newQuery);
         } else {
             const DropQuery drop = parseDropQuery(accessSql);
             {

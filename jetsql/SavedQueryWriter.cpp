@@ -44,8 +44,8 @@ public:
         if (!view && !t_[pos_].is("PROCEDURE") && !t_[pos_].is("PROC"))
             fail("expected VIEW or PROCEDURE but found " + describe(pos_), pos_);
         ++pos_;
-        jet::QuerySpec spec;
-        spec.name = name("query name");
+        jet::QuerySpec newQuery;
+        newQuery.name = name("query name");
         std::vector<Row> parameters;
         if (!view && t_[pos_].isSymbol("(")) {
             ++pos_;
@@ -75,7 +75,7 @@ public:
         } else {
             fail("a procedure runs a SELECT, INSERT, UPDATE or DELETE, not " + describe(start), start);
         }
-        spec.flags = objectFlagsOf(kind);
+        newQuery.flags = objectFlagsOf(kind);
         rows_.push_back(Row{attr::kStart, {}, {}, {}, int16_t{0}, {}});
         kindRow_ = rows_.size();
         rows_.push_back(Row{attr::kKind, {}, {}, {}, kindRowFlagOf(kind), {}});
@@ -101,8 +101,8 @@ public:
         // Rows in the order Access keeps them: by attribute, each kind in the order written.
         std::stable_sort(rows_.begin(), rows_.end(),
                          [](const Row& a, const Row& b) { return a.attribute < b.attribute; });
-        spec.rows = std::move(rows_);
-        return spec;
+        newQuery.rows = std::move(rows_);
+        return newQuery;
     }
 
     DropQuery drop() {
