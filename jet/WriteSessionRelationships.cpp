@@ -11,6 +11,7 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/ObjectName.h"
+#include "jet/Relationships.h"
 #include "jet/keys/RowKeys.h"
 
 namespace jet {
@@ -21,9 +22,6 @@ constexpr int16_t kRelationshipObject = 8;
 constexpr int32_t kFirstSyntheticId = 0x10000000;
 constexpr uint8_t kReferencedSide = 1;
 constexpr uint8_t kReferringSide = 2;
-constexpr int32_t kOneToOne = 0x1;
-constexpr int32_t kCascadeUpdates = 0x100;
-constexpr int32_t kCascadeDeletes = 0x1000;
 
 bool sameColumns(const RealIndex& r, const std::vector<uint16_t>& columns) {
     if (r.columns.size() != columns.size()) return false;
@@ -156,8 +154,9 @@ void WriteSession::createRelationship(const RelationshipSpec& wanted) {
         relationshipIndex(name, childNumber, childReal, kReferringSide, parentNumber, parent.def.tdefPage, wanted));
     for (TableState* t : {&child, &parent}) t->changed = true;
 
-    const int32_t flags = (oneToOne ? kOneToOne : 0) | (wanted.cascadeUpdates ? kCascadeUpdates : 0) |
-                          (wanted.cascadeDeletes ? kCascadeDeletes : 0);
+    const int32_t flags =
+        int32_t((oneToOne ? kRelationshipOneToOne : 0) | (wanted.cascadeUpdates ? kRelationshipCascadeUpdates : 0) |
+                (wanted.cascadeDeletes ? kRelationshipCascadeDeletes : 0));
     TableState& relationships = state("MSysRelationships");
     for (size_t k = 0; k < childColumns.size(); ++k) {
         std::vector<Value> row(relationships.def.columns.size());
