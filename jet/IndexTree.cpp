@@ -29,13 +29,12 @@ std::string entryOf(const IndexEntry& e) {
 
 }  // namespace
 
-IndexTree::IndexTree(PageFile& file, const Layout& layout, uint32_t tdefPage, std::set<uint32_t> reusable,
+IndexTree::IndexTree(PageFile& file, const Layout& layout, uint32_t tdefPage, const std::set<uint32_t>& had,
                      std::function<uint32_t()> allocate, std::string owner)
     : file_(file),
       layout_(layout),
       tdefPage_(tdefPage),
-      reusable_(std::move(reusable)),
-      pool_(reusable_),
+      had_(had),
       allocate_(std::move(allocate)),
       owner_(std::move(owner)) {}
 
@@ -47,8 +46,22 @@ uint32_t IndexTree::take() {
     } else {
         n = allocate_();
     }
-    used_.insert(n);
+    keep(n);
     return n;
+}
+
+void IndexTree::keep(uint32_t page) {
+    if (had_.count(page))
+        dropped_.erase(page);
+    else
+        added_.insert(page);
+}
+
+void IndexTree::drop(uint32_t page) {
+    if (had_.count(page))
+        dropped_.insert(page);
+    else
+        added_.erase(page);
 }
 
 size_t IndexTree::fillPage(uint32_t page, uint8_t type, const std::vector<std::string>& entries, size_t from,
@@ -76,7 +89,7 @@ size_t IndexTree::fillPage(uint32_t page, uint8_t type, const std::vector<std::s
     }
     put16(&img[2], uint16_t(size - pos));
     file_.mutablePage(page) = std::move(img);
-    used_.insert(page);
+    keep(page);
     return from;
 }
 
@@ -123,6 +136,10 @@ uint32_t IndexTree::writeNodes(std::vector<Built> level) {
 }
 
 uint32_t IndexTree::build(const std::vector<std::string>& entries) {
+    // Every page starts dropped; those the new tree takes are kept.
+    pool_ = had_;
+    dropped_ = had_;
+    added_.clear();
     std::vector<Built> leaves = writeLevel(entries, nullptr, kLeafPage, std::nullopt);
     link(leaves);
     return writeNodes(std::move(leaves));
@@ -213,7 +230,7 @@ std::vector<IndexTree::Built> IndexTree::write(std::vector<Planned>& planned, si
     r.prev = p.prev;
     r.next = p.next;
     if (entries.empty()) {
-        used_.erase(p.page);
+        drop(p.page);
         return {};
     }
     std::vector<Built> pieces =
@@ -273,8 +290,9 @@ std::optional<uint32_t> IndexTree::patch(uint32_t root, const std::map<std::stri
     }
     // The tree keeps every page it had but those it drops; new pages come
     // from the file, not from dropped ones, so no page is two things at once.
-    used_ = reusable_;
     pool_.clear();
+    added_.clear();
+    dropped_.clear();
     replaced_.clear();
     std::vector<Built> top = write(planned, 0);
     if (top.empty()) {
@@ -288,8 +306,7 @@ std::optional<uint32_t> IndexTree::patch(uint32_t root, const std::map<std::stri
 }
 
 void IndexTree::finish() {
-    for (uint32_t p : reusable_) {
-        if (used_.count(p)) continue;
+    for (uint32_t p : dropped_) {
         std::vector<uint8_t>& img = file_.mutablePage(p);
         std::fill(img.begin(), img.end(), 0);
     }

@@ -15,10 +15,12 @@
 // proportion to the depth of the tree and the number of changes, never to
 // its size. It declines, changing nothing, when the tree has a shape it
 // does not write (tail pages, a node entry that is not its child's last
-// entry, a removed entry that is not there). For patch(), `reusable` is the
-// set of pages the tree has: it keeps them but those it drops, and takes
-// new pages from `allocate`; for build() they are taken before new ones.
-// finish() clears the reusable pages the tree no longer uses.
+// entry, a removed entry that is not there). `had` is the set of pages the
+// tree has (it must outlive the IndexTree): patch() keeps them but those it
+// drops and takes new pages from `allocate`; build() takes them before new
+// ones. Either way dropped() and added() say how the tree's pages changed,
+// in proportion to what changed (patch() never walks `had`), and finish()
+// clears the dropped pages.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,7 @@ class PageFile;
 
 class IndexTree {
 public:
-    IndexTree(PageFile& file, const Layout& layout, uint32_t tdefPage, std::set<uint32_t> reusable,
+    IndexTree(PageFile& file, const Layout& layout, uint32_t tdefPage, const std::set<uint32_t>& had,
               std::function<uint32_t()> allocate, std::string owner);
 
     // Lays out every entry (sorted, unique); returns the root page.
@@ -46,9 +48,11 @@ public:
     // whose root is `root`; returns the new root, or nullopt when it cannot.
     std::optional<uint32_t> patch(uint32_t root, const std::map<std::string, bool>& changes);
 
-    // The pages the tree uses now.
-    const std::set<uint32_t>& pages() const { return used_; }
-    // Clears the reusable pages the tree no longer uses.
+    // Pages of `had` the tree no longer uses, and pages it uses that `had`
+    // did not hold.
+    const std::set<uint32_t>& dropped() const { return dropped_; }
+    const std::set<uint32_t>& added() const { return added_; }
+    // Clears the dropped pages.
     void finish();
 
 private:
@@ -81,6 +85,9 @@ private:
     std::vector<Built> write(std::vector<Planned>& planned, size_t at);
     void relink();
     uint32_t take();
+    // The tree now uses `page` / no longer uses it.
+    void keep(uint32_t page);
+    void drop(uint32_t page);
     // Writes entries[from..] into page `page` until it is full; returns the first left over.
     size_t fillPage(uint32_t page, uint8_t type, const std::vector<std::string>& entries, size_t from,
                     const std::vector<uint32_t>* children);
@@ -92,11 +99,12 @@ private:
     PageFile& file_;
     const Layout& layout_;
     uint32_t tdefPage_;
-    std::set<uint32_t> reusable_;
-    std::set<uint32_t> pool_;
+    const std::set<uint32_t>& had_;
+    std::set<uint32_t> pool_;  // build(): pages of `had` not yet taken
     std::function<uint32_t()> allocate_;
     std::string owner_;
-    std::set<uint32_t> used_;
+    std::set<uint32_t> added_;
+    std::set<uint32_t> dropped_;
     std::map<uint32_t, Replaced> replaced_;
 };
 

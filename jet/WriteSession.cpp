@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 #include "jet/Bytes.h"
@@ -133,11 +134,6 @@ void WriteSession::releasePage(uint32_t page) {
     freePages_.insert(page);
 }
 
-void WriteSession::releaseUnused(const std::set<uint32_t>& before, const std::set<uint32_t>& now) {
-    for (uint32_t p : before)
-        if (!now.count(p)) releasePage(p);
-}
-
 WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::string& name) {
     auto it = tables_.find(tdefPage);
     if (it != tables_.end()) return it->second;
@@ -146,33 +142,40 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
     t.storedDefinition = definitionBytes(tdefPage, name, t.tdefPages);
     t.longValueMaps = readLongValueMaps(t.storedDefinition, t.def);
     t.encodedWhenRead = encodeTableDef(t.def, t.longValueMaps);
-    for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.usedPages), "table '" + name + "'"))
-        t.pages.insert(p);
+    // Each set read from its map is marked written when the map lists
+    // exactly it, so the first commit patches the map instead of writing it.
+    auto readMap = [&](uint32_t rowPointer, const std::string& owner) {
+        std::vector<uint32_t> pages = readUsageMap(file_, db_.layout(), RowId::fromPointer(rowPointer), owner);
+        return std::set<uint32_t>(pages.begin(), pages.end());
+    };
+    auto asRead = [](std::set<uint32_t> pages) {
+        PageSet set(std::move(pages));
+        set.markWritten();
+        return set;
+    };
+    const std::string owner = "table '" + name + "'";
+    t.pages = asRead(readMap(t.def.usedPages, owner));
+    // Pages with room are only a hint: a free map that cannot be read is no loss.
     try {
-        for (uint32_t p :
-             readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.freePages), "table '" + name + "'"))
+        const std::set<uint32_t> listed = readMap(t.def.freePages, owner);
+        for (uint32_t p : listed)
             if (t.pages.count(p)) t.room.insert(p);
+        t.freeMap = PageSet(t.room);
+        if (t.room.size() == listed.size()) t.freeMap.markWritten();
     } catch (const JetError&) {
     }
-    t.freeMap = t.room;
     for (const LongValueMaps& m : t.longValueMaps) {
-        for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(m.usedPages), "table '" + name + "'"))
-            t.longValuePages[m.columnNumber].insert(p);
-        // Pages with room are only a hint: a free map that cannot be read is no loss.
+        t.longValuePages[m.columnNumber] = asRead(readMap(m.usedPages, owner));
         try {
-            for (uint32_t p :
-                 readUsageMap(file_, db_.layout(), RowId::fromPointer(m.freePages), "table '" + name + "'"))
-                t.longValueRoom[m.columnNumber].insert(p);
+            t.longValueRoom[m.columnNumber] = readMap(m.freePages, owner);
+            t.longValueFreeMap[m.columnNumber] = asRead(t.longValueRoom[m.columnNumber]);
         } catch (const JetError&) {
         }
-        t.longValueFreeMap[m.columnNumber] = t.longValueRoom[m.columnNumber];
     }
     if (!t.pages.empty()) t.insertPage = *t.pages.rbegin();
     t.indexes.resize(t.def.realIndexes.size());
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r)
-        for (uint32_t p : readUsageMap(file_, db_.layout(), RowId::fromPointer(t.def.realIndexes[r].usedPages),
-                                       "an index of table '" + name + "'"))
-            t.indexes[r].oldPages.insert(p);
+        t.indexes[r].oldPages = asRead(readMap(t.def.realIndexes[r].usedPages, "an index of table '" + name + "'"));
     // Small tables take their index entries from the rows themselves, so a
     // stale index is mended on the next write; large ones are patched.
     if (!t.def.realIndexes.empty()) {
@@ -283,31 +286,51 @@ uint32_t WriteSession::createUsageMapRow() {
     return RowId{mapPage_, uint8_t(slot)}.pointer();
 }
 
-void WriteSession::addToUsageMap(uint32_t rowPointer, uint32_t page, const std::set<uint32_t>& pages) {
-    // Most new pages fall inside what the map already covers: set one bit.
+bool WriteSession::setUsageMapBit(uint32_t rowPointer, uint32_t page, bool listed) {
     RowId at = RowId::fromPointer(rowPointer);
     RowRef ref = locateRow(file_, db_.layout(), at, "a usage map");
-    if (ref.bytes.size() == kUsageMapRowSize) {
-        const uint32_t offset = ref.slot.start;
-        if (ref.bytes.u8(0) == kUsageMapInline) {
-            uint32_t start = ref.bytes.u32(1);
-            if (page >= start && page - start < (kUsageMapRowSize - kUsageMapInlineBitmap) * 8) {
-                file_.mutablePage(at.page)[offset + kUsageMapInlineBitmap + (page - start) / 8] |=
-                    uint8_t(1u << ((page - start) % 8));
-                return;
-            }
-        } else if (ref.bytes.u8(0) == kUsageMapPageList) {
-            const uint32_t perPage = (file_.pageSize() - kUsageMapPageHeader) * 8;
-            const uint32_t k = page / perPage;
-            uint32_t mapPage = k < (kUsageMapRowSize - 1) / 4 ? ref.bytes.u32(1 + 4 * k) : 0;
-            if (mapPage != 0 && file_.page(mapPage).is(PageType::UsageMap)) {
-                const uint32_t bit = page - k * perPage;
-                file_.mutablePage(mapPage)[kUsageMapPageHeader + bit / 8] |= uint8_t(1u << (bit % 8));
-                return;
-            }
-        }
+    if (ref.bytes.size() != kUsageMapRowSize) return false;
+    // Only a page whose bit changes is taken into the transaction.
+    auto setBit = [&](uint32_t mapPage, size_t byte, uint32_t bit) {
+        const uint8_t mask = uint8_t(1u << bit);
+        if (bool(file_.page(mapPage).data()[byte] & mask) == listed) return;
+        std::vector<uint8_t>& image = file_.mutablePage(mapPage);
+        image[byte] = listed ? uint8_t(image[byte] | mask) : uint8_t(image[byte] & ~mask);
+    };
+    if (ref.bytes.u8(0) == kUsageMapInline) {
+        const uint32_t start = ref.bytes.u32(1);
+        const uint32_t span = uint32_t(kUsageMapRowSize - kUsageMapInlineBitmap) * 8;
+        // A page outside the window is not listed: there is nothing to clear.
+        if (page < start || page - start >= span) return !listed;
+        setBit(at.page, ref.slot.start + kUsageMapInlineBitmap + (page - start) / 8, (page - start) % 8);
+        return true;
     }
-    writeUsageMap(rowPointer, pages);
+    if (ref.bytes.u8(0) != kUsageMapPageList) return false;
+    const uint32_t perPage = (file_.pageSize() - kUsageMapPageHeader) * 8;
+    const uint32_t k = page / perPage;
+    const uint32_t mapPage = k < (kUsageMapRowSize - 1) / 4 ? ref.bytes.u32(1 + 4 * k) : 0;
+    // A stretch without a bitmap page lists none of its pages.
+    if (mapPage == 0) return !listed;
+    if (mapPage >= file_.pageCount() || !file_.page(mapPage).is(PageType::UsageMap)) return false;
+    const uint32_t bit = page - k * perPage;
+    setBit(mapPage, kUsageMapPageHeader + bit / 8, bit % 8);
+    return true;
+}
+
+void WriteSession::addToUsageMap(uint32_t rowPointer, uint32_t page, const PageSet& pages) {
+    // Most new pages fall inside what the map already covers: set one bit.
+    if (!setUsageMapBit(rowPointer, page, true)) writeUsageMap(rowPointer, pages.pages());
+}
+
+void WriteSession::writeUsageMap(uint32_t rowPointer, PageSet& pages) {
+    if (pages.unchanged()) return;
+    bool patched = !pages.wholeChanged();
+    for (auto it = pages.added().begin(); patched && it != pages.added().end(); ++it)
+        patched = setUsageMapBit(rowPointer, *it, true);
+    for (auto it = pages.removed().begin(); patched && it != pages.removed().end(); ++it)
+        patched = setUsageMapBit(rowPointer, *it, false);
+    if (!patched) writeUsageMap(rowPointer, pages.pages());
+    pages.markWritten();
 }
 
 void WriteSession::writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages) {
@@ -325,13 +348,14 @@ void WriteSession::writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& 
 
 void WriteSession::flushTable(TableState& t) {
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) writeIndex(t, r);
+    updateFreeMap(t.freeMap, t.pages);
     writeUsageMap(t.def.usedPages, t.pages);
-    t.freeMap = freeMapAfter(t.freeMap, t.pages);
     writeUsageMap(t.def.freePages, t.freeMap);
     for (const LongValueMaps& m : t.longValueMaps) {
-        writeUsageMap(m.usedPages, t.longValuePages[m.columnNumber]);
-        std::set<uint32_t>& listed = t.longValueFreeMap[m.columnNumber];
-        listed = freeMapAfter(listed, t.longValuePages[m.columnNumber]);
+        PageSet& owned = t.longValuePages[m.columnNumber];
+        PageSet& listed = t.longValueFreeMap[m.columnNumber];
+        updateFreeMap(listed, owned);
+        writeUsageMap(m.usedPages, owned);
         writeUsageMap(m.freePages, listed);
     }
     // Bytes Access wrote that this engine does not model stay as they were.
@@ -352,20 +376,21 @@ void WriteSession::flushTable(TableState& t) {
     }
 }
 
-std::set<uint32_t> WriteSession::freeMapAfter(const std::set<uint32_t>& listed, const std::set<uint32_t>& owned) {
+void WriteSession::updateFreeMap(PageSet& listed, const PageSet& owned) {
+    if (owned.wholeChanged()) {
+        for (auto it = listed.begin(); it != listed.end();) it = owned.count(*it) ? std::next(it) : listed.erase(it);
+    } else {
+        for (uint32_t p : owned.removed()) listed.erase(p);
+    }
     // Only the pages this transaction changed can have gained or lost room;
     // the others stay as the map had them, so no page is read to know.
-    std::set<uint32_t> out;
-    for (uint32_t p : listed)
-        if (owned.count(p)) out.insert(p);
     for (const auto& [n, image] : file_.shadowPages()) {
         if (!owned.count(n)) continue;
         if (get16(image->data() + kDataFreeSpace) >= kRoomWorthListing)
-            out.insert(n);
+            listed.insert(n);
         else
-            out.erase(n);
+            listed.erase(n);
     }
-    return out;
 }
 
 void WriteSession::keepTablesForNextTransaction() {

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jet/PageSet.h"
 #include "jet/Relationships.h"
 #include "jet/RowId.h"
 #include "jet/RowRules.h"
@@ -42,6 +43,7 @@
 namespace jet {
 
 class Database;
+class IndexTree;
 class PageFile;
 struct WrittenTables;
 
@@ -87,7 +89,7 @@ private:
         bool complete = true;
         std::set<EntryBytes> entries;        // complete
         std::map<EntryBytes, bool> pending;  // patched: added (true) or removed (false)
-        std::set<uint32_t> oldPages;         // pages the index had, reused when it is written out
+        PageSet oldPages;                    // pages the index had, reused when it is written out
     };
     struct TableState {
         TableDef def;
@@ -95,14 +97,14 @@ private:
         std::vector<uint8_t> storedDefinition;  // the definition's bytes when read
         std::vector<uint8_t> encodedWhenRead;   // encodeTableDef of the table when read
         std::vector<LongValueMaps> longValueMaps;
-        std::set<uint32_t> pages;    // data pages
-        std::set<uint32_t> room;     // of those, pages with room (the free map, and pages rows left)
-        std::set<uint32_t> freeMap;  // of those, the pages the free map lists
-        std::map<uint16_t, std::set<uint32_t>> longValuePages;    // by column number
-        std::map<uint16_t, std::set<uint32_t>> longValueRoom;     // of those, pages with room (the free maps)
-        std::map<uint16_t, std::set<uint32_t>> longValueFreeMap;  // of those, the pages the free maps list
-        std::vector<IndexState> indexes;                          // per real index
-        uint32_t insertPage = 0;                                  // last page that took a row
+        PageSet pages;                               // data pages
+        std::set<uint32_t> room;                     // of those, pages with room (the free map, and pages rows left)
+        PageSet freeMap;                             // of those, the pages the free map lists
+        std::map<uint16_t, PageSet> longValuePages;  // by column number
+        std::map<uint16_t, std::set<uint32_t>> longValueRoom;  // of those, pages with room (the free maps)
+        std::map<uint16_t, PageSet> longValueFreeMap;          // of those, the pages the free maps list
+        std::vector<IndexState> indexes;                       // per real index
+        uint32_t insertPage = 0;                               // last page that took a row
         uint32_t longValuePage = 0;  // page that takes new long values; holds no other table's
         bool changed = false;
         bool dropped = false;
@@ -153,7 +155,6 @@ private:
     uint32_t appendPage();
     // Clears a page no longer used and makes it free for reuse.
     void releasePage(uint32_t page);
-    void releaseUnused(const std::set<uint32_t>& before, const std::set<uint32_t>& now);
     // Throws FileFull, changing nothing, unless `pages` more pages (or the
     // pages a row of these values could need) fit under the size limit.
     void reservePages(uint64_t pages);
@@ -185,9 +186,11 @@ private:
     void requireUsable(const char* operation) const;
 
     void flushTable(TableState& t);
-    // The pages a free map lists after this transaction: those it listed,
-    // with the pages the transaction changed listed or not by their room now.
-    std::set<uint32_t> freeMapAfter(const std::set<uint32_t>& listed, const std::set<uint32_t>& owned);
+    // Brings the pages a free map lists up to date after this transaction:
+    // pages that left `owned` leave it, and the pages the transaction changed
+    // are listed or not by their room now. Call before `owned`'s own map is
+    // written (its change log tells which pages left).
+    void updateFreeMap(PageSet& listed, const PageSet& owned);
     // After a commit: the written tables as the file now holds them, kept
     // by the Database for the next transaction (see WrittenTables).
     void keepTablesForNextTransaction();
@@ -198,9 +201,20 @@ private:
     std::map<uint32_t, EntryBytes> entriesOnDisk(const TableState& t, size_t real);
     bool duplicateOnDisk(const TableState& t, size_t real, const EntryBytes& key, const EntryBytes* replacing);
     void writeIndex(TableState& t, size_t real);
+    // Frees the pages a written index tree dropped and adds those it took.
+    void takePagesOf(IndexTree& tree, PageSet& pages);
+    // Writes the map at `rowPointer` to list exactly `pages`.
     void writeUsageMap(uint32_t rowPointer, const std::set<uint32_t>& pages);
+    // The same for a set that knows what changed since its map was written:
+    // nothing when nothing did, the changed bits when the map covers them,
+    // else the whole map. Marks the set written.
+    void writeUsageMap(uint32_t rowPointer, PageSet& pages);
+    // Sets (or clears) the bit of `page` in the map at `rowPointer` in place;
+    // false when the map has no bit for a page to be set (it must be written
+    // whole) or is not a map this engine writes.
+    bool setUsageMapBit(uint32_t rowPointer, uint32_t page, bool listed);
     // Adds `page` (already in `pages`) to the map, in place when it can.
-    void addToUsageMap(uint32_t rowPointer, uint32_t page, const std::set<uint32_t>& pages);
+    void addToUsageMap(uint32_t rowPointer, uint32_t page, const PageSet& pages);
     void writeGlobalMap();
     // Whether the commit changes a page the catalog is read from.
     bool touchesCatalog() const;

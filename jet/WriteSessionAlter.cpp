@@ -331,9 +331,11 @@ void WriteSession::rewriteRows(TableState& t, std::vector<Column> columns, const
     for (uint32_t p : t.pages) releasePage(p);
     t.pages.clear();
     t.room.clear();
+    t.freeMap.clear();
     t.insertPage = 0;
     t.longValuePages.clear();
     t.longValueRoom.clear();
+    t.longValueFreeMap.clear();
     t.longValuePage = 0;
     writeUsageMap(t.def.usedPages, {});
     writeUsageMap(t.def.freePages, {});

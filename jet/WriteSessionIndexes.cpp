@@ -186,16 +186,14 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
     auto allocate = [this] { return allocatePage(); };
     if (!ix.complete) {
         if (ix.pending.empty()) return;
-        IndexTree tree(file_, db_.layout(), t.def.tdefPage, ix.oldPages, allocate, owner);
+        IndexTree tree(file_, db_.layout(), t.def.tdefPage, ix.oldPages.pages(), allocate, owner);
         if (auto root = tree.patch(real.rootPage, ix.pending)) {
-            tree.finish();
             int64_t count = int64_t(real.rowCount);
             for (const auto& [entry, added] : ix.pending) count += added ? 1 : -1;
             real.rootPage = *root;
             real.rowCount = uint32_t(std::max<int64_t>(count, 0));
             ix.pending.clear();
-            releaseUnused(ix.oldPages, tree.pages());
-            ix.oldPages = tree.pages();
+            takePagesOf(tree, ix.oldPages);
             writeUsageMap(real.usedPages, ix.oldPages);
             return;
         }
@@ -205,13 +203,22 @@ void WriteSession::writeIndex(TableState& t, size_t r) {
         ix.pending.clear();
         ix.complete = true;
     }
-    IndexTree tree(file_, db_.layout(), t.def.tdefPage, ix.oldPages, allocate, owner);
+    IndexTree tree(file_, db_.layout(), t.def.tdefPage, ix.oldPages.pages(), allocate, owner);
     real.rootPage = tree.build(std::vector<EntryBytes>(ix.entries.begin(), ix.entries.end()));
-    tree.finish();
     real.rowCount = uint32_t(ix.entries.size());
-    releaseUnused(ix.oldPages, tree.pages());
-    ix.oldPages = tree.pages();
+    takePagesOf(tree, ix.oldPages);
     writeUsageMap(real.usedPages, ix.oldPages);
+}
+
+void WriteSession::takePagesOf(IndexTree& tree, PageSet& pages) {
+    // The tree reads `pages` while it works, so they change only now: the
+    // dropped pages are cleared and freed, the new ones join the set.
+    tree.finish();
+    for (uint32_t p : tree.dropped()) {
+        releasePage(p);
+        pages.erase(p);
+    }
+    for (uint32_t p : tree.added()) pages.insert(p);
 }
 
 }  // namespace jet

@@ -74,6 +74,17 @@ protected:
         return changed;
     }
 
+    // The checker finds no fault, and every index and data page in use is
+    // one its map lists: maps patched bit by bit must list what a map
+    // written whole would.
+    static void expectSoundWithExactMaps(const std::string& path) {
+        auto check = Database::open(path);
+        const CheckReport report = checkDatabase(*check);
+        for (const std::string& p : report.problems) ADD_FAILURE() << p;
+        for (const std::string& n : report.notes) EXPECT_EQ(n.find("no index uses"), std::string::npos) << n;
+        for (const std::string& n : report.notes) EXPECT_EQ(n.find("emptied data pages"), std::string::npos) << n;
+    }
+
     static inline std::filesystem::path dir_;
     static inline std::string path_;
 };
@@ -127,8 +138,7 @@ TEST_F(WriterPageCountTest, SmallTransactionsReadByIndexDepthAndWriteWhatChanges
         }
     }
     db.reset();
-    auto check = Database::open(path_);
-    for (const std::string& p : checkDatabase(*check).problems) ADD_FAILURE() << p;
+    expectSoundWithExactMaps(path_);
 }
 
 TEST_F(WriterPageCountTest, KeptTablesFollowCommitsOfAnotherHandle) {
@@ -170,8 +180,8 @@ TEST_F(WriterPageCountTest, KeptTablesFollowCommitsOfAnotherHandle) {
     }
     a.reset();
     b.reset();
+    expectSoundWithExactMaps(path);
     auto check = Database::open(path);
-    for (const std::string& p : checkDatabase(*check).problems) ADD_FAILURE() << p;
     Database::ReadScope scope(*check);
     TableCursor c = check->scan("Movements");
     int64_t rows = 0;
