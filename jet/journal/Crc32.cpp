@@ -1,30 +1,23 @@
 #include "jet/journal/Crc32.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace jet::journal {
 
-namespace {
-
-constexpr std::array<uint32_t, 256> makeTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr auto kTable = makeTable();
-
-}  // namespace
-
 uint32_t crc32(uint32_t crc, const void* data, size_t length) noexcept {
-    const auto* p = static_cast<const uint8_t*>(data);
-    crc = ~crc;
-    for (size_t i = 0; i < length; ++i) crc = kTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib's crc32 is this CRC; it takes lengths of an unsigned int at a time.
+    const auto* p = static_cast<const Bytef*>(data);
+    uLong c = crc;
+    while (length > 0) {
+        const size_t piece = std::min<size_t>(length, UINT_MAX);
+        c = ::crc32(c, p, uInt(piece));
+        p += piece;
+        length -= piece;
+    }
+    return uint32_t(c);
 }
 
 }  // namespace jet::journal

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace jet::journal {
@@ -43,9 +43,12 @@ uint32_t recordCrc(uint32_t nonce, uint32_t page, const uint8_t* image, size_t s
 }
 
 uint32_t freshNonce() {
-    std::random_device rd;
+    // The kernel's random bytes, mixed with the clock and the process so a
+    // nonce differs even where none can be had.
+    uint32_t random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) random = 0;
     const auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return rd() ^ static_cast<uint32_t>(t) ^ static_cast<uint32_t>(t >> 32) ^ static_cast<uint32_t>(::getpid());
+    return random ^ static_cast<uint32_t>(t) ^ static_cast<uint32_t>(t >> 32) ^ static_cast<uint32_t>(::getpid());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Hot journals: a valid one is rolled back, an incomplete one discarded, a
 // live writer's one left alone, on open and on every read lock.
+#include "jet/journal/Crc32.h"
 #include "jet/journal/JournalError.h"
 #include "jet/journal/JournalFile.h"
 #include "jet/journal/Pager.h"
@@ -51,6 +52,15 @@ protected:
     std::string journal = journalPathFor(db);
     std::string original;
 };
+
+// A journal left by any build must still be recognised: its records carry
+// the IEEE CRC-32, computed whole or piece by piece.
+TEST(JournalChecksum, IsTheIeeeCrc32) {
+    const char digits[] = "123456789";
+    EXPECT_EQ(crc32(0, digits, 9), 0xCBF43926u);
+    EXPECT_EQ(crc32(crc32(0, digits, 4), digits + 4, 5), 0xCBF43926u);
+    EXPECT_EQ(crc32(0, digits, 0), 0u);
+}
 
 TEST_F(RecoveryTest, OpenRollsBackValidJournal) {
     crashMidCommit();
