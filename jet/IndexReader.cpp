@@ -1,6 +1,7 @@
 #include "jet/IndexReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -36,14 +37,18 @@ IndexPageEntries readIndexPage(PageFile& file, const Layout& layout, uint32_t nu
     const size_t trailer = kRowPointerSize + (out.leaf ? 0 : kChildPointerSize);
     auto mask = p.bytes(layout.idxEntryMask, layout.idxEntryMaskSize, "entry mask");
 
+    size_t marked = 0;
+    for (uint8_t byte : mask) marked += size_t(std::popcount(byte));
+    out.entries.reserve(marked);
+    if (!out.leaf) out.children.reserve(marked);
+
     size_t start = layout.idxFirstEntry;
-    std::vector<uint8_t> first;
+    std::vector<uint8_t> first, bytes;  // `bytes`: each entry in turn, one buffer for all
     for (size_t bit = 0; bit < mask.size() * 8; ++bit) {
         if (!(mask[bit / 8] & (1u << (bit % 8)))) continue;
         size_t end = layout.idxFirstEntry + bit;
         if (end <= start || end > p.size()) p.corrupt(owner + " has an entry ending at " + std::to_string(end));
         auto raw = p.bytes(start, end - start, "index entry");
-        std::vector<uint8_t> bytes;
         if (out.entries.empty()) {
             bytes.assign(raw.begin(), raw.end());
             if (prefix > bytes.size()) p.corrupt(owner + " shares a prefix longer than its first entry");

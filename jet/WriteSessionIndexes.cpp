@@ -105,6 +105,8 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
             if (x.realIndex == r && x.kind == IndexKind::PrimaryKey) unique = true;
         if (!unique || keys::keyAllNull(t.def, real, values)) continue;
         const EntryBytes& k = keys[r];
+        // A row that keeps its key keeps a key no other row has: no search.
+        if (replacing && (*replacing)[r] == k) continue;
         const std::string_view prefix(k.data(), k.size() - 4);
         const IndexState& ix = t.indexes[r];
         bool duplicate = false;
