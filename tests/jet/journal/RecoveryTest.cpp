@@ -1,5 +1,6 @@
 // Hot journals: a valid one is rolled back, an incomplete one discarded, a
-// live writer's one left alone, on open and on every read lock.
+// live writer's one left alone, on open and on every read lock; and the
+// checksum that tells a complete journal record.
 #include "jet/journal/Crc32.h"
 #include "jet/journal/JournalError.h"
 #include "jet/journal/JournalFile.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
+#include <string>
 
 using namespace jet::journal;
 using namespace std::chrono_literals;
@@ -54,12 +57,22 @@ protected:
 };
 
 // A journal left by any build must still be recognised: its records carry
-// the IEEE CRC-32, computed whole or piece by piece.
+// the IEEE CRC-32, the same whether computed whole or piece by piece, from
+// any alignment.
 TEST(JournalChecksum, IsTheIeeeCrc32) {
     const char digits[] = "123456789";
     EXPECT_EQ(crc32(0, digits, 9), 0xCBF43926u);
-    EXPECT_EQ(crc32(crc32(0, digits, 4), digits + 4, 5), 0xCBF43926u);
     EXPECT_EQ(crc32(0, digits, 0), 0u);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += digits;
+    const uint32_t whole = crc32(0, text.data(), text.size());
+    EXPECT_EQ(whole, crc32(crc32(0, text.data(), 171), text.data() + 171, text.size() - 171));
+    for (size_t split = 0; split <= 17; ++split) {
+        uint32_t crc = 0;
+        for (size_t at = 0; at < text.size(); at += split + 1)
+            crc = crc32(crc, text.data() + at, std::min(split + 1, text.size() - at));
+        EXPECT_EQ(crc, whole) << "in pieces of " << split + 1;
+    }
 }
 
 TEST_F(RecoveryTest, OpenRollsBackValidJournal) {
