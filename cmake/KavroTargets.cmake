@@ -7,6 +7,12 @@ function(kavro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Each function and object in a section of its own, so that a program linked
+# with --gc-sections (kavro-jet) leaves out the code it never calls.
+if(NOT KAVRO_SANITIZE AND NOT KAVRO_FUZZ)
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
+
 if(KAVRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
