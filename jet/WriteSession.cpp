@@ -178,20 +178,21 @@ WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::strin
         t.indexes[r].oldPages = asRead(readMap(t.def.realIndexes[r].usedPages, "an index of table '" + name + "'"));
     // Small tables take their index entries from the rows themselves, so a
     // stale index is mended on the next write; large ones are patched.
-    if (!t.def.realIndexes.empty()) {
-        bool keyable = true, rooted = true;
-        for (const RealIndex& r : t.def.realIndexes) {
-            if (!keys::unkeyableColumn(t.def, r, db_.header()).empty()) keyable = false;
-            if (r.rootPage == 0) rooted = false;
-        }
-        if (keyable && rooted && t.def.rowCount >= kPatchFromRows) {
-            for (IndexState& ix : t.indexes) ix.complete = false;
-        } else if (keyable) {
-            for (size_t r = 0; r < t.def.realIndexes.size(); ++r) t.indexes[r].entries = entriesFromRows(t, r);
-        }
+    if (patchesIndexes(t)) {
+        for (IndexState& ix : t.indexes) ix.complete = false;
+    } else if (std::all_of(t.def.realIndexes.begin(), t.def.realIndexes.end(),
+                           [&](const RealIndex& r) { return keys::unkeyableColumn(t.def, r, db_.header()).empty(); })) {
+        for (size_t r = 0; r < t.def.realIndexes.size(); ++r) t.indexes[r].entries = entriesFromRows(t, r);
     }
     requireOwnPages(t, name);
     return tables_.emplace(tdefPage, std::move(t)).first->second;
+}
+
+bool WriteSession::patchesIndexes(const TableState& t) const {
+    if (t.def.realIndexes.empty() || t.def.rowCount < kPatchFromRows) return false;
+    return std::all_of(t.def.realIndexes.begin(), t.def.realIndexes.end(), [&](const RealIndex& r) {
+        return r.rootPage != 0 && keys::unkeyableColumn(t.def, r, db_.header()).empty();
+    });
 }
 
 void WriteSession::requireOwnPages(TableState& t, const std::string& name) {
@@ -409,6 +410,15 @@ void WriteSession::keepTablesForNextTransaction() {
         t.encodedWhenRead = encodeTableDef(t.def, t.longValueMaps);
         // The definition just read serves the Database's readers too.
         if (t.changed) db_.tables_[page] = std::make_shared<const TableDef>(t.def);
+        // A table that has grown large has its indexes patched from now on,
+        // as it would if it were read afresh: the trees just written hold
+        // exactly the entries kept, so nothing is pending.
+        if (patchesIndexes(t))
+            for (IndexState& ix : t.indexes)
+                if (ix.complete) {
+                    ix.complete = false;
+                    ix.entries.clear();
+                }
         t.changed = false;
         kept->tables.emplace(page, std::move(t));
     }

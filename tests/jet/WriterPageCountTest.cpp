@@ -141,6 +141,35 @@ TEST_F(WriterPageCountTest, SmallTransactionsReadByIndexDepthAndWriteWhatChanges
     expectSoundWithExactMaps(path_);
 }
 
+TEST_F(WriterPageCountTest, TableThatGrowsLargeOnOneHandleIsPatchedFromThen) {
+    // Read while small, a table's indexes are laid out whole at each
+    // commit; once the handle's own commits make it large, a small
+    // transaction must patch them as it would after opening the file.
+    const std::string path = (dir_ / "grown.mdb").string();
+    auto db = Database::create(path);
+    {
+        WriteTransaction tx(*db);
+        tx.createTable(movementsSpec());
+        for (int64_t i = 0; i < 10; ++i) tx.insertRow("Movements", rowOf(i));
+        tx.commit();
+    }
+    {
+        WriteTransaction tx(*db);
+        for (int64_t i = 10; i < 20000; ++i) tx.insertRow("Movements", rowOf(i));
+        tx.commit();
+    }
+    db->file().resetCounts();
+    {
+        WriteTransaction tx(*db);
+        tx.insertRow("Movements", rowOf(kRows));
+        tx.commit();
+    }
+    const PageCounts counts = db->file().counts();
+    EXPECT_LE(counts.written(PageKind::Index), 6u) << counts.describe();
+    db.reset();
+    expectSoundWithExactMaps(path);
+}
+
 TEST_F(WriterPageCountTest, KeptTablesFollowCommitsOfAnotherHandle) {
     const std::string path = (dir_ / "shared.mdb").string();
     {
