@@ -46,11 +46,16 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("kavro-pagecount-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         path_ = (dir_ / "large.mdb").string();
-        auto db = Database::create(path_);
+        createMovements(path_, kRows);
+    }
+    // A new file whose Movements table holds rows 0 to rows-1, written in one transaction.
+    static std::unique_ptr<Database> createMovements(const std::string& path, int64_t rows) {
+        auto db = Database::create(path);
         WriteTransaction tx(*db);
         tx.createTable(movementsSpec());
-        for (int64_t i = 0; i < kRows; ++i) tx.insertRow("Movements", rowOf(i));
+        for (int64_t i = 0; i < rows; ++i) tx.insertRow("Movements", rowOf(i));
         tx.commit();
+        return db;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
 
@@ -146,13 +151,7 @@ TEST_F(WriterPageCountTest, TableThatGrowsLargeOnOneHandleIsPatchedFromThen) {
     // commit; once the handle's own commits make it large, a small
     // transaction must patch them as it would after opening the file.
     const std::string path = (dir_ / "grown.mdb").string();
-    auto db = Database::create(path);
-    {
-        WriteTransaction tx(*db);
-        tx.createTable(movementsSpec());
-        for (int64_t i = 0; i < 10; ++i) tx.insertRow("Movements", rowOf(i));
-        tx.commit();
-    }
+    auto db = createMovements(path, 10);
     {
         WriteTransaction tx(*db);
         for (int64_t i = 10; i < 20000; ++i) tx.insertRow("Movements", rowOf(i));
@@ -172,13 +171,7 @@ TEST_F(WriterPageCountTest, TableThatGrowsLargeOnOneHandleIsPatchedFromThen) {
 
 TEST_F(WriterPageCountTest, KeptTablesFollowCommitsOfAnotherHandle) {
     const std::string path = (dir_ / "shared.mdb").string();
-    {
-        auto db = Database::create(path);
-        WriteTransaction tx(*db);
-        tx.createTable(movementsSpec());
-        for (int64_t i = 0; i < 3000; ++i) tx.insertRow("Movements", rowOf(i));
-        tx.commit();
-    }
+    createMovements(path, 3000);
     auto a = openForWriting(path), b = openForWriting(path);
     // Each handle commits in turn, each time after the other: a handle that
     // wrote from what it kept of its own last commit would lose the other's
