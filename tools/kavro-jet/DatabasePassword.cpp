@@ -66,4 +66,10 @@ std::optional<std::string> promptPassword(const std::string& file) {
     return withoutLineEnd(line);
 }
 
+std::unique_ptr<jet::Database> openForReading(const Arguments& args, const std::string& file) {
+    return openProtected(args, file, [&](const std::optional<std::string>& password) {
+        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
+    });
+}
+
 }  // namespace kavro::jettool

@@ -7,9 +7,11 @@
 // terminal, openProtected() asks for it there without echo.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "jet/Database.h"
 #include "jet/JetError.h"
 #include "tools/kavro-jet/Arguments.h"
 
@@ -39,5 +41,8 @@ auto openProtected(const Arguments& args, const std::string& file, Open open)
         return open(typed);
     }
 }
+
+// Opens `file` for reading, with the password given or asked for as above.
+std::unique_ptr<jet::Database> openForReading(const Arguments& args, const std::string& file);
 
 }  // namespace kavro::jettool

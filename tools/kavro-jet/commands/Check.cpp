@@ -12,9 +12,7 @@ namespace {
 int run(const Arguments& args, OutputBuffer& out) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
-    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
-        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
-    });
+    auto db = openForReading(args, file);
     jet::CheckReport report = jet::checkDatabase(*db);
     for (const std::string& p : report.problems) out << "problem: " << p << "\n";
     for (const std::string& n : report.notes) out << "note: " << n << "\n";

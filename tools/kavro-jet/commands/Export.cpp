@@ -56,9 +56,7 @@ int run(const Arguments& args, OutputBuffer& out) {
     if (args.positional().size() > 2) throw UsageError("unexpected argument '" + args.positional()[2] + "'");
     std::string format = args.value("format").value_or("csv");
     if (format != "csv" && format != "jsonl") throw UsageError("unknown format '" + format + "' (use csv or jsonl)");
-    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
-        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
-    });
+    auto db = openForReading(args, file);
     // A scan reads each page once: a small cache keeps memory flat.
     db->file().setCacheCapacity(8);
     // One committed state from the first row to the last: writers of other

@@ -12,9 +12,7 @@ namespace {
 int run(const Arguments& args, OutputBuffer& out) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 2) throw UsageError("unexpected argument '" + args.positional()[2] + "'");
-    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
-        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
-    });
+    auto db = openForReading(args, file);
     std::vector<std::string> names;
     if (args.positional().size() == 2)
         names.push_back(args.positional()[1]);

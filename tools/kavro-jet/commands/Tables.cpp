@@ -11,9 +11,7 @@ namespace {
 int run(const Arguments& args, OutputBuffer& out) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
-    auto db = openProtected(args, file, [&](const std::optional<std::string>& password) {
-        return jet::Database::open(file, {jet::OpenMode::ReadOnly, password});
-    });
+    auto db = openForReading(args, file);
     std::vector<std::string> names;
     if (args.has("queries")) {
         names = db->queries();
