@@ -47,9 +47,11 @@ mkdir -p "$DATA"
 
 median() { sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+# The median time of RUNS inserts of ROWS rows: median_insert MODE FILE.
+median_insert() { for _ in $(seq "$RUNS"); do "$ROWS_TOOL" "$1" "$2" "$ROWS"; done | median; }
 
-ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet "$FILE" "$ROWS"; done | median)
-peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite "$SQLITE_FILE" "$ROWS"; done | median)
+ours=$(median_insert jet "$FILE")
+peer=$(median_insert sqlite "$SQLITE_FILE")
 echo "insert $ROWS rows in one transaction: engine ${ours}s, SQLite ${peer}s, engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2x)"
 
 { read -r ours; read -r pages; } < <("$ROWS_TOOL" commits "$FILE" "$COMMITS")
@@ -62,15 +64,15 @@ echo "  pages per small transaction: $pages (goal: reads <= 64)"
 "$ROWS_TOOL" jet "$FILE" "$ROWS" >/dev/null
 
 TEXT_FILE="$DATA/jet-text-rows-$ROWS.mdb"
-ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet-text "$TEXT_FILE" "$ROWS"; done | median)
-peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite-text "$SQLITE_FILE" "$ROWS"; done | median)
+ours=$(median_insert jet-text "$TEXT_FILE")
+peer=$(median_insert sqlite-text "$SQLITE_FILE")
 rm -f "$SQLITE_FILE" "$TEXT_FILE"
 echo "insert $ROWS rows with a text index on Turkish names: engine ${ours}s, SQLite ${peer}s," \
   "engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2.5x)"
 
 RULES_FILE="$DATA/jet-rules-rows-$ROWS.mdb"
-ours=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" jet-rules "$RULES_FILE" "$ROWS"; done | median)
-peer=$(for _ in $(seq "$RUNS"); do "$ROWS_TOOL" sqlite-rules "$SQLITE_FILE" "$ROWS"; done | median)
+ours=$(median_insert jet-rules "$RULES_FILE")
+peer=$(median_insert sqlite-rules "$SQLITE_FILE")
 rm -f "$SQLITE_FILE" "$RULES_FILE"
 echo "insert $ROWS rows with a relationship and a default: engine ${ours}s, SQLite ${peer}s," \
   "engine/SQLite $(ratio "$ours" "$peer")x"
