@@ -1,6 +1,6 @@
 #include "app/Providers.h"
 
-#include "jetsql/JetProvider.h"
+#include "jetsql/provider/JetProvider.h"
 #include "mssql/SqlServerProvider.h"
 
 namespace kavro::app {

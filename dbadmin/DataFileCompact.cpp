@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "jet/Compact.h"
+#include "jet/write/Compact.h"
 #include "platform/os/FileHolders.h"
 
 namespace kavro::dbadmin {

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <exception>
 
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 
 namespace kavro::dbadmin {

@@ -39,20 +39,31 @@ struct OpenOptions {
     uint64_t maxFileSize = uint64_t(1) << 31;
 };
 
-struct CreateOptions {
-    std::optional<std::string> password;  // UTF-8, at most 20 characters
-    uint16_t sortOrder = 0x0409;          // locale of the text sort order: 0x0409 General, 0x041F Turkish
-};
-
 class WriteSession;
 class ExpressionEvaluator;
-struct WrittenTables;
+struct CreateOptions;
+
+// What the write room (jet/write) leaves on a Database: the write
+// transaction open on it, and what the last commit wrote for the next
+// transaction to start from. The handle only holds them: it rolls an open
+// transaction back when it closes and drops what was kept when another
+// handle changed the file.
+class OpenWrite {
+public:
+    virtual void rollback() noexcept = 0;
+
+protected:
+    ~OpenWrite() = default;
+};
+class KeptWrite {
+public:
+    virtual ~KeptWrite() = default;
+};
 
 class Database {
 public:
     static std::unique_ptr<Database> open(const std::string& path, const OpenOptions& options = {});
-    // Creates a new, empty Jet 4 database (fails when `path` exists) and opens it for writing.
-    static std::unique_ptr<Database> create(const std::string& path, const CreateOptions& options = {});
+    // A new file is made by the write room: createDatabase() in jet/write/Writer.h.
     ~Database();
 
     // One row by id, through the same view as scan(): nullopt when the slot
@@ -105,6 +116,7 @@ public:
 
 private:
     friend class WriteSession;
+    friend std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOptions& options);
     Database() = default;
     std::vector<std::string> namesOf(ObjectKind kind) const;
     static std::unique_ptr<Database> openFile(const std::string& path, const OpenOptions& options, bool readCatalog);
@@ -131,8 +143,8 @@ private:
     Catalog catalog_;
     std::map<uint32_t, std::shared_ptr<const TableDef>> tables_;  // by definition page
     std::unique_ptr<journal::Pager> pager_;
-    WriteSession* session_ = nullptr;         // the open write transaction, if any
-    std::unique_ptr<WrittenTables> written_;  // what the last commit wrote, while the file is as it left it
+    OpenWrite* session_ = nullptr;        // the open write transaction, if any
+    std::unique_ptr<KeptWrite> written_;  // what the last commit wrote, while the file is as it left it
     std::set<uint32_t> catalogPages_;         // the pages reading the catalog reads
     int readDepth_ = 0;
     ExpressionEvaluator* evaluator_ = nullptr;

@@ -22,7 +22,7 @@
 #include "jet/Format.h"
 #include "jet/PageFile.h"
 #include "jet/RowId.h"
-#include "jet/keys/RowKeys.h"
+#include "jet/RowKeys.h"
 #include "jet/TableDef.h"
 #include "jet/Value.h"
 

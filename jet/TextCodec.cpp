@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "jet/Utf8.h"
+#include "jet/types/Utf8.h"
 
 namespace jet {
 

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "jet/ColumnType.h"
+#include "jet/types/ColumnType.h"
 
 namespace jet {
 

@@ -9,8 +9,8 @@
 // table and column for what the engine cannot create.
 #pragma once
 
-#include "jet/Writer.h"
-#include "jetsql/AccessDdl.h"
+#include "jet/write/Writer.h"
+#include "jetsql/parse/AccessDdl.h"
 
 namespace jetsql {
 

@@ -6,13 +6,13 @@
 // key out. ADD COLUMN with a column constraint adds the column and then its
 // index or relationship; a FOREIGN KEY is a relationship (named as its
 // constraint, else by the engine). A constraint is an index of the same name, so DROP CONSTRAINT
-// drops that index. Throws what the engine throws (jet/Writer.h), or
+// drops that index. Throws what the engine throws (jet/write/Writer.h), or
 // std::invalid_argument for what cannot be expressed to it; the caller
 // rolls the transaction back.
 #pragma once
 
-#include "jet/Writer.h"
-#include "jetsql/AccessDdl.h"
+#include "jet/write/Writer.h"
+#include "jetsql/parse/AccessDdl.h"
 
 namespace jetsql {
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "jetsql/AccessSqlError.h"
-#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/parse/AccessSqlError.h"
+#include "jetsql/parse/AccessSqlRewriter.h"
 #include "jetsql/JetSqliteValue.h"
 
 namespace jetsql {

@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "jet/IndexReader.h"
-#include "jet/keys/RowKeys.h"
+#include "jet/RowKeys.h"
 #include "jet/keys/TextKey.h"
-#include "jet/Utf8.h"
-#include "jetsql/AccessFunctionNames.h"
-#include "jetsql/JetText.h"
-#include "jetsql/SqliteValue.h"
+#include "jet/types/Utf8.h"
+#include "jetsql/parse/AccessFunctionNames.h"
+#include "jetsql/values/JetText.h"
+#include "jetsql/values/SqliteValue.h"
 
 namespace jetsql {
 

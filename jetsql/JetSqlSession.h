@@ -46,9 +46,9 @@
 
 #include "jet/Database.h"
 #include "jet/Value.h"
-#include "jetsql/JetSqlParam.h"
-#include "jetsql/JetText.h"
-#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/parse/JetSqlParam.h"
+#include "jetsql/values/JetText.h"
+#include "jetsql/parse/AccessSqlRewriter.h"
 #include "jetsql/JetExpressionEvaluator.h"
 #include "jetsql/JetVirtualTable.h"
 #include "jetsql/SqliteDb.h"

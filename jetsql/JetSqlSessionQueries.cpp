@@ -5,11 +5,11 @@
 
 #include "jet/JetError.h"
 #include "jet/SavedQueries.h"
-#include "jetsql/AccessParameters.h"
-#include "jetsql/AccessSqlError.h"
-#include "jetsql/AccessSqlLexer.h"
+#include "jetsql/parse/AccessParameters.h"
+#include "jetsql/parse/AccessSqlError.h"
+#include "jetsql/parse/AccessSqlLexer.h"
 #include "jetsql/JetSqlSession.h"
-#include "jetsql/SavedQuerySql.h"
+#include "jetsql/parse/SavedQuerySql.h"
 
 namespace jetsql {
 

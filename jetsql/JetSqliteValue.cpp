@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "jetsql/JetDate.h"
-#include "jetsql/SqliteValue.h"
-#include "jet/Utf8.h"
+#include "jetsql/values/JetDate.h"
+#include "jetsql/values/SqliteValue.h"
+#include "jet/types/Utf8.h"
 
 namespace jetsql {
 

@@ -4,7 +4,7 @@
 
 #include "jet/JetError.h"
 #include "jet/TableCursor.h"
-#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/parse/AccessSqlRewriter.h"
 #include "jetsql/JetIndexPlan.h"
 #include "jetsql/JetRowReader.h"
 #include "jetsql/JetSqliteValue.h"

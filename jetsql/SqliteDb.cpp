@@ -1,7 +1,7 @@
 #include "jetsql/SqliteDb.h"
 
-#include "jetsql/AccessFunctions.h"
-#include "jet/Utf8.h"
+#include "jetsql/functions/AccessFunctions.h"
+#include "jet/types/Utf8.h"
 
 #include <utility>
 

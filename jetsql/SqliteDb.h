@@ -12,8 +12,8 @@
 // allocate it.
 #pragma once
 
-#include "jetsql/JetText.h"
-#include "jetsql/RegionalSettings.h"
+#include "jetsql/values/JetText.h"
+#include "jetsql/functions/RegionalSettings.h"
 
 #include <sqlite3.h>
 

@@ -26,7 +26,7 @@
 #include "config/PanelConfig.h"
 #include "widgets/PropertyGrid.h"
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 #include "platform/ui/RecordingUi.h"
 #include "sqlhelpers/FonkDBU.h"
 
@@ -60,7 +60,7 @@ jet::IndexSpec primaryKey(const char* column) {
 void makeSettingsFile(const std::string& path) {
     jet::CreateOptions options;
     options.password = kSettingsPassword;
-    auto db = jet::Database::create(path, options);
+    auto db = jet::createDatabase(path, options);
     jet::TableSpec definition;
     definition.name = "BaglantiAyar";
     definition.columns = {
@@ -79,7 +79,7 @@ void makeSettingsFile(const std::string& path) {
 void makeDataFile(const std::string& path) {
     jet::CreateOptions options;
     options.password = kDataPassword;
-    auto db = jet::Database::create(path, options);
+    auto db = jet::createDatabase(path, options);
     jet::TableSpec companies;
     companies.name = "fr_SirketKarti";
     companies.columns = {column("SirketID", jet::ColumnType::Long, 0, true),

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 constexpr int32_t kGroups = 100;
 
 double insertWithEngine(const std::string& path, int64_t n, bool textIndex, bool rules) {
-    auto db = jet::Database::create(path);
+    auto db = jet::createDatabase(path);
     auto start = std::chrono::steady_clock::now();
     jet::WriteTransaction tx(*db);
     std::vector<jet::IndexSpec> indexes{{"PrimaryKey", {{"ID", true}}, true, true}};

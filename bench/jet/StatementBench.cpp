@@ -23,8 +23,8 @@
 #include <string>
 
 #include "jet/Database.h"
-#include "jet/Writer.h"
-#include "jetsql/JetProvider.h"
+#include "jet/write/Writer.h"
+#include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOConnection.h"
 
@@ -48,7 +48,7 @@ double timed(int64_t n, const std::function<void(int64_t)>& statement) {
 
 void withEngine(const std::string& path, int64_t n) {
     {
-        auto db = jet::Database::create(path);
+        auto db = jet::createDatabase(path);
         jet::WriteTransaction tx(*db);
         tx.createTable({"Lines",
                         {{"ID", jet::ColumnType::Long, 0, true},

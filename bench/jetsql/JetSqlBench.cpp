@@ -1,8 +1,8 @@
 // Speed of Access SQL on SQLite: the rewriter, and a million-row aggregate
 // grouped by a Turkish text column under JETTEXT, compared with SQLite's own
 // BINARY and NOCASE collations; LIKE with Access wildcards against SQLite's.
-#include "jetsql/AccessSqlRewriter.h"
-#include "jetsql/JetText.h"
+#include "jetsql/parse/AccessSqlRewriter.h"
+#include "jetsql/values/JetText.h"
 #include "jetsql/SqliteDb.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const long total = argc > 2 ? std::atol(argv[2]) : 1000000;
     const long companyCount = argc > 3 ? std::atol(argv[3]) : 100000;
     const long small = argc > 4 ? std::atol(argv[4]) : 10000;
-    auto db = jet::Database::create(path);
+    auto db = jet::createDatabase(path);
     {
         jet::WriteTransaction tx(*db);
         tx.createTable(periods());

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "jetsql/JetProvider.h"
+#include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "sqlhelpers/QueryHelpers.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 
 namespace {
@@ -45,7 +45,7 @@ void must(int rc, sqlite3* db, const char* what) {
 }
 
 void buildJet(const std::string& path, long rows) {
-    auto db = jet::Database::create(path + ".part");
+    auto db = jet::createDatabase(path + ".part");
     {
         jet::WriteTransaction tx(*db);
         tx.createTable({"Cari",

@@ -37,7 +37,7 @@
 #include <variant>
 #include <vector>
 
-#include "jet/ColumnType.h"
+#include "jet/types/ColumnType.h"
 
 namespace jet::keys {
 

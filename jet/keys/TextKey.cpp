@@ -1,6 +1,6 @@
 #include "jet/keys/TextKey.h"
 
-#include "jet/Utf8.h"
+#include "jet/types/Utf8.h"
 
 namespace jet::keys {
 

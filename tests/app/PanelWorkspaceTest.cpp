@@ -8,7 +8,7 @@
 #include "PanelFixture.h"
 #include "widgets/LookupBox.h"
 #include "widgets/PropertyGrid.h"
-#include "jetsql/JetProvider.h"
+#include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOQuery.h"
 
 namespace paneltest {

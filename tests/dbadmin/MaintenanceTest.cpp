@@ -21,7 +21,7 @@
 #include "dbadmin/AdminStatement.h"
 #include "dbadmin/DataFileCompact.h"
 #include "dbadmin/DatabaseStatements.h"
-#include "jetsql/JetProvider.h"
+#include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
 #include "settings/SettingsConnection.h"

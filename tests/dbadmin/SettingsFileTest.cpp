@@ -9,7 +9,7 @@
 
 #include "widgets/RadioGroup.h"
 #include "config/PanelConfig.h"
-#include "jetsql/JetProvider.h"
+#include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOCommand.h"
 #include "settings/SettingsConnection.h"
 #include "tests/dbadmin/WindowFixture.h"

@@ -11,9 +11,9 @@
 
 #include "JetFixtures.h"
 #include "jet/Bytes.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 namespace jet {
 namespace {
@@ -42,7 +42,7 @@ protected:
         std::filesystem::create_directories(dir_);
         path_ = (dir_ / "c.mdb").string();
         std::filesystem::remove(path_);
-        auto db = Database::create(path_);
+        auto db = createDatabase(path_);
         WriteTransaction tx(*db);
         tx.createTable({"Items",
                         {{"ID", ColumnType::Long, 0, true}, {"Name", ColumnType::Text, 30}, {"Qty", ColumnType::Long}},

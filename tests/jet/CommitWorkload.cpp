@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 namespace jet::workload {
 
@@ -26,7 +26,7 @@ size_t metaNoteLength(int64_t n) {
 }  // namespace
 
 void createFile(const std::string& path) {
-    auto db = Database::create(path);
+    auto db = createDatabase(path);
     WriteTransaction tx(*db);
     tx.createTable({"Log",
                     {{"ID", ColumnType::Long, 0, true},

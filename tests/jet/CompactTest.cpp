@@ -16,11 +16,11 @@
 
 #include "CommandOutput.h"
 #include "JetFixtures.h"
-#include "jet/Checker.h"
-#include "jet/Compact.h"
+#include "jet/check/Checker.h"
+#include "jet/write/Compact.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 namespace jet {
 namespace {
@@ -183,7 +183,7 @@ TEST_F(CompactTest, EveryFixtureCompactsIntoAFileThatReadsTheSameOrIsRefused) {
 TEST_F(CompactTest, ResetsACounterBehindTheDataSoTheNextInsertWorks) {
     const std::string path = in("behind.mdb");
     {
-        auto db = Database::create(path);
+        auto db = createDatabase(path);
         WriteTransaction tx(*db);
         tx.createTable({"Orders",
                         {{"OrderNo", ColumnType::Long, 0, true, false}, {"Customer", ColumnType::Text, 40}},
@@ -226,7 +226,7 @@ TEST_F(CompactTest, ReclaimsFreeSpaceAndKeepsThePassword) {
     {
         CreateOptions options;
         options.password = password;
-        auto db = Database::create(path, options);
+        auto db = createDatabase(path, options);
         WriteTransaction tx(*db);
         tx.createTable({"Notes",
                         {{"Id", ColumnType::Long, 0, true, false}, {"Body", ColumnType::Memo}},

@@ -8,11 +8,11 @@
 
 #include "JetFixtures.h"
 #include "jet/Bytes.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/DataPage.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 using namespace jet;
 using jettest::TempCopy;

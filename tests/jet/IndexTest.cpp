@@ -9,7 +9,7 @@
 #include "JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 using namespace jet;
 
@@ -104,7 +104,7 @@ TEST(Index, SeekStartsTheWalkAtTheBound) {
     const auto path = std::filesystem::temp_directory_path() / ("kavro-seek-" + std::to_string(getpid()) + ".mdb");
     std::filesystem::remove(path);
     {
-        auto db = Database::create(path.string());
+        auto db = createDatabase(path.string());
         WriteTransaction tx(*db);
         tx.createTable({"Stock",
                         {{"ID", ColumnType::Long, 0, true}, {"Code", ColumnType::Long}},

@@ -11,7 +11,7 @@
 #include "JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/RowEncoder.h"
+#include "jet/write/RowEncoder.h"
 #include "jet/StoredExtDateTime.h"
 
 using namespace jet;

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "JetFixtures.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
-#include "jet/keys/RowKeys.h"
-#include "jet/Writer.h"
+#include "jet/RowKeys.h"
+#include "jet/write/Writer.h"
 
 using namespace jet;
 using namespace jet::keys;
@@ -85,7 +85,7 @@ TEST(TextKey, TablesNamedWithEveryLetterAreCreated) {
     const auto path = std::filesystem::temp_directory_path() / ("kavro-textkey-" + std::to_string(getpid()) + ".mdb");
     std::filesystem::remove(path);
     {
-        auto db = Database::create(path.string());
+        auto db = createDatabase(path.string());
         WriteTransaction tx(*db);
         tx.createTable({"Zwx_Wizard", {{"ID", ColumnType::Long}}, {}});
         tx.createTable({"quick_brown_fox_jumps_over_lazy_dog", {{"ID", ColumnType::Long}}, {}});

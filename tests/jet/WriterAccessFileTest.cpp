@@ -9,12 +9,12 @@
 #include <string>
 
 #include "jet/Bytes.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
-#include "jet/keys/RowKeys.h"
-#include "jet/Writer.h"
+#include "jet/RowKeys.h"
+#include "jet/write/Writer.h"
 #include "JetFixtures.h"
 #include "keys/MdbJsonRows.h"
 
@@ -69,7 +69,7 @@ TEST(WriterOnAccessFiles, RowsWithAnyTextAreWrittenChangedAndRemoved) {
 TEST(WriterOnAccessFiles, TablesTakeEveryNameAccessAllows) {
     jettest::TempCopy made("names.mdb", {});
     std::filesystem::remove(made.path());
-    auto db = Database::create(made.path());
+    auto db = createDatabase(made.path());
     const std::vector<std::string> names = {"Eski Tablo", "ŞİŞLİ Gıda", "Cari-Hesap's (2024)", "ıi İI çç"};
     {
         WriteTransaction tx(*db);

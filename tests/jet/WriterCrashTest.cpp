@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "CommitWorkload.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "tests/jet/journal/ChildProcess.h"
 #include "tests/jet/journal/TempFolder.h"

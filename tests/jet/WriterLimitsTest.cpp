@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "JetFixtures.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 #include "tests/jet/journal/TempFolder.h"
 #include "tests/jet/journal/Unprivileged.h"
 
@@ -25,7 +25,7 @@ class WriterLimits : public ::testing::Test {
 protected:
     void SetUp() override {
         path_ = dir_.file("limits.mdb");
-        auto db = Database::create(path_);
+        auto db = createDatabase(path_);
         WriteTransaction tx(*db);
         tx.createTable(
             {"Items",

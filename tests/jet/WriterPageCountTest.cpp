@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "JetFixtures.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 namespace jet {
 namespace {
@@ -50,7 +50,7 @@ protected:
     }
     // A new file whose Movements table holds rows 0 to rows-1, written in one transaction.
     static std::unique_ptr<Database> createMovements(const std::string& path, int64_t rows) {
-        auto db = Database::create(path);
+        auto db = createDatabase(path);
         WriteTransaction tx(*db);
         tx.createTable(movementsSpec());
         for (int64_t i = 0; i < rows; ++i) tx.insertRow("Movements", rowOf(i));

@@ -12,10 +12,10 @@
 #include <map>
 #include <random>
 
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 #include "keys/MdbJsonRows.h"
 #include "tests/jet/journal/TempFolder.h"
 
@@ -223,7 +223,7 @@ TEST(WriterRandom, ManyTransactionsAgreeWithOurReaderAndMdbtools) {
             std::printf("the file is kept as %s\n", to.c_str());
         }
     } keep{path, (std::filesystem::temp_directory_path() / ("kavro-random-" + std::to_string(seed) + ".mdb")).string()};
-    auto db = Database::create(path);
+    auto db = createDatabase(path);
     Model model;
     int tablesMade = 0, refused = 0;
 

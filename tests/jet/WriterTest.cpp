@@ -13,15 +13,15 @@
 #include <memory>
 #include <string>
 
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
 #include "jet/JetError.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 #include "CommandOutput.h"
 #include "JetFixtures.h"
 #include "jet/Bytes.h"
-#include "jet/TdefWriter.h"
+#include "jet/write/TdefWriter.h"
 #include "jet/UsageMap.h"
 
 namespace jet {
@@ -73,7 +73,7 @@ std::vector<std::vector<Value>> allRows(Database& db, const std::string& table) 
 }
 
 TEST_F(WriterTest, CreatedTableRoundTripsThroughOurReaderAndMdbtools) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     {
         WriteTransaction tx(*db);
         tx.createTable(peopleSpec());
@@ -106,7 +106,7 @@ TEST_F(WriterTest, CreatedTableRoundTripsThroughOurReaderAndMdbtools) {
 }
 
 TEST_F(WriterTest, IndexesFollowInsertsUpdatesAndDeletes) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     std::vector<RowId> ids;
     {
         WriteTransaction tx(*db);
@@ -147,7 +147,7 @@ TEST_F(WriterTest, IndexesFollowInsertsUpdatesAndDeletes) {
 }
 
 TEST_F(WriterTest, RefusedWritesChangeNothing) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     {
         WriteTransaction tx(*db);
         tx.createTable(peopleSpec());
@@ -191,7 +191,7 @@ TEST_F(WriterTest, RefusedWritesChangeNothing) {
 }
 
 TEST_F(WriterTest, RollbackAndDropTable) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     {
         WriteTransaction tx(*db);
         tx.createTable(peopleSpec());
@@ -216,7 +216,7 @@ TEST_F(WriterTest, RollbackAndDropTable) {
 
 TEST_F(WriterTest, ReadOnlyOpenRefusesToWrite) {
     password_ = "s3cret";
-    Database::create(path_, {password_, 0x0409});
+    createDatabase(path_, {password_, 0x0409});
     auto db = Database::open(path_, {OpenMode::ReadOnly, std::string("s3cret")});
     try {
         WriteTransaction tx(*db);
@@ -256,7 +256,7 @@ TEST_F(WriterTest, LargeTablesPatchTheirIndexesCommitByCommit) {
                           {"Qty", {{"Qty", false}}, false, false}}};
     std::map<int32_t, RowId> byCode;  // live rows by their unique code
     {
-        auto db = Database::create(path_);
+        auto db = createDatabase(path_);
         WriteTransaction tx(*db);
         tx.createTable(definition);
         for (int32_t code = 0; code < 6000; code += 2)
@@ -326,7 +326,7 @@ namespace jet {
 namespace {
 
 TEST_F(WriterTest, RewrittenAndDeletedLongValuesGiveTheirSpaceBack) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     RowId small, chained, doomed;
     {
         WriteTransaction tx(*db);
@@ -363,7 +363,7 @@ namespace jet {
 namespace {
 
 TEST_F(WriterTest, DeletedRowsLeaveRoomForNewOnes) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     std::vector<RowId> ids;
     {
         WriteTransaction tx(*db);
@@ -398,7 +398,7 @@ namespace jet {
 namespace {
 
 TEST_F(WriterTest, DroppedTablesGiveTheirPagesBack) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     auto fill = [&](const std::string& name) {
         WriteTransaction tx(*db);
         tx.createTable({name,
@@ -427,7 +427,7 @@ TEST_F(WriterTest, DroppedTablesGiveTheirPagesBack) {
 // Long-value pages of a dropped table are taken again, while a page it
 // shared with a table that stays keeps that table's values.
 TEST_F(WriterTest, DroppedTablesGiveTheirLongValuePagesBack) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     auto memo = [](int i, size_t length) {
         std::string text;
         for (size_t k = 0; text.size() < length; ++k) text += std::to_string(i * 7919 + int(k) * 104729) + ";";
@@ -462,7 +462,7 @@ TEST_F(WriterTest, DroppedTablesGiveTheirLongValuePagesBack) {
 }
 
 TEST_F(WriterTest, AnAutonumberStaysWithItsRow) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     RowId first;
     {
         WriteTransaction tx(*db);
@@ -503,7 +503,7 @@ size_t realIndexEntriesAt(const uint8_t* def) {
 
 TEST_F(WriterTest, IndexesThatIgnoreNullsLeaveOutOnlyRowsWhoseKeyIsAllNull) {
     // Tables made here, then their index marked IgnoreNulls as Access marks it.
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     const std::map<std::string, int> sizes{{"Small", 12}, {"Large", 1200}};  // laid out whole, patched
     std::map<std::string, std::vector<RowId>> ids;
     {
@@ -561,7 +561,7 @@ TEST_F(WriterTest, IndexesThatIgnoreNullsLeaveOutOnlyRowsWhoseKeyIsAllNull) {
 }
 
 TEST_F(WriterTest, TablesWrittenTogetherShareNoLongValuePage) {
-    auto db = Database::create(path_);
+    auto db = createDatabase(path_);
     const std::vector<std::string> tables{"Notlar", "Belgeler"};
     {
         WriteTransaction tx(*db);

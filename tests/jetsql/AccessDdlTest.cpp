@@ -1,6 +1,6 @@
 // Access DDL read into the structs the Jet engine creates tables from.
-#include "jetsql/AccessDdl.h"
-#include "jetsql/AccessSqlError.h"
+#include "jetsql/parse/AccessDdl.h"
+#include "jetsql/parse/AccessSqlError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Access functions and operators, run as rewritten Access SQL on SQLite.
-#include "jetsql/AccessFunctionNames.h"
-#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/parse/AccessFunctionNames.h"
+#include "jetsql/parse/AccessSqlRewriter.h"
 #include "jetsql/SqliteDb.h"
 
 #include <gtest/gtest.h>

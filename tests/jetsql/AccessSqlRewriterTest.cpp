@@ -1,6 +1,6 @@
 // The rewriter on its own: Access SQL in, SQLite SQL out, errors with positions.
-#include "jetsql/AccessSqlError.h"
-#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/parse/AccessSqlError.h"
+#include "jetsql/parse/AccessSqlRewriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The queries the control panel runs against its Jet files, rewritten and run
 // on SQLite tables shaped like the Jet ones (text columns with JETTEXT,
 // Yes/No as -1/0, dates as serial numbers).
-#include "jetsql/AccessSqlRewriter.h"
+#include "jetsql/parse/AccessSqlRewriter.h"
 #include "jetsql/SqliteDb.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "JetFixtures.h"
 #include "SessionRows.h"
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 
 namespace jetsql {
@@ -38,7 +39,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         path = (dir / "data.mdb").string();
-        jet::Database::create(path);
+        jet::createDatabase(path);
         session = std::make_unique<JetSqlSession>(path);
         session->execute("CREATE TABLE items (id LONG, name TEXT(40))");
         session->execute("INSERT INTO items VALUES (1, 'one')");

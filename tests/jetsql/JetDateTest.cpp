@@ -1,5 +1,5 @@
 // Serial dates (days since 1899-12-30) and the date texts that Access reads.
-#include "jetsql/JetDate.h"
+#include "jetsql/values/JetDate.h"
 
 #include <gtest/gtest.h>
 

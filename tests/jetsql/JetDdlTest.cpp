@@ -14,8 +14,9 @@
 
 #include "tests/jetsql/NewFileTest.h"
 #include "jet/Catalog.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 #include "CommandOutput.h"
 #include "JetFixtures.h"
@@ -329,7 +330,7 @@ TEST(UnsupportedStatements, NameTheirKindAndPosition) {
     const auto dir = std::filesystem::temp_directory_path() / ("kavro-jetddl-kinds-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "k.mdb").string();
-    jet::Database::create(path);
+    jet::createDatabase(path);
     JetSqlSession s(path);
     s.execute("CREATE TABLE t (a LONG)");
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 #include "jet/Database.h"
-#include "jetsql/JetProvider.h"
+#include "jet/write/Writer.h"
+#include "jetsql/provider/JetProvider.h"
 #include "jetsql/JetSqlSession.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOCommand.h"
@@ -37,7 +38,7 @@ protected:
         dirVeri = QString::fromStdString(dir.string()) + "/";
         jet::CreateOptions options;
         options.password = kPassword;
-        jet::Database::create(dir.string() + "/kavroData.fdb", options);
+        jet::createDatabase(dir.string() + "/kavroData.fdb", options);
         JetSqlSession s(dir.string() + "/kavroData.fdb", {std::string(kPassword), false});
         s.execute(
             "CREATE TABLE fr_SirketKarti (SirketID COUNTER PRIMARY KEY, SirketAdi TEXT(225), "

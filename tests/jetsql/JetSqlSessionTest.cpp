@@ -11,7 +11,7 @@
 #include "JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/Utf8.h"
+#include "jet/types/Utf8.h"
 #include "jetsql/JetSqlSession.h"
 #include "SessionRows.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tests/jetsql/NewFileTest.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
-#include "jet/Utf8.h"
-#include "jet/Writer.h"
+#include "jet/types/Utf8.h"
+#include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 #include "SessionRows.h"
 #include "CommandOutput.h"
@@ -261,7 +261,7 @@ TEST(JetSqlOpen, PasswordIsChecked) {
     std::filesystem::remove(path);
     jet::CreateOptions options;
     options.password = "s3cret";
-    jet::Database::create(path, options);
+    jet::createDatabase(path, options);
     EXPECT_THROW(JetSqlSession(path, {std::string("wrong"), false}), std::exception);
     EXPECT_THROW(JetSqlSession(path, {}), std::exception);
     JetSqlSession ok(path, {std::string("s3cret"), false});

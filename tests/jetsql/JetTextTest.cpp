@@ -1,7 +1,7 @@
 // Jet text comparison (the JETTEXT collation), case mapping and LIKE patterns.
-#include "jetsql/AccessLike.h"
-#include "jetsql/JetText.h"
-#include "jet/Utf8.h"
+#include "jetsql/functions/AccessLike.h"
+#include "jetsql/values/JetText.h"
+#include "jet/types/Utf8.h"
 #include "jet/keys/TextKey.h"
 #include "VariedTexts.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 
 namespace jetsql {
@@ -24,7 +25,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         path = (dir / "data.mdb").string();
-        jet::Database::create(path);
+        jet::createDatabase(path);
         s = std::make_unique<JetSqlSession>(path);
     }
     void TearDown() override {

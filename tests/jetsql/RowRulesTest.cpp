@@ -16,10 +16,10 @@
 #include "JetFixtures.h"
 #include "SessionRows.h"
 #include "jet/CatalogProperties.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 
 namespace jetsql {

@@ -12,11 +12,12 @@
 #include "CommandOutput.h"
 #include "JetFixtures.h"
 #include "SessionRows.h"
-#include "jet/Checker.h"
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "jet/SavedQueries.h"
 #include "jetsql/JetSqlSession.h"
-#include "jetsql/SavedQuerySql.h"
+#include "jetsql/parse/SavedQuerySql.h"
 
 namespace jetsql {
 namespace {
@@ -291,7 +292,7 @@ TEST(SavedQueries, CreateViewAndProcedureSaveQueriesThatReadBack) {
 TEST(SavedQueries, AViewSavedInAFileTheEngineMadeIsReadByMdbtools) {
     jettest::TempCopy copy("emptyJet4.mdb");
     std::filesystem::remove(copy.path());
-    jet::Database::create(copy.path());
+    jet::createDatabase(copy.path());
     JetSqlSession s(copy.path());
     s.execute("CREATE TABLE items (id LONG, name TEXT(20))");
     s.execute("INSERT INTO items (id, name) VALUES (1, 'one')");

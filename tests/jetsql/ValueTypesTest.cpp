@@ -13,6 +13,7 @@
 
 #include "tests/jetsql/NewFileTest.h"
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 
 namespace jetsql {
@@ -103,7 +104,7 @@ TEST(ValueTypesRegional, TextOfDatesFollowsTheSessionsRegionalSettings) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "data.mdb").string();
-    jet::Database::create(path);
+    jet::createDatabase(path);
     for (const auto& [format, expected] : {std::pair{RegionalFormat::Turkish, "12.02.1969|437,324"},
                                            std::pair{RegionalFormat::UsEnglish, "2/12/1969|437.324"}}) {
         JetSqlOpenOptions options;

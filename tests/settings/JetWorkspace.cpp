@@ -6,7 +6,7 @@
 
 #include "config/PanelConfig.h"
 #include "state/SharedState.h"
-#include "jetsql/JetProvider.h"
+#include "jetsql/provider/JetProvider.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOCommand.h"
 #include "settings/SettingsConnection.h"

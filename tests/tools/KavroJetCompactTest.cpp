@@ -10,6 +10,7 @@
 #include "JetFixtures.h"
 #include "ToolRunner.h"
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 
 using tooltest::kavroJet;
 
@@ -32,7 +33,7 @@ TEST_F(KavroJetCompact, CompactsAProtectedFileAndRefusesToOverwrite) {
     const std::string source = at("secret.mdb"), target = at("compact.mdb");
     jet::CreateOptions options;
     options.password = "Parola9";
-    jet::Database::create(source, options);
+    jet::createDatabase(source, options);
     ASSERT_EQ(0, kavroJet({"sql", source, "CREATE TABLE Items (Id COUNTER PRIMARY KEY, Name TEXT(20))", "--password",
                            "Parola9"})
                      .status);

@@ -13,7 +13,7 @@
 #include "JetFixtures.h"
 #include "ToolRunner.h"
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 using tooltest::kavroJet;
 
@@ -193,7 +193,7 @@ TEST(KavroJet, ExportNeverShowsHalfATransaction) {
     const std::string file = dir + "/t.mdb";
     std::vector<jet::RowId> rows;
     {
-        auto db = jet::Database::create(file);
+        auto db = jet::createDatabase(file);
         jet::WriteTransaction tx(*db);
         tx.createTable({"T", {{"ID", jet::ColumnType::Long}, {"V", jet::ColumnType::Long}}, {}});
         for (int32_t i = 0; i < 20000; ++i) rows.push_back(tx.insertRow("T", {i, int32_t(0)}));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "jet/Database.h"
-#include "jet/Writer.h"
+#include "jet/write/Writer.h"
 
 namespace kavro::jettool {
 
@@ -106,7 +106,7 @@ template <typename Fill>
 void createFile(const std::string& path, const std::string& password, Fill fill) {
     jet::CreateOptions options;
     options.password = password;
-    std::unique_ptr<jet::Database> db = jet::Database::create(path, options);
+    std::unique_ptr<jet::Database> db = jet::createDatabase(path, options);
     try {
         jet::WriteTransaction tx(*db);
         fill(tx);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "jet/JetError.h"
 #include "jetsql/JetSqlSession.h"
 
@@ -41,7 +42,7 @@ struct Workspace {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         path = (dir / "data.mdb").string();
-        jet::Database::create(path);
+        jet::createDatabase(path);
         {
             jetsql::JetSqlSession s(path);
             s.execute(

@@ -1,5 +1,5 @@
-// kavro-jet check: the integrity check of a Jet file (see jet/Checker.h).
-#include "jet/Checker.h"
+// kavro-jet check: the integrity check of a Jet file (see jet/check/Checker.h).
+#include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/DatabasePassword.h"

@@ -1,5 +1,5 @@
-// kavro-jet compact: Compact and Repair of a database into a new file (see jet/Compact.h).
-#include "jet/Compact.h"
+// kavro-jet compact: Compact and Repair of a database into a new file (see jet/write/Compact.h).
+#include "jet/write/Compact.h"
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
@@ -24,7 +25,7 @@ int run(const Arguments& args, OutputBuffer&) {
     jet::CreateOptions options;
     options.password = databasePassword(args);
     if (auto locale = args.value("locale")) options.sortOrder = parseLocale(*locale);
-    jet::Database::create(file, options);
+    jet::createDatabase(file, options);
     return 0;
 }
 

@@ -2,7 +2,7 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/SavedQueries.h"
-#include "jetsql/SavedQuerySql.h"
+#include "jetsql/parse/SavedQuerySql.h"
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
