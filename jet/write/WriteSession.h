@@ -12,13 +12,20 @@
 // (types, lengths, unique keys, room in the file) happens before its first
 // change, so a refused write changes nothing.
 //
-// The work is split by job: WriteSession.cpp (start, commit, rollback,
-// pages, usage maps), WriteSessionRows.cpp, WriteSessionIndexes.cpp,
-// WriteSessionLongValues.cpp, WriteSessionTables.cpp (tables created and
-// dropped, and the system tables of a new file) and WriteSessionAlter.cpp
-// (indexes and columns of existing tables) and
-// WriteSessionRelationships.cpp; the layout of the data
-// pages themselves is jet/write/DataPageWriter.h.
+// The class is spread over one file a job:
+//   WriteSession.cpp               start, commit, rollback, pages taken and
+//                                  given back, usage maps and the global map
+//   WriteSessionRows.cpp           rows inserted, updated and deleted
+//   WriteSessionIndexes.cpp        index entries kept in step, trees written
+//   WriteSessionLongValues.cpp     memo and OLE values on long-value pages
+//   WriteSessionTables.cpp         tables created and dropped, the system
+//                                  tables of a new file
+//   WriteSessionAlter.cpp          indexes and columns of existing tables
+//   WriteSessionRelationships.cpp  relationships created
+//   WriteSessionRules.cpp          properties, the row rules and cascades
+//   WriteSessionQueries.cpp        saved queries created and dropped
+//   WriteSessionCopy.cpp           tables taken over whole, for compact
+// The layout of the data pages themselves is jet/write/DataPageWriter.h.
 #pragma once
 
 #include <cstdint>
