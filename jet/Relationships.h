@@ -6,7 +6,7 @@
 //
 // readRelationships() groups the rows into relationships with their column
 // pairs in key order; a file without MSysRelationships has none. A row whose
-// relationship disagrees with itself (different tables or flags) is Corrupt.
+// relationship disagrees with itself (rows naming different tables) is Corrupt.
 #pragma once
 
 #include <cstdint>

@@ -39,8 +39,8 @@ std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOp
     Header::toggleMask(header, JetVersion::Jet4);
     Header::writePassword(header, options.password.value_or(""), path);
 
-    // Page 1: the global usage map, one inline map marking every page from
-    // the end of the file free.
+    // Page 1: the global usage map, an inline map row with no page marked
+    // yet; the bootstrap commit below sets its bits (writeGlobalMap).
     std::vector<uint8_t> global(pageSize, 0);
     global[0] = 0x01;
     global[1] = 0x01;

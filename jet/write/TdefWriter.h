@@ -1,7 +1,7 @@
 // TdefWriter: a table definition to the bytes of its Jet 4 TDEF pages.
 //
-// The inverse of TableDef::read for Jet 4: header (row count, next
-// autonumber, counts, usage-map pointers), per-real-index row counts,
+// The inverse of TableDef::read for Jet 4: header (row count, last
+// autonumber given, counts, usage-map pointers), per-real-index row counts,
 // column entries in column-number order, names, real and logical index
 // entries, index names, and the usage-map pointers of every memo and OLE
 // column, ended by FF FF. `longValueMaps` lists, per long-value column in

@@ -44,8 +44,7 @@ void WriteSession::createQuery(const QuerySpec& query) {
     const int32_t id = nextObjectId(db_.catalog());
     insertCatalogRow(id, kTablesContainer, query.name, kQueryType, query.flags, Bytes{0x06, 0xEA}, nowAsJetDate());
     // Order numbers the rows of each attribute from 1, four bytes most
-    // significant first, as Access writes it; the table's unique index on
-    // (ObjectId, Attribute, Order) needs it.
+    // significant first, as Access writes it.
     std::map<uint8_t, uint32_t> counts;
     for (const QueryAttributeRow& r : query.rows) {
         std::vector<Value> v(rows.def.columns.size());

@@ -11,7 +11,7 @@
 // ran; a failed write leaves the transaction as it was before that write.
 //
 // Indexes: every index of a written table is kept in step. An index whose
-// key columns this engine cannot encode (memo, descending binary, GUID, numeric, text
+// key columns this engine cannot encode (memo, GUID, numeric, text
 // under a sort order other than General or with characters whose General
 // weights are unknown) makes any row write to its table fail with
 // Unsupported before anything changes. Unique and primary-key indexes
@@ -66,7 +66,7 @@ std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOp
 struct ColumnSpec {
     std::string name;
     ColumnType type = ColumnType::Long;
-    // Text: characters (1..255). Binary: bytes (1..255). Fixed-length types,
+    // Text: characters (1..255). Binary: bytes (1..510). Fixed-length types,
     // memo and OLE: ignored.
     uint16_t size = 0;
     bool autonumber = false;  // Long only: numbered by the engine
