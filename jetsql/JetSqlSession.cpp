@@ -15,7 +15,7 @@
 #include "jetsql/parse/AccessParameters.h"
 #include "jetsql/JetDdlChanges.h"
 #include "jetsql/parse/SavedQuerySql.h"
-#include "jetsql/parse/SavedQueryWriter.h"
+#include "jetsql/parse/SavedQueryParser.h"
 #include "jetsql/JetSqliteValue.h"
 #include "jetsql/JetRowReader.h"
 

@@ -179,7 +179,7 @@ public:
     // so it sees the file as the statement does. EXECUTE runs a saved
     // query (AccessParameters.h); make-table, crosstab and pass-through
     // queries are refused. CREATE VIEW/PROCEDURE and DROP VIEW/PROCEDURE
-    // write and remove saved queries (SavedQueryWriter.h).
+    // write and remove saved queries (SavedQueryParser.h).
     std::unique_ptr<JetQuery> query(std::string_view accessSql, const NamedParams& params = {});
     // Runs any statement; returns the number of rows it changed (0 for
     // SELECT and DDL).

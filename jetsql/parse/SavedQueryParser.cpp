@@ -1,4 +1,4 @@
-#include "jetsql/parse/SavedQueryWriter.h"
+#include "jetsql/parse/SavedQueryParser.h"
 
 #include <algorithm>
 #include <optional>
