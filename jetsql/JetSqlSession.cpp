@@ -15,9 +15,10 @@
 #include "jetsql/parse/AccessParameters.h"
 #include "jetsql/JetDdlChanges.h"
 #include "jetsql/parse/SavedQuerySql.h"
-#include "jetsql/parse/SavedQueryWriter.h"
+#include "jetsql/parse/SavedQueryParser.h"
 #include "jetsql/JetSqliteValue.h"
 #include "jetsql/JetRowReader.h"
+#include "jetsql/SessionRowWriter.h"
 
 #include <algorithm>
 #include <set>
@@ -105,145 +106,14 @@ std::string depthErrorOf(const std::string& message) {
 
 }  // namespace
 
-// ---- JetQuery ------------------------------------------------------------------
-
-JetQuery::JetQuery(JetSqlSession& session, SqliteStatement statement, std::vector<ResultColumnInfo> columns,
-                   std::string keyTable, int keyColumn, std::string accessSql)
-    : session_(session),
-      accessSql_(std::move(accessSql)),
-      statement_(std::move(statement)),
-      columns_(std::move(columns)),
-      keyTable_(std::move(keyTable)),
-      keyColumn_(keyColumn) {
-    ++session_.openQueries_;
-}
-
-JetQuery::~JetQuery() {
-    --session_.openQueries_;
-}
-
-bool JetQuery::next() {
-    if (done_) return false;
-    try {
-        if (statement_.step()) return true;
-    } catch (const std::exception& e) {
-        done_ = true;
-        scope_.reset();
-        session_.failStatement(accessSql_, e);
-    }
-    done_ = true;
-    scope_.reset();
-    return false;
-}
-
-sqlite3_value* JetQuery::raw(int i) const {
-    const int offset = keyColumn_ == 0 ? 1 : 0;
-    return sqlite3_column_value(statement_.handle(), i + offset);
-}
-
-std::optional<jet::ColumnType> JetQuery::valueType(int i) const {
-    const ResultColumnInfo& info = column(i);
-    sqlite3_value* v = raw(i);
-    if (value::isNull(v)) return std::nullopt;
-    if (info.column) return info.column->type();
-    if (info.type) return info.type;
-    if (value::isDate(v)) return jet::ColumnType::DateTime;
-    if (sqlite3_value_subtype(v) == value::kCurrencySubtype && sqlite3_value_type(v) == SQLITE_FLOAT)
-        return jet::ColumnType::Currency;
-    return std::nullopt;
-}
-
-jet::Value JetQuery::value(int i) const {
-    const ResultColumnInfo& info = column(i);
-    if (info.column) return jetValueOf(raw(i), info.column);
-    if (const auto type = valueType(i)) {
-        jet::Column typed;
-        typed.typeByte = static_cast<uint8_t>(*type);
-        // Text of any length: an expression has no declared size.
-        if (*type == jet::ColumnType::Memo || *type == jet::ColumnType::Text) return jetValueOf(raw(i), nullptr);
-        return jetValueOf(raw(i), &typed);
-    }
-    return jetValueOf(raw(i), nullptr);
-}
-
-std::optional<int64_t> JetQuery::rowKey() const {
-    if (keyColumn_ < 0 || done_) return std::nullopt;
-    sqlite3_value* v = sqlite3_column_value(statement_.handle(), keyColumn_);
-    if (sqlite3_value_type(v) != SQLITE_INTEGER) return std::nullopt;
-    return sqlite3_value_int64(v);
-}
-
-// ---- JetSqlSession -------------------------------------------------------------
-
-// Every row write of the session goes through here, so no statement and
-// no writeRow changes a system table.
-class JetSqlSession::Writer : public JetRowWriter {
-public:
-    Writer(JetSqlSession& session, jet::Database& db) : session_(session), db_(db) {}
-    void begin() override {
-        if (!tx_) tx_ = std::make_unique<jet::WriteTransaction>(db_);
-    }
-    jet::RowId insertRow(const jet::TableDef& table, std::vector<jet::Value> values) override {
-        session_.refuseSystemTable(table.name);
-        begin();
-        return tx_->insertRow(table.name, std::move(values), givenColumns(table));
-    }
-    void updateRow(const jet::TableDef& table, jet::RowId row, std::vector<jet::Value> values) override {
-        session_.refuseSystemTable(table.name);
-        begin();
-        tx_->updateRow(table.name, row, std::move(values));
-    }
-    void deleteRow(const jet::TableDef& table, jet::RowId row) override {
-        session_.refuseSystemTable(table.name);
-        begin();
-        tx_->deleteRow(table.name, row);
-    }
-    void commit() override {
-        if (!tx_) return;
-        std::unique_ptr<jet::WriteTransaction> tx = std::move(tx_);
-        tx->commit();
-    }
-    void rollback() noexcept override {
-        if (tx_) tx_->rollback();
-        tx_.reset();
-    }
-    jet::WriteTransaction& transaction() {
-        begin();
-        return *tx_;
-    }
-    // The INSERT being run: the columns it sets take their values, the
-    // others their DefaultValue. Without one, every column is set.
-    void setInsertTarget(std::optional<InsertTarget> target) { insert_ = std::move(target); }
-    jet::RowId insertRow(const jet::TableDef& table, std::vector<jet::Value> values, const std::vector<bool>& given) {
-        session_.refuseSystemTable(table.name);
-        begin();
-        return tx_->insertRow(table.name, std::move(values), given);
-    }
-
-private:
-    JetSqlSession& session_;
-    jet::Database& db_;
-    std::unique_ptr<jet::WriteTransaction> tx_;
-    std::optional<InsertTarget> insert_;
-
-    std::vector<bool> givenColumns(const jet::TableDef& table) const {
-        std::vector<bool> given(table.columns.size(), true);
-        if (!insert_ || !insert_->columns || !jet::equalsIgnoreCase(insert_->table, table.name)) return given;
-        for (size_t i = 0; i < given.size(); ++i) {
-            given[i] = false;
-            for (const std::string& c : *insert_->columns)
-                if (jet::equalsIgnoreCase(c, table.columns[i].name)) given[i] = true;
-        }
-        return given;
-    }
-};
-
 JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& options)
     : db_(jet::Database::open(
           path, {options.readOnly ? jet::OpenMode::ReadOnly : jet::OpenMode::ReadWrite, options.password})),
       readOnly_(options.readOnly),
       sql_(textSortOrderOf(db_->header()), options.regional) {
-    if (!readOnly_) writer_ = std::make_unique<Writer>(*this, *db_);
+    if (!readOnly_)
+        writer_ =
+            std::make_unique<SessionRowWriter>(*db_, [this](const std::string& table) { refuseSystemTable(table); });
     evaluator_ = std::make_unique<JetExpressionEvaluator>(sql_);
     db_->setExpressionEvaluator(evaluator_.get());
     registerJetModule(sql_.handle(), *this);

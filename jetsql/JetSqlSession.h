@@ -50,10 +50,13 @@
 #include "jetsql/values/JetText.h"
 #include "jetsql/parse/AccessSqlRewriter.h"
 #include "jetsql/JetExpressionEvaluator.h"
+#include "jetsql/JetQuery.h"
 #include "jetsql/JetVirtualTable.h"
 #include "jetsql/SqliteDb.h"
 
 namespace jetsql {
+
+class SessionRowWriter;
 
 class JetSqlError : public std::runtime_error {
 public:
@@ -84,23 +87,6 @@ struct JetSqlOpenOptions {
     RegionalFormat regional = RegionalFormat::Turkish;
 };
 
-// Where a result column comes from: a column of a Jet table, or an
-// expression (table empty, column null). An expression without an alias is
-// named as Jet names it: Expr1000, Expr1001, ...; an alias is kept as
-// written.
-struct ResultColumnInfo {
-    std::string name;
-    std::string table;                         // the Jet table's name
-    std::shared_ptr<const jet::TableDef> def;  // keeps `column` alive
-    const jet::Column* column = nullptr;
-    // For an expression whose Jet type the statement fixes (a #date#, a
-    // conversion, an aggregate or IIf of a column); without it, a value's
-    // subtype (a date, Currency) gives its type row by row.
-    std::optional<jet::ColumnType> type;
-};
-
-class JetSqlSession;
-
 // One row to insert (no key) or to change (the key a query gave for it):
 // only the named columns are set; an insert gives the others their
 // DefaultValue, or null (Yes/No false, autonumbers numbered by the engine).
@@ -115,51 +101,6 @@ struct WrittenRow {
     int64_t key = 0;
     std::shared_ptr<const jet::TableDef> def;
     std::vector<jet::Value> values;  // table order
-};
-
-// A statement being run. Rows come one at a time; the statement holds the
-// engine's read scope until it is destroyed or has delivered its last row.
-class JetQuery {
-public:
-    ~JetQuery();
-    JetQuery(const JetQuery&) = delete;
-    JetQuery& operator=(const JetQuery&) = delete;
-
-    int columnCount() const { return static_cast<int>(columns_.size()); }
-    const ResultColumnInfo& column(int i) const { return columns_.at(static_cast<size_t>(i)); }
-
-    // Moves to the next row; false at the end. Throws JetSqlError.
-    bool next();
-    sqlite3_value* raw(int i) const;
-    // The value in the engine's own types (as kavro-jet export spells them).
-    jet::Value value(int i) const;
-    // The Jet type of the current row's value: the column's, the type the
-    // statement fixes, or the one the value's subtype names; nullopt for
-    // Null and for an expression of none of these (its storage class decides).
-    std::optional<jet::ColumnType> valueType(int i) const;
-
-    // The Jet table every row's key belongs to, and the current row's
-    // RowId in it, when the statement reads rows of a single table such that
-    // each result row is one table row; empty otherwise.
-    const std::string& keyTable() const { return keyTable_; }
-    std::optional<int64_t> rowKey() const;
-    // For a statement without rows: the number of rows it changed.
-    int64_t rowsChanged() const { return rowsChanged_; }
-
-private:
-    friend class JetSqlSession;
-    JetQuery(JetSqlSession& session, SqliteStatement statement, std::vector<ResultColumnInfo> columns,
-             std::string keyTable, int keyColumn, std::string accessSql);
-
-    JetSqlSession& session_;
-    std::string accessSql_;
-    SqliteStatement statement_;
-    std::vector<ResultColumnInfo> columns_;
-    std::string keyTable_;
-    int keyColumn_ = -1;  // the hidden rowid column, after the visible ones
-    bool done_ = false;
-    int64_t rowsChanged_ = 0;
-    std::unique_ptr<jet::Database::ReadScope> scope_;
 };
 
 class JetSqlSession final : private JetTableSource {
@@ -179,7 +120,7 @@ public:
     // so it sees the file as the statement does. EXECUTE runs a saved
     // query (AccessParameters.h); make-table, crosstab and pass-through
     // queries are refused. CREATE VIEW/PROCEDURE and DROP VIEW/PROCEDURE
-    // write and remove saved queries (SavedQueryWriter.h).
+    // write and remove saved queries (SavedQueryParser.h).
     std::unique_ptr<JetQuery> query(std::string_view accessSql, const NamedParams& params = {});
     // Runs any statement; returns the number of rows it changed (0 for
     // SELECT and DDL).
@@ -197,7 +138,6 @@ public:
 
 private:
     friend class JetQuery;
-    class Writer;
 
     // JetTableSource
     jet::Database& database() override { return *db_; }
@@ -245,7 +185,7 @@ private:
     std::unique_ptr<jet::Database> db_;
     bool readOnly_;
     JetSqlStats stats_;
-    std::unique_ptr<Writer> writer_;
+    std::unique_ptr<SessionRowWriter> writer_;
     // Virtual tables made so far: SQLite name -> the shape they were declared with.
     struct MadeTable {
         std::string jetName;

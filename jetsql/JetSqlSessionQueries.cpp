@@ -65,7 +65,7 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
             return;  // the rewriter says what is wrong
         }
         for (const Token& t : tokens) {
-            if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName) continue;
+            if (!t.isName()) continue;
             const auto entry = std::find_if(savedQueries.begin(), savedQueries.end(), [&](const jet::CatalogEntry* e) {
                 return equalsIgnoreCase(e->name, t.text);
             });

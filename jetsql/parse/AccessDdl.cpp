@@ -1,6 +1,5 @@
 #include "jetsql/parse/AccessDdl.h"
 
-#include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
 
 #include <charconv>
@@ -111,13 +110,13 @@ constexpr TypeSpelling kTypes[] = {
 
 constexpr std::size_t kMaxNameLength = 64;
 
-class DdlParser {
+class DdlParser : private TokenWalker {
 public:
-    explicit DdlParser(std::string_view sql) : sql_(sql), tokens_(tokenizeAccessSql(sql)) {}
+    explicit DdlParser(std::string_view sql) : TokenWalker(sql) {}
 
     CreateTable createTable() {
-        expectWord("CREATE");
-        expectWord("TABLE");
+        expect("CREATE");
+        expect("TABLE");
         CreateTable out;
         out.table = name("table name");
         expectSymbol("(");
@@ -136,23 +135,23 @@ public:
     }
 
     DropTable dropTable() {
-        expectWord("DROP");
-        expectWord("TABLE");
+        expect("DROP");
+        expect("TABLE");
         DropTable out{name("table name")};
         finish();
         return out;
     }
 
     CreateIndex createIndex() {
-        expectWord("CREATE");
+        expect("CREATE");
         CreateIndex out;
         if (cur().is("UNIQUE")) {
             advance();
             out.unique = true;
         }
-        expectWord("INDEX");
+        expect("INDEX");
         out.name = name("index name");
-        expectWord("ON");
+        expect("ON");
         out.table = name("table name");
         expectSymbol("(");
         while (true) {
@@ -176,14 +175,14 @@ public:
                 advance();
             } else if (option.is("DISALLOW")) {
                 advance();
-                expectWord("NULL");
+                expect("NULL");
                 out.disallowNull = true;
             } else if (option.is("IGNORE")) {
                 advance();
-                expectWord("NULL");
+                expect("NULL");
                 out.ignoreNull = true;
             } else {
-                fail("expected PRIMARY, DISALLOW NULL or IGNORE NULL after WITH but found " + describe(option), option);
+                failExpected("PRIMARY, DISALLOW NULL or IGNORE NULL after WITH", option);
             }
         }
         finish();
@@ -191,19 +190,19 @@ public:
     }
 
     DropIndex dropIndex() {
-        expectWord("DROP");
-        expectWord("INDEX");
+        expect("DROP");
+        expect("INDEX");
         DropIndex out;
         out.name = name("index name");
-        expectWord("ON");
+        expect("ON");
         out.table = name("table name");
         finish();
         return out;
     }
 
     AlterTable alterTable() {
-        expectWord("ALTER");
-        expectWord("TABLE");
+        expect("ALTER");
+        expect("TABLE");
         AlterTable out;
         out.table = name("table name");
         const Token& action = cur();
@@ -217,18 +216,17 @@ public:
                 const Token& at = cur();
                 if (at.is("FOREIGN")) {
                     advance();
-                    expectWord("KEY");
+                    expect("KEY");
                     std::vector<std::string> columns = columnList();
                     out.foreignKeys.push_back(references(index.name, std::move(columns)));
                 } else {
-                    if (!keyKind(index))
-                        fail("expected PRIMARY KEY, UNIQUE or FOREIGN KEY but found " + describe(at), at);
+                    if (!keyKind(index)) failExpected("PRIMARY KEY, UNIQUE or FOREIGN KEY", at);
                     index.columns = columnList();
                     out.indexes.push_back(std::move(index));
                 }
             } else {
                 out.action = AlterTable::Action::AddColumn;
-                if (cur().is("COLUMN")) advance();
+                accept("COLUMN");
                 CreateTable scratch;
                 column(scratch);
                 out.column = std::move(scratch.columns.front());
@@ -243,60 +241,31 @@ public:
                 out.action = AlterTable::Action::DropConstraint;
                 out.name = name("constraint name");
             } else {
-                if (cur().is("COLUMN")) advance();
+                accept("COLUMN");
                 out.action = AlterTable::Action::DropColumn;
                 out.name = name("column name");
             }
         } else if (action.is("ALTER")) {
             advance();
-            if (cur().is("COLUMN")) advance();
+            accept("COLUMN");
             out.action = AlterTable::Action::AlterColumn;
-            const std::size_t start = pos_;
+            const std::size_t start = position();
             CreateTable scratch;
             column(scratch);
             if (!scratch.indexes.empty() || !scratch.foreignKeys.empty())
-                fail("ALTER COLUMN changes the type only; add keys with ADD CONSTRAINT", tokens_[start]);
+                fail("ALTER COLUMN changes the type only; add keys with ADD CONSTRAINT", tokens()[start]);
             out.column = std::move(scratch.columns.front());
         } else {
-            fail("expected ADD, DROP or ALTER after the table name but found " + describe(action), action);
+            failExpected("ADD, DROP or ALTER after the table name", action);
         }
         finish();
         return out;
     }
 
 private:
-    const Token& cur() const { return tokens_[pos_]; }
-    const Token& peek() const { return tokens_[std::min(pos_ + 1, tokens_.size() - 1)]; }
-    void advance() {
-        if (pos_ + 1 < tokens_.size()) ++pos_;
-    }
-    [[noreturn]] void fail(const std::string& what, const Token& at) const {
-        throw AccessSqlError(what, at.offset, sql_);
-    }
-
-    static std::string describe(const Token& t) {
-        if (t.kind == TokenKind::End) return "the end of the statement";
-        return "'" + t.text + "'";
-    }
-    void expectWord(std::string_view word) {
-        if (!cur().is(word)) fail("expected " + std::string(word) + " but found " + describe(cur()), cur());
-        advance();
-    }
-    void expectSymbol(std::string_view symbol) {
-        if (!cur().isSymbol(symbol)) fail("expected '" + std::string(symbol) + "' but found " + describe(cur()), cur());
-        advance();
-    }
-    void finish() {
-        if (cur().isSymbol(";")) advance();
-        if (cur().kind != TokenKind::End) fail("unexpected " + describe(cur()) + " after the statement", cur());
-    }
-
     std::string name(const char* what) {
-        const Token& t = cur();
-        if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName)
-            fail(std::string("expected a ") + what + " but found " + describe(t), t);
+        const Token& t = expectName(std::string("a ") + what);
         if (t.text.size() > kMaxNameLength) fail(std::string(what) + " longer than 64 characters", t);
-        advance();
         return t.text;
     }
 
@@ -329,7 +298,7 @@ private:
     bool keyKind(AccessIndex& index) {
         if (cur().is("PRIMARY")) {
             advance();
-            expectWord("KEY");
+            expect("KEY");
             index.primaryKey = true;
             index.unique = true;
             return true;
@@ -346,7 +315,7 @@ private:
     // REFERENCES t2 [(cols)] [ON UPDATE CASCADE] [ON DELETE CASCADE], for
     // a foreign key whose name and columns are read already.
     AccessForeignKey references(std::string constraintName, std::vector<std::string> columns) {
-        expectWord("REFERENCES");
+        expect("REFERENCES");
         AccessForeignKey key;
         key.name = std::move(constraintName);
         key.columns = std::move(columns);
@@ -362,18 +331,17 @@ private:
         while (cur().is("ON")) {
             advance();
             const Token& event = cur();
-            if (!event.is("UPDATE") && !event.is("DELETE"))
-                fail("expected UPDATE or DELETE after ON but found " + describe(event), event);
+            if (!event.is("UPDATE") && !event.is("DELETE")) failExpected("UPDATE or DELETE after ON", event);
             advance();
             if (cur().is("SET")) fail("ON " + event.text + " SET NULL is not supported; only CASCADE", cur());
-            expectWord("CASCADE");
+            expect("CASCADE");
             (event.is("UPDATE") ? key.cascadeUpdates : key.cascadeDeletes) = true;
         }
         return key;
     }
 
     void element(CreateTable& out) {
-        elementStart_ = pos_;
+        elementStart_ = position();
         if (cur().is("CONSTRAINT") || ((cur().is("PRIMARY") || cur().is("UNIQUE")) && !peekIsType())) {
             AccessIndex index;
             if (cur().is("CONSTRAINT")) {
@@ -383,12 +351,12 @@ private:
             const Token& at = cur();
             if (at.is("FOREIGN")) {
                 advance();
-                expectWord("KEY");
+                expect("KEY");
                 std::vector<std::string> columns = columnList();
                 out.foreignKeys.push_back(references(index.name, std::move(columns)));
                 return;
             }
-            if (!keyKind(index)) fail("expected PRIMARY KEY, UNIQUE or FOREIGN KEY but found " + describe(at), at);
+            if (!keyKind(index)) failExpected("PRIMARY KEY, UNIQUE or FOREIGN KEY", at);
             index.columns = columnList();
             out.indexes.push_back(std::move(index));
             indexTokens_.push_back(elementStart_);
@@ -415,8 +383,8 @@ private:
             advance();
             end = cur().offset;
         }
-        if (end <= first.offset) fail("expected a value after DEFAULT", first);
-        std::string_view text = sql_.substr(first.offset, end - first.offset);
+        if (end <= first.offset) failExpected("a value after DEFAULT", first);
+        std::string_view text = sql().substr(first.offset, end - first.offset);
         while (!text.empty() &&
                (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
             text.remove_suffix(1);
@@ -450,13 +418,13 @@ private:
             const Token& t = cur();
             if (t.is("NOT")) {
                 advance();
-                expectWord("NULL");
+                expect("NULL");
                 col.notNull = true;
             } else if (t.is("NULL")) {
                 advance();
             } else if (t.is("WITH")) {
                 advance();
-                if (!cur().is("COMPRESSION") && !cur().is("COMP")) fail("expected COMPRESSION after WITH", cur());
+                if (!cur().is("COMPRESSION") && !cur().is("COMP")) failExpected("COMPRESSION after WITH");
                 if (col.type != AccessType::Text && col.type != AccessType::Memo)
                     fail("WITH COMPRESSION applies to text columns only", t);
                 advance();
@@ -466,7 +434,7 @@ private:
                 col.defaultValue = defaultExpression();
             } else {
                 AccessIndex index;
-                const std::size_t start = pos_;
+                const std::size_t start = position();
                 if (t.is("CONSTRAINT")) {
                     advance();
                     index.name = name("constraint name");
@@ -475,8 +443,7 @@ private:
                         out.foreignKeys.push_back(references(index.name, {col.name}));
                         continue;
                     }
-                    if (!keyKind(index))
-                        fail("expected PRIMARY KEY, UNIQUE or REFERENCES but found " + describe(at), at);
+                    if (!keyKind(index)) failExpected("PRIMARY KEY, UNIQUE or REFERENCES", at);
                 } else if (t.is("REFERENCES")) {
                     out.foreignKeys.push_back(references("", {col.name}));
                     continue;
@@ -518,13 +485,13 @@ private:
         for (std::size_t i = 0; i < out.columns.size(); ++i) {
             for (std::size_t j = 0; j < i; ++j) {
                 if (equalsIgnoreCase(out.columns[i].name, out.columns[j].name))
-                    fail("column " + out.columns[i].name + " is defined twice", tokens_[columnTokens_[i]]);
+                    fail("column " + out.columns[i].name + " is defined twice", tokens()[columnTokens_[i]]);
             }
         }
         bool havePrimary = false;
         for (std::size_t k = 0; k < out.indexes.size(); ++k) {
             AccessIndex& index = out.indexes[k];
-            const Token& at = tokens_[indexTokens_[k]];
+            const Token& at = tokens()[indexTokens_[k]];
             if (index.primaryKey) {
                 if (havePrimary) fail("a table has only one primary key", at);
                 havePrimary = true;
@@ -538,12 +505,9 @@ private:
                 if (index.primaryKey) col->notNull = true;
             }
         }
-        if (out.columns.empty()) fail("a table needs at least one column", tokens_.back());
+        if (out.columns.empty()) fail("a table needs at least one column", tokens().back());
     }
 
-    std::string_view sql_;
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
     std::size_t elementStart_ = 0;
     std::vector<std::size_t> columnTokens_;
     std::vector<std::size_t> indexTokens_;

@@ -149,16 +149,85 @@ std::vector<Token> tokenizeAccessSql(std::string_view sql) {
 }
 
 std::size_t firstNameOffset(std::string_view sql, std::string_view name) {
-    std::vector<Token> tokens;
-    try {
-        tokens = tokenizeAccessSql(sql);
-    } catch (const std::exception&) {
-        return std::string_view::npos;
-    }
-    for (const Token& t : tokens)
-        if ((t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) && equalsIgnoreCase(t.text, name))
-            return t.offset;
+    const std::optional<TokenWalker> w = TokenWalker::tryOpen(sql);
+    if (!w) return std::string_view::npos;
+    for (const Token& t : w->tokens())
+        if (t.isName() && equalsIgnoreCase(t.text, name)) return t.offset;
     return std::string_view::npos;
+}
+
+TokenWalker::TokenWalker(std::string_view sql) : TokenWalker(sql, tokenizeAccessSql(sql)) {}
+
+TokenWalker::TokenWalker(std::string_view sql, std::vector<Token> tokens) : sql_(sql), tokens_(std::move(tokens)) {
+    if (tokens_.empty() || tokens_.back().kind != TokenKind::End)
+        tokens_.push_back(Token{TokenKind::End, {}, sql_.size()});
+}
+
+std::optional<TokenWalker> TokenWalker::tryOpen(std::string_view sql) {
+    try {
+        return TokenWalker(sql);
+    } catch (const AccessSqlError&) {
+        return std::nullopt;
+    }
+}
+
+bool TokenWalker::accept(std::string_view keyword) {
+    if (!cur().is(keyword)) return false;
+    advance();
+    return true;
+}
+
+bool TokenWalker::acceptSymbol(std::string_view symbol) {
+    if (!cur().isSymbol(symbol)) return false;
+    advance();
+    return true;
+}
+
+void TokenWalker::expect(std::string_view keyword) {
+    if (!accept(keyword)) failExpected(keyword);
+}
+
+void TokenWalker::expectSymbol(std::string_view symbol) {
+    if (!acceptSymbol(symbol)) failExpected("'" + std::string(symbol) + "'");
+}
+
+const Token& TokenWalker::expectName(std::string_view what) {
+    const Token& t = cur();
+    if (!t.isName()) failExpected(what);
+    advance();
+    return t;
+}
+
+void TokenWalker::finish() {
+    acceptSymbol(";");
+    if (!atEnd()) failUnexpected(cur(), "after the statement");
+}
+
+std::string TokenWalker::describe(const Token& t) {
+    switch (t.kind) {
+        case TokenKind::End:
+            return "the end of the statement";
+        case TokenKind::String:
+            return "a string";
+        case TokenKind::Date:
+            return "#" + t.text + "#";
+        case TokenKind::QuotedName:
+            return "[" + t.text + "]";
+        default:
+            return "'" + t.text + "'";
+    }
+}
+
+void TokenWalker::fail(const std::string& what, const Token& at) const {
+    throw AccessSqlError(what, at.offset, sql_);
+}
+
+void TokenWalker::failExpected(std::string_view what, const Token& at) const {
+    fail("expected " + std::string(what) + " but found " + describe(at), at);
+}
+
+void TokenWalker::failUnexpected(const Token& at, std::string_view where) const {
+    fail("unexpected " + describe(at) + (where.empty() ? "" : " " + std::string(where)), at);
 }
 
 }  // namespace jetsql

@@ -200,10 +200,9 @@ TypeHint typeHintOf(const std::vector<Token>& tokens, std::size_t b, std::size_t
     if (tokens[b].isSymbol("(") && closingParen(tokens, b, e) == e - 1)
         return typeHintOf(tokens, b + 1, e - 1, depth + 1);
     if (e - b == 1 && tokens[b].kind == TokenKind::Date) return {jet::ColumnType::DateTime, {}, false};
-    const auto isName = [](const Token& t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName; };
-    bool columnRef = isName(tokens[b]) && (e - b) % 2 == 1;
+    bool columnRef = tokens[b].isName() && (e - b) % 2 == 1;
     for (std::size_t i = b + 1; columnRef && i < e; i += 2)
-        columnRef = (tokens[i].isSymbol(".") || tokens[i].isSymbol("!")) && isName(tokens[i + 1]);
+        columnRef = (tokens[i].isSymbol(".") || tokens[i].isSymbol("!")) && tokens[i + 1].isName();
     if (columnRef) return {std::nullopt, tokens[e - 1].text, false};
     // A date plus or minus a number is a date.
     if (e - b >= 3 && tokens[e - 1].kind == TokenKind::Number &&
@@ -213,7 +212,7 @@ TypeHint typeHintOf(const std::vector<Token>& tokens, std::size_t b, std::size_t
         if (!date.column.empty() && !date.type && !date.summed) return {jet::ColumnType::DateTime, date.column};
         return {};
     }
-    if (!(isName(tokens[b]) && e - b >= 3 && tokens[b + 1].isSymbol("(") && closingParen(tokens, b + 1, e) == e - 1))
+    if (!(tokens[b].isName() && e - b >= 3 && tokens[b + 1].isSymbol("(") && closingParen(tokens, b + 1, e) == e - 1))
         return {};
     const AccessFunctionInfo* f = findAccessFunction(tokens[b].text);
     if (!f) return {};
@@ -251,25 +250,22 @@ struct SelectItem {
     TypeHint hint;
 };
 
-class Rewriter {
+class Rewriter : private TokenWalker {
 public:
     Rewriter(std::string_view sql, ParameterSlots* parameters)
-        : sql_(sql), tokens_(checkedTokens(sql)), parameters_(parameters) {}
+        : TokenWalker(sql, checkedTokens(sql)), parameters_(parameters) {}
 
     RewrittenStatement run() {
         std::size_t first = 0;
-        while (tokens_[first].isSymbol("(")) ++first;
-        if (isDataDefinition(classifyAccessSql(sql_)))
-            fail(statementKindName(sql_) + " statements are run by the Jet engine, not rewritten to SQLite",
-                 tokens_[first]);
+        while (at(first).isSymbol("(")) ++first;
+        if (isDataDefinition(classifyAccessSql(sql())))
+            fail(statementKindName(sql()) + " statements are run by the Jet engine, not rewritten to SQLite",
+                 at(first));
         static constexpr std::array<std::string_view, 6> kStatementWords = {"SELECT", "INSERT",    "UPDATE",
                                                                             "DELETE", "TRANSFORM", "PARAMETERS"};
-        if (!isOneOf(tokens_[first], kStatementWords)) refuseUnsupportedStatement(sql_);
+        if (!isOneOf(at(first), kStatementWords)) refuseUnsupportedStatement(sql());
         std::vector<std::string> items = sequence(false);
-        if (cur().isSymbol(";")) {
-            advance();
-            if (cur().kind != TokenKind::End) fail("only one statement may be run at a time; text follows ';'", cur());
-        }
+        if (acceptSymbol(";") && !atEnd()) fail("only one statement may be run at a time; text follows ';'");
         std::string out = joinItems(items);
         out.erase(std::remove(out.begin(), out.end(), kTruth), out.end());
         return {std::move(out), std::move(selectItems_)};
@@ -302,14 +298,6 @@ private:
         Rewriter& rewriter_;
     };
 
-    const Token& cur() const { return tokens_[pos_]; }
-    const Token& peek(std::size_t ahead = 1) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
-    void advance() {
-        if (pos_ + 1 < tokens_.size()) ++pos_;
-    }
-    [[noreturn]] void fail(const std::string& what, const Token& at) const {
-        throw AccessSqlError(what, at.offset, sql_);
-    }
     [[noreturn]] void failTooDeep(const Token& at) const {
         fail("the statement nests deeper than " + std::to_string(kMaxNesting) +
                  " levels (brackets, function calls, subqueries, Not and signs)",
@@ -326,25 +314,6 @@ private:
             fail("'" + t.text + "' is not a table or column of the database (the name is reserved by the SQL engine)",
                  t);
     }
-    static std::string describe(const Token& t) {
-        switch (t.kind) {
-            case TokenKind::End:
-                return "the end of the statement";
-            case TokenKind::String:
-                return "a string";
-            case TokenKind::Date:
-                return "#" + t.text + "#";
-            case TokenKind::QuotedName:
-                return "[" + t.text + "]";
-            default:
-                return "'" + t.text + "'";
-        }
-    }
-    void expectSymbol(std::string_view symbol) {
-        if (!cur().isSymbol(symbol)) fail("expected '" + std::string(symbol) + "' but found " + describe(cur()), cur());
-        advance();
-    }
-
     // The token after a select item's last token: ',', a clause word or the end.
     static bool endsSelectItem(const Token& t) {
         return t.kind == TokenKind::End || t.isSymbol(",") || t.isSymbol(";") || isOneOf(t, kClauseWords);
@@ -382,27 +351,27 @@ private:
         while (true) {
             const Token& t = cur();
             if (t.kind == TokenKind::End || t.isSymbol(";")) {
-                if (inParens) fail("missing ')'", t);
+                if (inParens) failExpected("')'", t);
                 break;
             }
             if (t.isSymbol(")")) {
-                if (!inParens) fail("')' without a matching '('", t);
+                if (!inParens) failUnexpected(t, "without a matching '('");
                 break;
             }
             if (t.isSymbol(",")) {
-                if (items.back().empty()) fail("missing item before ','", t);
+                if (items.back().empty()) failExpected("an expression", t);
                 closeItem();
                 advance();
                 items.emplace_back();
                 continue;
             }
             if (!atClauseWord()) {
-                const std::size_t itemStart = pos_;
+                const std::size_t itemStart = position();
                 std::string e = expression();
                 if (naming) {
                     item.columnReference = !item.expressions && isColumnReference(e);
                     item.star = item.columnReference && e.back() == '*';
-                    item.hint = !item.expressions ? typeHintOf(tokens_, itemStart, pos_) : TypeHint{};
+                    item.hint = !item.expressions ? typeHintOf(tokens(), itemStart, position()) : TypeHint{};
                     ++item.expressions;
                 }
                 // After a clause word, an item is a condition (Where, Having,
@@ -423,7 +392,7 @@ private:
             lastWord = t.text;
             for (char& c : lastWord) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (t.is("SELECT")) {
-                if (sawSelect && !unionToken) fail("unexpected SELECT", t);
+                if (sawSelect && !unionToken) failUnexpected(t);
                 // The statement's own first SELECT names the result's columns.
                 naming = !inParens && !sawSelect && items.size() == 1 && items[0].empty() && selectItems_.empty();
                 sawSelect = true;
@@ -481,7 +450,7 @@ private:
                 const Token& after = cur();
                 if (isOneOf(t, kNeedMore) &&
                     (after.kind == TokenKind::End || after.isSymbol(";") || after.isSymbol(")")))
-                    fail("expected an expression after " + word + " but found " + describe(after), after);
+                    failExpected("an expression after " + word, after);
             }
         }
         closeItem();
@@ -525,11 +494,9 @@ private:
         while (!cur().is("FROM")) {
             if (cur().isSymbol("*")) {
                 advance();
-            } else if ((cur().kind == TokenKind::Word || cur().kind == TokenKind::QuotedName) && !atClauseWord()) {
+            } else if (cur().isName() && !atClauseWord()) {
                 advance();
-                while (
-                    (cur().isSymbol(".") || cur().isSymbol("!")) &&
-                    (peek().isSymbol("*") || peek().kind == TokenKind::Word || peek().kind == TokenKind::QuotedName)) {
+                while ((cur().isSymbol(".") || cur().isSymbol("!")) && (peek().isSymbol("*") || peek().isName())) {
                     advance();
                     advance();
                 }
@@ -539,7 +506,7 @@ private:
             if (!cur().isSymbol(",")) break;
             advance();
         }
-        if (!cur().is("FROM")) fail("expected FROM after DELETE", cur());
+        if (!cur().is("FROM")) failExpected("FROM after DELETE");
     }
 
     std::string nameToken() {
@@ -550,7 +517,7 @@ private:
             advance();
             return sqliteIdentifier(t.text);
         }
-        fail("expected a name but found " + describe(t), t);
+        failExpected("a name", t);
     }
 
     std::string qualifiedName() {
@@ -676,7 +643,7 @@ private:
                 advance();
                 const bool negated = cur().is("NOT");
                 if (negated) advance();
-                if (!cur().is("NULL")) fail("expected Null after Is", cur());
+                if (!cur().is("NULL")) failExpected("Null after Is");
                 advance();
                 left = truth("(" + asValue(left) + (negated ? " IS NOT NULL)" : " IS NULL)"));
                 continue;
@@ -688,16 +655,16 @@ private:
             if (cur().is("BETWEEN")) {
                 advance();
                 std::string low = asValue(concatenation());
-                if (!cur().is("AND")) fail("expected And in Between ... And ...", cur());
+                if (!cur().is("AND")) failExpected("And in Between ... And ...");
                 advance();
                 std::string high = asValue(concatenation());
                 left = truth("(" + left + collate() + notWord + " BETWEEN " + low + " AND " + high + ")");
             } else if (cur().is("IN")) {
                 advance();
-                if (!cur().isSymbol("(")) fail("expected '(' after In", cur());
+                if (!cur().isSymbol("(")) failExpected("'(' after In");
                 advance();
                 std::vector<std::string> items = sequence(true);
-                if (items.size() == 1 && items[0].empty()) fail("empty In list", cur());
+                if (items.size() == 1 && items[0].empty()) failExpected("an expression", cur());
                 expectSymbol(")");
                 for (std::string& item : items) item = asValue(item);
                 left = truth("(" + left + collate() + notWord + " IN (" + joinItems(items) + "))");
@@ -833,14 +800,14 @@ private:
             case TokenKind::End:
                 break;
         }
-        fail("expected an expression but found " + describe(t), t);
+        failExpected("an expression", t);
     }
 
     std::string symbolPrimary(const Token& t) {
         if (t.isSymbol("(")) {
             advance();
             std::vector<std::string> items = sequence(true);
-            if (items.size() == 1 && items[0].empty()) fail("empty parentheses", cur());
+            if (items.size() == 1 && items[0].empty()) failExpected("an expression", cur());
             expectSymbol(")");
             // One expression in brackets keeps its kind; a list holds values.
             if (items.size() == 1 && isTruth(items[0])) return truth("(" + items[0].substr(1) + ")");
@@ -851,7 +818,7 @@ private:
             advance();
             return t.text;
         }
-        fail("expected an expression but found " + describe(t), t);
+        failExpected("an expression", t);
     }
 
     std::string wordPrimary(const Token& t) {
@@ -874,13 +841,12 @@ private:
         }
         if (t.is("EXISTS")) {
             advance();
-            if (!cur().isSymbol("(")) fail("expected '(' after Exists", cur());
+            if (!cur().isSymbol("(")) failExpected("'(' after Exists");
             return truth("EXISTS " + symbolPrimary(cur()));
         }
         if (t.is("CASE")) return caseExpression();
         if (peek().isSymbol("(") && findAccessFunction(t.text)) return functionCall();
-        if (isOneOf(t, kClauseWords) || isOneOf(t, kOperatorWords))
-            fail("expected an expression but found " + describe(t), t);
+        if (isOneOf(t, kClauseWords) || isOneOf(t, kOperatorWords)) failExpected("an expression", t);
         if (peek().isSymbol("(")) return functionCall();
         return name();
     }
@@ -903,8 +869,7 @@ private:
                 advance();
                 return out + ".*";
             }
-            if (cur().kind != TokenKind::Word && cur().kind != TokenKind::QuotedName)
-                fail("expected a name after '.' but found " + describe(cur()), cur());
+            if (!cur().isName()) failExpected("a name after '.'");
             refuseEngineName(cur());
             out += '.' + sqliteIdentifier(cur().text);
             advance();
@@ -917,12 +882,12 @@ private:
         advance();
         const bool simple = !cur().is("WHEN");  // CASE x WHEN value ...: the Whens are values
         if (simple) out += " " + asValue(expression());
-        if (!cur().is("WHEN")) fail("expected WHEN in CASE", cur());
+        if (!cur().is("WHEN")) failExpected("WHEN in CASE");
         while (cur().is("WHEN")) {
             advance();
             const std::string when = expression();
             out += " WHEN " + (simple ? asValue(when) : when);
-            if (!cur().is("THEN")) fail("expected THEN in CASE", cur());
+            if (!cur().is("THEN")) failExpected("THEN in CASE");
             advance();
             out += " THEN " + asValue(expression());
         }
@@ -930,7 +895,7 @@ private:
             advance();
             out += " ELSE " + asValue(expression());
         }
-        if (!cur().is("END")) fail("expected END to close CASE", cur());
+        if (!cur().is("END")) failExpected("END to close CASE");
         advance();
         return out + " END)";
     }
@@ -986,10 +951,7 @@ private:
         return out + " END)";
     }
 
-    std::string_view sql_;
-    std::vector<Token> tokens_;
     ParameterSlots* parameters_ = nullptr;
-    std::size_t pos_ = 0;
     bool deleting_ = false;
     int depth_ = 0;
     std::vector<SelectItemInfo> selectItems_;
@@ -1000,24 +962,19 @@ private:
 StatementKind classifyAccessSql(std::string_view sql) {
     // A text over the limit is not read at all; the rewriter refuses it.
     if (jet::utf8::length(sql) > kMaxStatementCharacters) return StatementKind::Other;
-    std::vector<Token> tokens;
-    try {
-        tokens = tokenizeAccessSql(sql);
-    } catch (const AccessSqlError&) {
-        return StatementKind::Other;
-    }
-    std::size_t i = 0;
-    while (tokens[i].isSymbol("(")) ++i;
-    const Token& first = tokens[i];
+    std::optional<TokenWalker> opened = TokenWalker::tryOpen(sql);
+    if (!opened) return StatementKind::Other;
+    TokenWalker& walker = *opened;
+    while (walker.cur().isSymbol("(")) walker.advance();
+    const Token& first = walker.cur();
     if (first.is("SELECT")) return StatementKind::Select;
     if (first.is("INSERT")) return StatementKind::Insert;
     if (first.is("UPDATE")) return StatementKind::Update;
     if (first.is("DELETE")) return StatementKind::Delete;
-    const Token& second = tokens[std::min(i + 1, tokens.size() - 1)];
+    const Token& second = walker.peek();
     if (first.is("CREATE") && second.is("TABLE")) return StatementKind::CreateTable;
     if (first.is("DROP") && second.is("TABLE")) return StatementKind::DropTable;
-    if (first.is("CREATE") &&
-        (second.is("INDEX") || (second.is("UNIQUE") && tokens[std::min(i + 2, tokens.size() - 1)].is("INDEX"))))
+    if (first.is("CREATE") && (second.is("INDEX") || (second.is("UNIQUE") && walker.peek(2).is("INDEX"))))
         return StatementKind::CreateIndex;
     if (first.is("DROP") && second.is("INDEX")) return StatementKind::DropIndex;
     if (first.is("ALTER") && second.is("TABLE")) return StatementKind::AlterTable;
@@ -1028,9 +985,9 @@ StatementKind classifyAccessSql(std::string_view sql) {
         return StatementKind::DropQuery;
     if (first.is("PARAMETERS")) {
         // The statement the declarations stand before decides.
-        while (tokens[i].kind != TokenKind::End && !tokens[i].isSymbol(";")) ++i;
-        if (tokens[i].kind == TokenKind::End) return StatementKind::Other;
-        return classifyAccessSql(sql.substr(tokens[i].offset + 1));
+        while (!walker.atEnd() && !walker.cur().isSymbol(";")) walker.advance();
+        if (walker.atEnd()) return StatementKind::Other;
+        return classifyAccessSql(sql.substr(walker.cur().offset + 1));
     }
     return StatementKind::Other;
 }

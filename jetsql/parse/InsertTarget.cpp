@@ -1,38 +1,26 @@
 #include "jetsql/parse/InsertTarget.h"
 
-#include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
 
 namespace jetsql {
 
-namespace {
-
-bool isName(const Token& t) {
-    return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName;
-}
-
-}  // namespace
-
 std::optional<InsertTarget> insertTargetOf(std::string_view accessSql) {
-    std::vector<Token> tokens;
-    try {
-        tokens = tokenizeAccessSql(accessSql);
-    } catch (const AccessSqlError&) {
-        return std::nullopt;
-    }
-    if (tokens.size() < 3 || !tokens[0].is("INSERT") || !tokens[1].is("INTO") || !isName(tokens[2]))
-        return std::nullopt;
-    InsertTarget target{tokens[2].text, std::nullopt};
-    if (tokens.size() < 4 || !tokens[3].isSymbol("(")) return target;
+    std::optional<TokenWalker> walker = TokenWalker::tryOpen(accessSql);
+    if (!walker) return std::nullopt;
+    TokenWalker& w = *walker;
+    if (!w.accept("INSERT") || !w.accept("INTO") || !w.cur().isName()) return std::nullopt;
+    InsertTarget target{w.cur().text, std::nullopt};
+    w.advance();
+    if (!w.acceptSymbol("(")) return target;
     std::vector<std::string> columns;
-    for (size_t i = 4; i < tokens.size(); ++i) {
-        if (tokens[i].isSymbol(")")) {
+    for (; !w.atEnd(); w.advance()) {
+        if (w.cur().isSymbol(")")) {
             target.columns = std::move(columns);
             return target;
         }
-        if (isName(tokens[i]))
-            columns.push_back(tokens[i].text);
-        else if (!tokens[i].isSymbol(","))
+        if (w.cur().isName())
+            columns.push_back(w.cur().text);
+        else if (!w.cur().isSymbol(","))
             return std::nullopt;  // not a plain column list: an expression or a subquery
     }
     return std::nullopt;

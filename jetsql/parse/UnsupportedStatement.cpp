@@ -3,7 +3,6 @@
 #include <array>
 #include <cctype>
 
-#include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
 
 namespace jetsql {
@@ -31,32 +30,29 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-std::size_t firstWord(const std::vector<Token>& tokens) {
-    std::size_t i = 0;
-    while (i + 1 < tokens.size() && tokens[i].isSymbol("(")) ++i;
-    return i;
+// Steps over the brackets a statement may stand in.
+void skipOpeningBrackets(TokenWalker& w) {
+    while (w.acceptSymbol("(")) {
+    }
 }
 
 }  // namespace
 
 std::string statementKindName(std::string_view sql) {
-    std::vector<Token> tokens;
-    try {
-        tokens = tokenizeAccessSql(sql);
-    } catch (const AccessSqlError&) {
-        return {};
-    }
-    const std::size_t i = firstWord(tokens);
-    const Token& first = tokens[i];
+    std::optional<TokenWalker> walker = TokenWalker::tryOpen(sql);
+    if (!walker) return {};
+    TokenWalker& w = *walker;
+    skipOpeningBrackets(w);
+    const Token& first = w.cur();
     if (first.kind != TokenKind::Word) return {};
-    for (const StatementWord& w : kStatementWords) {
-        if (!first.is(w.word)) continue;
-        std::string kind = upper(w.word);
-        const Token& second = tokens[std::min(i + 1, tokens.size() - 1)];
-        if (w.withObject && second.kind == TokenKind::Word) {
+    for (const StatementWord& word : kStatementWords) {
+        if (!first.is(word.word)) continue;
+        std::string kind = upper(word.word);
+        const Token& second = w.peek();
+        if (word.withObject && second.kind == TokenKind::Word) {
             kind += " " + upper(second.text);
             // CREATE UNIQUE INDEX is a CREATE INDEX.
-            const Token& third = tokens[std::min(i + 2, tokens.size() - 1)];
+            const Token& third = w.peek(2);
             if (second.is("UNIQUE") && third.kind == TokenKind::Word) kind += " " + upper(third.text);
         }
         return kind;
@@ -65,16 +61,15 @@ std::string statementKindName(std::string_view sql) {
 }
 
 void refuseUnsupportedStatement(std::string_view sql) {
-    std::vector<Token> tokens = tokenizeAccessSql(sql);
-    const Token& first = tokens[firstWord(tokens)];
+    TokenWalker w(sql);
+    skipOpeningBrackets(w);
     const std::string kind = statementKindName(sql);
-    if (first.kind == TokenKind::End) throw AccessSqlError("the statement is empty", first.offset, sql);
+    if (w.atEnd()) w.fail("the statement is empty");
     if (kind.empty())
-        throw AccessSqlError("'" + first.text +
-                                 "' starts no Access SQL statement; this layer runs SELECT, INSERT, UPDATE, DELETE, "
-                                 "CREATE/DROP TABLE, CREATE/DROP INDEX and ALTER TABLE",
-                             first.offset, sql);
-    throw AccessSqlError(kind + " statements are not supported", first.offset, sql);
+        w.fail("'" + w.cur().text +
+               "' starts no Access SQL statement; this layer runs SELECT, INSERT, UPDATE, DELETE, "
+               "CREATE/DROP TABLE, CREATE/DROP INDEX and ALTER TABLE");
+    w.fail(kind + " statements are not supported");
 }
 
 }  // namespace jetsql

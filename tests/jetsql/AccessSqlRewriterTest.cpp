@@ -111,7 +111,7 @@ TEST(AccessSqlRewriter, RefusesWhatItCannotTranslateAndNamesThePosition) {
         {"SELECT Left(a)", "Left takes 2 argument(s), not 1", 8},
         {"SELECT IIf(a, b)", "IIf takes 3 argument(s), not 2", 8},
         {"SELECT a Eqv b", "Eqv is not supported", 10},
-        {"SELECT (a", "missing ')'", 10},
+        {"SELECT (a", "expected ')' but found the end of the statement", 10},
         {"SELECT a)", "')' without a matching '('", 9},
         {"SELECT a FROM t WHERE", "expected an expression", 22},
         {"SELECT a = ", "expected an expression", 12},

@@ -255,7 +255,8 @@ TEST_F(QueryHelpersOnJet, SqlErrorsCarryTheDatabaseMessageAndPosition) {
     } cases[] = {
         {"Select SirketAdi FROM fr_SirketKarti Where Silindi = = False", "expected an expression but found '='", "= F"},
         {"Select SirketAdi, Yok FROM fr_SirketKarti", "no such column: Yok", "Yok F"},
-        {"Select SirketAdi FROM fr_SirketKarti Where SirketID IN (1,", "missing ')'", ""},
+        {"Select SirketAdi FROM fr_SirketKarti Where SirketID IN (1,",
+         "expected ')' but found the end of the statement", ""},
         {"Select * FROM fr_Yok", "no such table: fr_Yok", ""},
     };
     const QRegularExpression where(R"(\(at position (\d+)[^)]*\)(?: in: (.*))?$)");

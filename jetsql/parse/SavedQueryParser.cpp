@@ -1,9 +1,8 @@
-#include "jetsql/parse/SavedQueryWriter.h"
+#include "jetsql/parse/SavedQueryParser.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
 #include "jetsql/parse/SavedQuerySql.h"
 
@@ -34,35 +33,34 @@ constexpr ParameterType kParameterTypes[] = {
     {"OleObject", 11}, {"Memo", 12},    {"LongText", 12},  {"Guid", 15},
 };
 
-class QueryParser {
+class QueryParser : private TokenWalker {
 public:
-    explicit QueryParser(std::string_view sql) : sql_(sql), t_(tokenizeAccessSql(sql)) {}
+    explicit QueryParser(std::string_view sql) : TokenWalker(sql), t_(tokens()) {}
 
     jet::QuerySpec create() {
         expect("CREATE");
-        const bool view = t_[pos_].is("VIEW");
-        if (!view && !t_[pos_].is("PROCEDURE") && !t_[pos_].is("PROC"))
-            fail("expected VIEW or PROCEDURE but found " + describe(pos_), pos_);
-        ++pos_;
+        const bool view = cur().is("VIEW");
+        if (!view && !cur().is("PROCEDURE") && !cur().is("PROC")) failExpected("VIEW or PROCEDURE");
+        advance();
         jet::QuerySpec newQuery;
         newQuery.name = name("query name");
         std::vector<Row> parameters;
-        if (!view && t_[pos_].isSymbol("(")) {
-            ++pos_;
+        if (!view && cur().isSymbol("(")) {
+            advance();
             parameterList(parameters, ")");
         }
         expect("AS");
-        if (t_[pos_].is("PARAMETERS")) {
-            if (view) fail("a view takes no parameters; CREATE PROCEDURE declares them", pos_);
-            ++pos_;
+        if (cur().is("PARAMETERS")) {
+            if (view) fail("a view takes no parameters; CREATE PROCEDURE declares them");
+            advance();
             parameterList(parameters, ";");
         }
-        size_t end = pos_;
+        size_t end = position();
         while (t_[end].kind != TokenKind::End && !(t_[end].isSymbol(";") && depthAt(end) == 0)) ++end;
         if (t_[end].isSymbol(";") && t_[end + 1].kind != TokenKind::End)
-            fail("unexpected " + describe(end + 1) + " after the statement", end + 1);
-        const size_t start = pos_;
-        if (view && !t_[start].is("SELECT")) fail("a view is a SELECT, not " + describe(start), start);
+            failUnexpected(t_[end + 1], "after the statement");
+        const size_t start = position();
+        if (view && !t_[start].is("SELECT")) fail("a view is a SELECT, not " + describe(t_[start]), t_[start]);
         SavedQueryKind kind = SavedQueryKind::Select;
         if (t_[start].is("SELECT")) {
             kind = findTop(start, end, "UNION") ? SavedQueryKind::Union : SavedQueryKind::Select;
@@ -73,7 +71,7 @@ public:
         } else if (t_[start].is("DELETE")) {
             kind = SavedQueryKind::Delete;
         } else {
-            fail("a procedure runs a SELECT, INSERT, UPDATE or DELETE, not " + describe(start), start);
+            fail("a procedure runs a SELECT, INSERT, UPDATE or DELETE, not " + describe(t_[start]), t_[start]);
         }
         newQuery.flags = objectFlagsOf(kind);
         rows_.push_back(Row{attr::kStart, {}, {}, {}, int16_t{0}, {}});
@@ -108,61 +106,40 @@ public:
     DropQuery drop() {
         expect("DROP");
         DropQuery out;
-        out.view = t_[pos_].is("VIEW");
-        if (!out.view && !t_[pos_].is("PROCEDURE") && !t_[pos_].is("PROC"))
-            fail("expected VIEW or PROCEDURE but found " + describe(pos_), pos_);
-        ++pos_;
+        out.view = cur().is("VIEW");
+        if (!out.view && !cur().is("PROCEDURE") && !cur().is("PROC")) failExpected("VIEW or PROCEDURE");
+        advance();
         out.name = name("query name");
-        if (t_[pos_].isSymbol(";")) ++pos_;
-        if (t_[pos_].kind != TokenKind::End) fail("unexpected " + describe(pos_) + " after the statement", pos_);
+        finish();
         return out;
     }
 
 private:
-    [[noreturn]] void fail(const std::string& what, size_t at) const {
-        throw AccessSqlError(what, t_[at].offset, sql_);
-    }
-    std::string describe(size_t i) const {
-        return t_[i].kind == TokenKind::End ? std::string("the end of the statement") : "'" + t_[i].text + "'";
-    }
-    void expect(std::string_view word) {
-        if (!t_[pos_].is(word)) fail("expected " + std::string(word) + " but found " + describe(pos_), pos_);
-        ++pos_;
-    }
-    void expectSymbol(std::string_view symbol) {
-        if (!t_[pos_].isSymbol(symbol))
-            fail("expected '" + std::string(symbol) + "' but found " + describe(pos_), pos_);
-        ++pos_;
-    }
-    std::string name(const char* what) {
-        if (t_[pos_].kind != TokenKind::Word && t_[pos_].kind != TokenKind::QuotedName)
-            fail(std::string("expected a ") + what + " but found " + describe(pos_), pos_);
-        return t_[pos_++].text;
-    }
+    std::string name(const char* what) { return expectName(std::string("a ") + what).text; }
 
     // name type [, name type ...] up to `close`.
     void parameterList(std::vector<Row>& parameters, std::string_view close) {
         while (true) {
             parameters.push_back(parameter(name("parameter name")));
-            if (!t_[pos_].isSymbol(",")) break;
-            ++pos_;
+            if (!cur().isSymbol(",")) break;
+            advance();
         }
         expectSymbol(close);
     }
 
     Row parameter(std::string parameterName) {
-        if (t_[pos_].kind != TokenKind::Word)
-            fail("expected the type of parameter '" + parameterName + "' but found " + describe(pos_), pos_);
+        if (cur().kind != TokenKind::Word) failExpected("the type of parameter '" + parameterName + "'");
         std::optional<int16_t> code;
         for (const ParameterType& p : kParameterTypes)
-            if (t_[pos_].is(p.word)) code = p.code;
-        if (!code) fail("unknown parameter type " + describe(pos_), pos_);
-        ++pos_;
+            if (cur().is(p.word)) code = p.code;
+        if (!code) fail("unknown parameter type " + describe(cur()));
+        advance();
         std::optional<int32_t> size;
-        if (t_[pos_].isSymbol("(")) {
-            ++pos_;
-            if (t_[pos_].kind != TokenKind::Number) fail("expected a size but found " + describe(pos_), pos_);
-            size = std::stoi(t_[pos_++].text);
+        if (cur().isSymbol("(")) {
+            advance();
+            if (cur().kind != TokenKind::Number) failExpected("a size");
+            size = std::stoi(cur().text);
+            advance();
             expectSymbol(")");
         }
         return Row{attr::kParameter, {}, std::move(parameterName), {}, *code, size};
@@ -197,7 +174,7 @@ private:
         while (start < to) {
             size_t comma = findLevel(start, to, [](const Token& t, size_t) { return t.isSymbol(","); });
             if (comma == std::string::npos) comma = to;
-            if (comma == start) fail("expected an item but found ','", start);
+            if (comma == start) failExpected("an item", t_[start]);
             parts.emplace_back(start, comma);
             start = comma + 1;
         }
@@ -206,7 +183,7 @@ private:
     // The statement's text from token `from` up to token `to`, as written.
     std::string text(size_t from, size_t to) const {
         if (from >= to) return {};
-        std::string s(sql_.substr(t_[from].offset, t_[to].offset - t_[from].offset));
+        std::string s(sql().substr(t_[from].offset, t_[to].offset - t_[from].offset));
         while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
             s.pop_back();
         // The closing bracket or quote of the last token is part of it.
@@ -260,7 +237,7 @@ private:
             ++i;
         }
         if (t_[i].is("TOP")) {
-            if (t_[i + 1].kind != TokenKind::Number) fail("expected a number after TOP", i + 1);
+            if (t_[i + 1].kind != TokenKind::Number) failExpected("a number after TOP", t_[i + 1]);
             f |= kTop;
             for (Row& r : rows_)
                 if (r.attribute == attr::kFlags) r.name1 = t_[i + 1].text;
@@ -271,12 +248,12 @@ private:
             }
         }
         const Clauses c = clausesOf(i, end);
-        if (c.into != std::string::npos) fail("SELECT ... INTO (a make-table query) cannot be saved here", c.into);
+        if (c.into != std::string::npos) fail("SELECT ... INTO (a make-table query) cannot be saved here", t_[c.into]);
         const auto items = splitCommas(i, nextOf(c, i, end));
         if (!targets.empty() && targets.size() != items.size())
             fail("INSERT names " + std::to_string(targets.size()) + " columns but selects " +
                      std::to_string(items.size()),
-                 start);
+                 t_[start]);
         for (size_t k = 0; k < items.size(); ++k) {
             auto [a, b] = items[k];
             if (b == a + 1 && t_[a].isSymbol("*")) {
@@ -305,7 +282,7 @@ private:
             found = as;
             k = as + 1;
         }
-        if (found != std::string::npos && found + 2 != b) fail("expected one name after AS", found + 1);
+        if (found != std::string::npos && found + 2 != b) fail("expected one name after AS", t_[found + 1]);
         return found;
     }
 
@@ -334,11 +311,11 @@ private:
     // The tables of a FROM list and the joins between them: returns each
     // source's table keys (alias or name) in the order written.
     void fromList(size_t from, size_t to) {
-        if (from >= to) fail("expected a table after FROM", from);
+        if (from >= to) failExpected("a table after FROM", t_[from]);
         for (auto [a, b] : splitCommas(from, to)) {
             size_t at = a;
             source(at, b);
-            if (at != b) fail("unexpected " + describe(at) + " in the FROM list", at);
+            if (at != b) failUnexpected(t_[at], "in the FROM list");
         }
     }
 
@@ -357,23 +334,21 @@ private:
             }
             ++at;
             if (t_[at].is("OUTER")) ++at;
-            if (!t_[at].is("JOIN")) fail("expected JOIN but found " + describe(at), at);
+            if (!t_[at].is("JOIN")) failExpected("JOIN", t_[at]);
             ++at;
             std::vector<std::string> right = primary(at, to);
-            if (!t_[at].is("ON")) fail("expected ON but found " + describe(at), at);
+            if (!t_[at].is("ON")) failExpected("ON", t_[at]);
             const size_t on = at + 1;
             size_t end = findLevel(on, to, [](const Token& t, size_t) {
                 return t.is("INNER") || t.is("LEFT") || t.is("RIGHT") || t.is("JOIN");
             });
             if (end == std::string::npos) end = to;
             const std::string condition = text(on, end);
-            if (condition.empty()) fail("expected the join's condition after ON", on);
+            if (condition.empty()) failExpected("the join's condition after ON", t_[on]);
             auto named = [&](const std::vector<std::string>& side, bool last) {
                 for (const std::string& k : side)
                     for (size_t x = on; x < end; ++x)
-                        if ((t_[x].kind == TokenKind::Word || t_[x].kind == TokenKind::QuotedName) &&
-                            equalsIgnoreCase(t_[x].text, k) && t_[x + 1].isSymbol("."))
-                            return k;
+                        if (t_[x].isName() && equalsIgnoreCase(t_[x].text, k) && t_[x + 1].isSymbol(".")) return k;
                 return last ? side.back() : side.front();
             };
             rows_.push_back(Row{attr::kJoin, condition, named(keys, true), named(right, false), type, {}});
@@ -385,29 +360,28 @@ private:
 
     std::vector<std::string> primary(size_t& at, size_t to) {
         if (t_[at].isSymbol("(")) {
-            if (t_[at + 1].is("SELECT")) fail("a subquery in FROM cannot be saved here; save it as a view", at + 1);
+            if (t_[at + 1].is("SELECT")) fail("a subquery in FROM cannot be saved here; save it as a view", t_[at + 1]);
             size_t close = findLevel(at + 1, to, [](const Token& t, size_t) { return t.isSymbol(")"); });
-            if (close == std::string::npos) fail("expected ')'", at);
+            if (close == std::string::npos) failExpected("')'", t_[to]);
             size_t inner = at + 1;
             std::vector<std::string> keys = source(inner, close);
-            if (inner != close) fail("unexpected " + describe(inner) + " in the FROM list", inner);
+            if (inner != close) failUnexpected(t_[inner], "in the FROM list");
             at = close + 1;
             return keys;
         }
-        if (t_[at].kind != TokenKind::Word && t_[at].kind != TokenKind::QuotedName)
-            fail("expected a table but found " + describe(at), at);
+        if (!t_[at].isName()) failExpected("a table", t_[at]);
         std::string table = t_[at++].text;
         while (t_[at].isSymbol(".") && at + 1 < to) {
             table += "." + t_[at + 1].text;
             at += 2;
         }
-        if (t_[at].is("IN")) fail("tables of another database (IN '...') cannot be saved here", at);
+        if (t_[at].is("IN")) fail("tables of another database (IN '...') cannot be saved here", t_[at]);
         std::optional<std::string> alias;
         if (t_[at].is("AS")) {
             alias = t_[at + 1].text;
             at += 2;
-        } else if (at < to && (t_[at].kind == TokenKind::Word || t_[at].kind == TokenKind::QuotedName) &&
-                   !t_[at].is("INNER") && !t_[at].is("LEFT") && !t_[at].is("RIGHT") && !t_[at].is("ON")) {
+        } else if (at < to && t_[at].isName() && !t_[at].is("INNER") && !t_[at].is("LEFT") && !t_[at].is("RIGHT") &&
+                   !t_[at].is("ON")) {
             alias = t_[at++].text;
         }
         rows_.push_back(Row{attr::kTable, {}, table, alias, {}, {}});
@@ -433,15 +407,15 @@ private:
     // INSERT INTO t [(cols)] SELECT ... | VALUES (...)
     void append(size_t start, size_t end) {
         size_t i = start + 1;
-        if (!t_[i].is("INTO")) fail("expected INTO but found " + describe(i), i);
-        pos_ = i + 1;
+        if (!t_[i].is("INTO")) failExpected("INTO", t_[i]);
+        seek(i + 1);
         std::string target = name("table name");
-        i = pos_;
+        i = position();
         rows_[kindRow_].name1 = target;
         std::vector<std::string> columns;
         if (t_[i].isSymbol("(")) {
             const size_t close = findLevel(i + 1, end, [](const Token& t, size_t) { return t.isSymbol(")"); });
-            if (close == std::string::npos) fail("expected ')'", i);
+            if (close == std::string::npos) failExpected("')'", t_[end]);
             for (auto [a, b] : splitCommas(i + 1, close)) columns.push_back(text(a, b));
             i = close + 1;
         }
@@ -449,15 +423,14 @@ private:
             select(i, end, columns);
             return;
         }
-        if (!t_[i].is("VALUES") || !t_[i + 1].isSymbol("("))
-            fail("expected SELECT or VALUES but found " + describe(i), i);
+        if (!t_[i].is("VALUES") || !t_[i + 1].isSymbol("(")) failExpected("SELECT or VALUES", t_[i]);
         const size_t close = findLevel(i + 2, end, [](const Token& t, size_t) { return t.isSymbol(")"); });
-        if (close == std::string::npos || close + 1 != end) fail("expected one list of VALUES", i);
+        if (close == std::string::npos || close + 1 != end) fail("expected one list of VALUES", t_[i]);
         const auto values = splitCommas(i + 2, close);
         if (!columns.empty() && columns.size() != values.size())
             fail("INSERT names " + std::to_string(columns.size()) + " columns but gives " +
                      std::to_string(values.size()) + " values",
-                 i);
+                 t_[i]);
         flags();
         for (size_t k = 0; k < values.size(); ++k) {
             Row r{attr::kColumn, text(values[k].first, values[k].second), {}, {}, kAppendValue, {}};
@@ -469,14 +442,14 @@ private:
     // UPDATE tables SET target = value, ... [WHERE ...]
     void update(size_t start, size_t end) {
         const size_t set = findLevel(start + 1, end, [](const Token& t, size_t) { return t.is("SET"); });
-        if (set == std::string::npos) fail("expected SET", end);
+        if (set == std::string::npos) failExpected("SET", t_[end]);
         fromList(start + 1, set);
         flags();
         const size_t where = findLevel(set + 1, end, [](const Token& t, size_t) { return t.is("WHERE"); });
         const size_t setEnd = where == std::string::npos ? end : where;
         for (auto [a, b] : splitCommas(set + 1, setEnd)) {
             const size_t eq = findLevel(a, b, [](const Token& t, size_t) { return t.isSymbol("="); });
-            if (eq == std::string::npos || eq == a) fail("expected column = value", a);
+            if (eq == std::string::npos || eq == a) fail("expected column = value", t_[a]);
             rows_.push_back(Row{attr::kColumn, text(eq + 1, b), {}, text(a, eq), int16_t{0}, {}});
         }
         if (where != std::string::npos) rows_.push_back(Row{attr::kWhere, text(where + 1, end), {}, {}, {}, {}});
@@ -485,7 +458,7 @@ private:
     // DELETE [* | t.* | columns] FROM ... [WHERE ...]
     void remove(size_t start, size_t end) {
         const Clauses c = clausesOf(start + 1, end);
-        if (c.from == std::string::npos) fail("expected FROM after DELETE", start + 1);
+        if (c.from == std::string::npos) failExpected("FROM after DELETE", t_[start + 1]);
         flags();
         for (auto [a, b] : splitCommas(start + 1, c.from)) {
             if (b == a + 1 && t_[a].isSymbol("*")) {
@@ -497,9 +470,7 @@ private:
         tail(c, end);
     }
 
-    std::string_view sql_;
-    std::vector<Token> t_;
-    size_t pos_ = 0;
+    const std::vector<Token>& t_;  // the walker's tokens, for the clauses found by index
     std::vector<Row> rows_;
     size_t kindRow_ = 0;
 };

@@ -1,4 +1,4 @@
-// SavedQueryWriter: CREATE VIEW and CREATE PROCEDURE read into the rows a
+// SavedQueryParser: CREATE VIEW and CREATE PROCEDURE read into the rows a
 // saved query is stored as (the inverse of SavedQuerySql.h), and the names
 // DROP VIEW and DROP PROCEDURE remove.
 //
