@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,8 @@ public:
     void createQuery(const QuerySpec& query);
     void dropQuery(std::string_view name);
     void setProperty(std::string_view table, std::string_view column, Property property);
+    // Removes every property of the column (by name; the column may be gone already).
+    void dropColumnProperties(std::string_view table, const std::string& column);
     void commit();
     void rollback() noexcept override;
 
@@ -151,9 +154,13 @@ private:
     // `except` list, as this transaction leaves them.
     std::set<uint32_t> longValuePagesOfOtherTables(uint32_t except);
     void requireKeyable(const TableState& t, const char* operation);
+    // Rewrites the properties kept in the table's catalog row through `edit`.
+    void editProperties(std::string_view table, const std::function<void(ObjectProperties&)>& edit);
     // Per real index, the row's entry; empty where the index holds none
     // (a null key of an index that ignores nulls).
     std::vector<EntryBytes> keysOf(const TableState& t, const std::vector<Value>& values, RowId row);
+    // Refuses (Constraint) a row whose key repeats one of a unique index or
+    // holds a null in an index that requires a value.
     void checkUnique(const TableState& t, const std::vector<EntryBytes>& keys, const std::vector<Value>& values,
                      const std::vector<EntryBytes>* replacing);
     void addKeys(TableState& t, std::vector<EntryBytes> keys);

@@ -218,7 +218,9 @@ void WriteSession::dropColumn(std::string_view table, std::string_view name) {
         columns.push_back(t.def.columns[i]);
         from.push_back(int(i));
     }
+    const std::string dropped = c->name;
     rewriteRows(t, std::move(columns), from);
+    dropColumnProperties(t.def.name, dropped);
 }
 
 void WriteSession::alterColumn(std::string_view table, const ColumnSpec& wanted) {

@@ -100,6 +100,13 @@ void WriteSession::checkUnique(const TableState& t, const std::vector<EntryBytes
                                const std::vector<Value>& values, const std::vector<EntryBytes>* replacing) {
     for (size_t r = 0; r < t.def.realIndexes.size(); ++r) {
         const RealIndex& real = t.def.realIndexes[r];
+        if (real.required() && keys::keyAnyNull(t.def, real, values)) {
+            std::string name;
+            for (const Index& x : t.def.indexes)
+                if (x.realIndex == r && name.empty()) name = x.name;
+            throw JetError(JetErrc::Constraint, db_.path(),
+                           "table '" + t.def.name + "': index '" + name + "' needs a value in every column of its key");
+        }
         bool unique = real.unique();
         for (const Index& x : t.def.indexes)
             if (x.realIndex == r && x.kind == IndexKind::PrimaryKey) unique = true;

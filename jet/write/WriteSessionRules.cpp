@@ -231,29 +231,43 @@ void WriteSession::runCascades(const std::vector<Cascade>& cascades) {
 
 void WriteSession::setProperty(std::string_view table, std::string_view column, Property property) {
     requireUsable("set a property");
+    std::string columnName;
+    if (!column.empty()) {
+        const Column* c = state(table).def.findColumn(column);
+        if (!c)
+            throw JetError(JetErrc::NotFound, db_.path(),
+                           "table '" + state(table).def.name + "' has no column '" + std::string(column) + "'");
+        columnName = c->name;
+    }
+    editProperties(table, [&](ObjectProperties& properties) {
+        PropertyMap& map = columnName.empty() ? properties.objectMap() : properties.columnMap(columnName);
+        if (isNull(property.value))
+            map.erase(property.name);
+        else
+            map.set(std::move(property));
+    });
+}
+
+void WriteSession::dropColumnProperties(std::string_view table, const std::string& column) {
+    editProperties(table, [&](ObjectProperties& properties) {
+        std::erase_if(properties.maps, [&](const PropertyMap& m) {
+            return m.kind == kColumnPropertyMap && equalsIgnoreCase(m.name, column);
+        });
+    });
+}
+
+void WriteSession::editProperties(std::string_view table, const std::function<void(ObjectProperties&)>& edit) {
     const CatalogEntry* entry = db_.catalog().findTable(table);
     if (!entry) throw JetError(JetErrc::NotFound, db_.path(), "no table named '" + std::string(table) + "'");
     const int32_t id = entry->id;
     const std::string name = entry->name;
     TableState& t = state(name);
-    std::string columnName;
-    if (!column.empty()) {
-        const Column* c = t.def.findColumn(column);
-        if (!c)
-            throw JetError(JetErrc::NotFound, db_.path(),
-                           "table '" + name + "' has no column '" + std::string(column) + "'");
-        columnName = c->name;
-    }
     auto row = findCatalogRow(db_, id);
     if (!row) throwCorrupt(db_.path(), "table '" + name + "' has no row in the catalog");
     ObjectProperties properties;
     if (auto* blob = std::get_if<Bytes>(&row->values[row->propertiesColumn]))
         properties = decodeProperties(*blob, db_.codec(), db_.path(), "table '" + name + "'");
-    PropertyMap& map = columnName.empty() ? properties.objectMap() : properties.columnMap(columnName);
-    if (isNull(property.value))
-        map.erase(property.name);
-    else
-        map.set(std::move(property));
+    edit(properties);
     row->values[row->propertiesColumn] = encodeProperties(properties, db_.codec());
     updateRow(Catalog::kCatalogTable, row->row, std::move(row->values));
     rules_.erase(t.def.tdefPage);

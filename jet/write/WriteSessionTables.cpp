@@ -132,6 +132,12 @@ void WriteSession::dropTable(std::string_view table) {
     TableState& t = state(table);
     if (t.def.tableType != kUserTable)
         throw JetError(JetErrc::Constraint, db_.path(), "'" + t.def.name + "' is a system table and cannot be dropped");
+    // Its relationships would be left naming it, and the table on their
+    // other side an index of it; Access refuses too.
+    for (const Index& x : t.def.indexes)
+        if (x.kind == IndexKind::ForeignKey)
+            throw JetError(JetErrc::Constraint, db_.path(),
+                           "cannot drop table '" + t.def.name + "': it is in a relationship ('" + x.name + "')");
     TableState& cat = state(Catalog::kCatalogTable);
     requireKeyable(cat, "remove a table from");
     auto def = std::make_shared<const TableDef>(cat.def);

@@ -91,6 +91,8 @@ void WriteTransaction::dropColumn(std::string_view table, std::string_view colum
 void WriteTransaction::alterColumn(std::string_view table, const ColumnSpec& column) {
     requireActive("change a column");
     session_->alterColumn(table, column);
+    if (column.notNull && !column.autonumber)
+        session_->setProperty(table, column.name, {"Required", ColumnType::Boolean, 0, true});
 }
 
 void WriteTransaction::createRelationship(const RelationshipSpec& relationship) {

@@ -158,7 +158,7 @@ public:
     // Creates a table; throws Constraint when the name is taken or for a
     // definition the format cannot hold, Unsupported for a name the
     // catalog's index cannot hold. dropTable throws NotFound for an unknown
-    // table and Constraint for a system table.
+    // table and Constraint for a system table or one in a relationship.
     void createTable(const TableSpec& definition);
     void dropTable(std::string_view table);
 

@@ -1,7 +1,7 @@
 // Catalog (MSysObjects) and table definitions.
 #include <gtest/gtest.h>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 

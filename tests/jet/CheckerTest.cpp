@@ -9,7 +9,7 @@
 #include <functional>
 #include <fstream>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Bytes.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"

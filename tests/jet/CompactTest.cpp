@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "CommandOutput.h"
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/check/Checker.h"
 #include "jet/write/Compact.h"
 #include "jet/Database.h"

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "JetFixtures.h"
-#include "ReadEverything.h"
+#include "tests/support/jet/JetFixtures.h"
+#include "tests/support/jet/ReadEverything.h"
 #include "jet/DataPage.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Bytes.h"
 #include "jet/check/Checker.h"
 #include "jet/DataPage.h"

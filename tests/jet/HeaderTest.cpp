@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/Rc4.h"

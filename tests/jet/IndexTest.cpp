@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
 #include "jet/write/Writer.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <map>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/write/RowEncoder.h"

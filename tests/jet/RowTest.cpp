@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/LongValue.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/IndexReader.h"

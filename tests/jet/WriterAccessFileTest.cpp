@@ -11,24 +11,17 @@
 #include "jet/Bytes.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"
-#include "jet/IndexReader.h"
 #include "jet/JetError.h"
 #include "jet/RowKeys.h"
 #include "jet/write/Writer.h"
-#include "JetFixtures.h"
-#include "keys/MdbJsonRows.h"
+#include "tests/support/jet/JetFixtures.h"
+#include "tests/support/jet/ReadEverything.h"
+#include "tests/support/jet/MdbJsonRows.h"
 
 namespace jet {
 namespace {
 
-size_t indexEntries(Database& db, const std::string& table, const std::string& index) {
-    auto def = db.table(table);
-    Database::ReadScope scope(db);
-    IndexReader reader(db.file(), db.layout(), *def, *def->findIndex(index));
-    size_t n = 0;
-    while (reader.next()) ++n;
-    return n;
-}
+using jettest::indexEntries;
 
 std::set<std::string> problemsOf(Database& db) {
     CheckReport report = checkDatabase(db);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "CommitWorkload.h"
+#include "tests/support/jet/CommitWorkload.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 

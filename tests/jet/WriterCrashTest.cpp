@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "CommitWorkload.h"
+#include "tests/support/jet/CommitWorkload.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "tests/jet/journal/ChildProcess.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"

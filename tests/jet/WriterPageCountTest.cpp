@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"
 #include "jet/write/Writer.h"

@@ -16,7 +16,7 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/write/Writer.h"
-#include "keys/MdbJsonRows.h"
+#include "tests/support/jet/MdbJsonRows.h"
 #include "tests/jet/journal/TempFolder.h"
 
 namespace jet {

@@ -19,7 +19,7 @@
 #include "jet/JetError.h"
 #include "jet/write/Writer.h"
 #include "CommandOutput.h"
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Bytes.h"
 #include "jet/write/TdefWriter.h"
 #include "jet/UsageMap.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "SessionRows.h"
 #include "jet/Database.h"
 #include "jet/write/Writer.h"

@@ -19,7 +19,7 @@
 #include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
 #include "CommandOutput.h"
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "SessionRows.h"
 
 namespace jetsql {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/types/Utf8.h"

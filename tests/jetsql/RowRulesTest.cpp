@@ -13,7 +13,7 @@
 
 #include "tests/jetsql/NewFileTest.h"
 #include "CommandOutput.h"
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "SessionRows.h"
 #include "jet/CatalogProperties.h"
 #include "jet/check/Checker.h"

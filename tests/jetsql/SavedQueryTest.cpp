@@ -10,7 +10,7 @@
 #include <string>
 
 #include "CommandOutput.h"
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "SessionRows.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <map>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "ToolRunner.h"
 #include "config/PanelConfig.h"
 #include "jet/Database.h"

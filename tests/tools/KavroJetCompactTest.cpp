@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "ToolRunner.h"
 #include "jet/Database.h"
 #include "jet/write/Writer.h"

@@ -3,7 +3,7 @@
 // --param values bound as values.
 #include <gtest/gtest.h>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "ToolRunner.h"
 
 using tooltest::kavroJet;

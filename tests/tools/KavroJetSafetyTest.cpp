@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "ToolRunner.h"
 #include "jet/Database.h"
 

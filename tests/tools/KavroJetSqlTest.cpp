@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "ToolRunner.h"
 
 using tooltest::kavroJet;

@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "ToolRunner.h"
 #include "jet/Database.h"
 #include "jet/write/Writer.h"

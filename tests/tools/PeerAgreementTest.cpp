@@ -33,7 +33,7 @@
 #include <cmath>
 #include <set>
 
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 #include "ToolRunner.h"
 #include "jet/Database.h"
 #include "jet/Header.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ReadEverything.h"
+#include "tests/support/jet/ReadEverything.h"
 #include "jet/JetError.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // stored entries are in the order compareKeys() gives.
 #include "jet/keys/IndexKey.h"
 #include "tests/jet/keys/JetIndexPages.h"
-#include "tests/jet/keys/MdbJsonRows.h"
+#include "tests/support/jet/MdbJsonRows.h"
 
 #include <gtest/gtest.h>
 

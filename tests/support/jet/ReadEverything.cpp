@@ -1,4 +1,4 @@
-#include "ReadEverything.h"
+#include "tests/support/jet/ReadEverything.h"
 
 #include "jet/Database.h"
 #include "jet/IndexReader.h"
@@ -20,6 +20,15 @@ size_t readEverything(const std::string& path) {
         }
     }
     return rows;
+}
+
+size_t indexEntries(jet::Database& db, const std::string& table, const std::string& index) {
+    auto def = db.table(table);
+    jet::Database::ReadScope scope(db);
+    jet::IndexReader reader(db.file(), db.layout(), *def, *def->findIndex(index));
+    size_t n = 0;
+    while (reader.next()) ++n;
+    return n;
 }
 
 }  // namespace jettest

@@ -1,4 +1,4 @@
-#include "CommitWorkload.h"
+#include "tests/support/jet/CommitWorkload.h"
 
 #include <map>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tests/jet/keys/MdbJsonRows.h"
+#include "tests/support/jet/MdbJsonRows.h"
 
 #include <cstdio>
 #include <cstdlib>

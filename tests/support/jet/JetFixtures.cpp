@@ -1,4 +1,4 @@
-#include "JetFixtures.h"
+#include "tests/support/jet/JetFixtures.h"
 
 #include <unistd.h>
 
