@@ -24,8 +24,6 @@ using jet::ColumnType;
 // from wherever its page lies.
 constexpr double kScanSetupCost = 10;
 constexpr double kRowFetchCost = 2;
-// Rows read in key order rather than page order visit pages at random.
-constexpr double kOrderedFetchCost = 4;
 
 double seekCost(double tableRows) {
     return 4 + std::log2(tableRows + 1) / 2;
@@ -339,7 +337,7 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, const std:
                sqlite3_index_info* info) {
     const double n = std::max<double>(table.rowCount, 1);
     const double seek = seekCost(n);
-    auto lookup = [&](double rows, double perRow = kRowFetchCost) { return seek + rows * perRow; };
+    auto lookup = [&](double rows) { return seek + rows * kRowFetchCost; };
     // Rows an equality on the first `columns` of an index's `total` finds:
     // the sampled rows per whole key, and four times more for each column
     // left out.
@@ -397,7 +395,7 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, const std:
             IndexPlan walk{PlanKind::Range, static_cast<int>(k)};
             walk.ordered = true;
             walk.descending = orderDescending == real.columns[0].ascending;
-            consider({lookup(limit, kOrderedFetchCost), n, walk, {}, false, true});
+            consider({lookup(limit), n, walk, {}, false, true});
         }
         // Equality up to the first text column is enough: the seek reads the
         // entries that start with that column's key bytes.
@@ -476,7 +474,7 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, const std:
         if (orders) {
             range.ordered = true;
             range.descending = orderDescending;
-            consider({lookup(std::min(rows, limit), kOrderedFetchCost), rows, range, args, false, true});
+            consider({lookup(std::min(rows, limit)), rows, range, args, false, true});
         }
     }
 
