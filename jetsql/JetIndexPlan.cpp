@@ -605,7 +605,7 @@ OrderedRows::OrderedRows(jet::Database& db, const jet::TableDef& table, const In
     if (!bounds_) return;
     if (!descending_) {
         reader_.seek(bounds_->low ? *bounds_->low : std::vector<uint8_t>{});
-    } else if (bounds_->low || bounds_->high) {
+    } else if (bounds_->high) {
         collected_ = rowsInIndexOrder(db, table, plan, argc, argv, reader);
         fromCollected_ = true;
     } else {
@@ -622,9 +622,12 @@ bool OrderedRows::next(jet::RowId& row) {
         return true;
     }
     if (descending_) {
-        if (!reader_.previous()) return false;
-        row = reader_.entry().row;
-        return true;
+        if (reader_.previous() && !bounds_->before(reader_.entry().key)) {
+            row = reader_.entry().row;
+            return true;
+        }
+        bounds_.reset();
+        return false;
     }
     while (reader_.next()) {
         const jet::IndexEntry& e = reader_.entry();

@@ -114,7 +114,7 @@ private:
     jet::IndexReader& reader_;
     std::optional<RangeBounds> bounds_;
     bool descending_ = false;
-    // Bounded walks backwards are collected forwards first.
+    // Walks backwards from a high bound are collected forwards first.
     std::vector<jet::RowId> collected_;
     bool fromCollected_ = false;
 };

@@ -164,6 +164,12 @@ TEST_F(JoinPlansTest, EveryShapeGivesTheRowsOfAScan) {
     }
     EXPECT_EQ(scan->statistics().indexSeeks, 0u);
     EXPECT_GT(s->statistics().indexSeeks, 0u);
+    // The orders came from the indexes, forwards and backwards.
+    std::vector<std::string> ways;
+    for (const JetTableRead& r : s->statistics().reads) ways.push_back(r.table + ": " + r.how);
+    for (const char* way : {"Period: range of index CompanyID (>=), backwards",
+                            "Period: range of index CompanyID (>= and <=), in key order"})
+        EXPECT_NE(std::find(ways.begin(), ways.end(), way), ways.end()) << way;
 }
 
 // A join seeks the large table through its index from the small one, and a
