@@ -649,22 +649,6 @@ std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table
     return rows;
 }
 
-std::string describePlan(const jet::TableDef& table, const IndexPlan& plan) {
-    switch (plan.kind) {
-        case PlanKind::Scan:
-            return "scan";
-        case PlanKind::Rowid:
-            return "rowid";
-        case PlanKind::Equal:
-            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (=)";
-        case PlanKind::Range:
-            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (range)";
-        case PlanKind::Prefix:
-            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (like)";
-    }
-    return "";
-}
-
 std::string accessTermsOf(const jet::TableDef& table, const IndexPlan& plan) {
     auto name = [&] { return table.indexes.at(static_cast<size_t>(plan.index)).name; };
     switch (plan.kind) {

@@ -119,11 +119,9 @@ private:
     bool fromCollected_ = false;
 };
 
-// The name of the plan for EXPLAIN QUERY PLAN ("index BagliSirketID (=)").
-std::string describePlan(const jet::TableDef& table, const IndexPlan& plan);
-// The plan in Access terms: "read whole", "seek by row", "seek index
-// BagliSirketID (=)", "range of index SirketAdi (>= and <=)", "LIKE prefix
-// through index SirketAdi".
+// The plan in Access terms, for EXPLAIN QUERY PLAN and kavro-jet sql --plan:
+// "read whole", "seek by row", "seek index BagliSirketID (=)", "range of
+// index SirketAdi (>= and <=)", "LIKE prefix through index SirketAdi".
 std::string accessTermsOf(const jet::TableDef& table, const IndexPlan& plan);
 
 }  // namespace jetsql

@@ -159,7 +159,7 @@ int bestIndex(sqlite3_vtab* p, sqlite3_index_info* info) {
         }
         planIndex(*def, vtab.source->database().header(), vtab.rowsPerKey, info);
         // The columns the statement uses ride along to xFilter, which reads only those.
-        const std::string text = describePlan(*def, IndexPlan::decode(info->idxNum));
+        const std::string text = accessTermsOf(*def, IndexPlan::decode(info->idxNum));
         info->idxStr = sqlite3_mprintf("%s%s%llx", text.c_str(), kColumnsUsed,
                                        static_cast<unsigned long long>(info->colUsed));
         info->needToFreeIdxStr = 1;
