@@ -21,10 +21,17 @@ IndexReader::IndexReader(PageFile& file, const Layout& layout, const TableDef& t
     : file_(file),
       layout_(layout),
       real_(table.realIndexOf(index)),
-      owner_("index '" + index.name + "' of table '" + table.name + "'") {}
+      owner_("index '" + index.name + "' of table '" + table.name + "'"),
+      leaf_(emptyLeaf()) {}
 
-IndexPageEntries readIndexPage(PageFile& file, const Layout& layout, uint32_t number, const std::string& owner) {
-    Page p = file.page(number);
+std::shared_ptr<const IndexPageEntries> IndexReader::emptyLeaf() {
+    static const auto empty = std::make_shared<const IndexPageEntries>();
+    return empty;
+}
+
+namespace {
+
+IndexPageEntries decodeIndexPage(const Page& p, const Layout& layout, const std::string& owner) {
     IndexPageEntries out;
     if (!p.is(PageType::IndexLeaf) && !p.is(PageType::IndexNode))
         p.corrupt(owner + " expects an index page, found page type " + std::to_string(p.typeByte()));
@@ -69,10 +76,34 @@ IndexPageEntries readIndexPage(PageFile& file, const Layout& layout, uint32_t nu
     return out;
 }
 
+bool keyBefore(const IndexEntry& e, const std::vector<uint8_t>& key) {
+    return std::lexicographical_compare(e.key.begin(), e.key.end(), key.begin(), key.end());
+}
+
+}  // namespace
+
+IndexPageEntries readIndexPage(PageFile& file, const Layout& layout, uint32_t number, const std::string& owner) {
+    return decodeIndexPage(file.page(number), layout, owner);
+}
+
+std::shared_ptr<const IndexPageEntries> IndexReader::readPage(uint32_t number) {
+    ++pagesRead_;
+    Page page = file_.page(number);
+    auto it = decoded_.find(number);
+    // The held Page keeps its bytes from changing in place: a writer copies
+    // them first, so the same bytes mean the same entries.
+    if (it != decoded_.end() && it->second.page.data() == page.data()) return it->second.entries;
+    if (decoded_.size() >= kDecodedPages) decoded_.clear();
+    auto entries = std::make_shared<const IndexPageEntries>(decodeIndexPage(page, layout_, owner_));
+    decoded_[number] = {std::move(page), entries};
+    return entries;
+}
+
 uint32_t IndexReader::leafFor(const std::vector<uint8_t>* key) {
     uint32_t page = real_.rootPage;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        IndexPageEntries pe = readPage(page);
+        const auto node = readPage(page);
+        const IndexPageEntries& pe = *node;
         if (pe.leaf) return page;
         if (pe.entries.empty()) {
             if (pe.tailPage == 0)
@@ -83,13 +114,10 @@ uint32_t IndexReader::leafFor(const std::vector<uint8_t>* key) {
         size_t pick = 0;
         if (key) {
             // Each node entry carries the last key of its child: take the first child that can hold `key`.
-            pick = pe.entries.size();
-            for (size_t i = 0; i < pe.entries.size(); ++i)
-                if (!std::lexicographical_compare(pe.entries[i].key.begin(), pe.entries[i].key.end(), key->begin(),
-                                                  key->end())) {
-                    pick = i;
-                    break;
-                }
+            pick = static_cast<size_t>(
+                std::partition_point(pe.entries.begin(), pe.entries.end(),
+                                     [&](const IndexEntry& e) { return keyBefore(e, *key); }) -
+                pe.entries.begin());
             if (pick == pe.entries.size()) {
                 if (pe.tailPage != 0) {
                     page = pe.tailPage;
@@ -106,11 +134,11 @@ uint32_t IndexReader::leafFor(const std::vector<uint8_t>* key) {
 bool IndexReader::loadLeaf(uint32_t number) {
     if (!visitedLeaves_.insert(number).second)
         throwCorrupt(file_.path(), owner_ + " links back to leaf page " + std::to_string(number));
-    IndexPageEntries pe = readPage(number);
-    if (!pe.leaf)
+    auto pe = readPage(number);
+    if (!pe->leaf)
         throwCorrupt(file_.path(), owner_ + " links from a leaf to the non-leaf page " + std::to_string(number));
-    entries_ = std::move(pe.entries);
-    nextLeaf_ = pe.nextPage;
+    leaf_ = std::move(pe);
+    nextLeaf_ = leaf_->nextPage;
     position_ = 0;
     return true;
 }
@@ -125,7 +153,7 @@ bool IndexReader::next() {
     } else {
         ++position_;
     }
-    while (position_ >= entries_.size()) {
+    while (position_ >= leaf_->entries.size()) {
         if (nextLeaf_ == 0) return false;
         loadLeaf(nextLeaf_);
     }
@@ -134,16 +162,42 @@ bool IndexReader::next() {
 
 void IndexReader::seek(const std::vector<uint8_t>& bound) {
     visitedLeaves_.clear();
-    entries_.clear();
+    leaf_ = emptyLeaf();
     nextLeaf_ = 0;
     position_ = 0;
     started_ = positioned_ = true;
     if (real_.rootPage == 0) return;
     loadLeaf(leafFor(&bound));
-    auto notBefore = std::find_if(entries_.begin(), entries_.end(), [&](const IndexEntry& e) {
-        return !std::lexicographical_compare(e.key.begin(), e.key.end(), bound.begin(), bound.end());
-    });
-    position_ = static_cast<size_t>(notBefore - entries_.begin());
+    const auto& entries = leaf_->entries;
+    position_ = static_cast<size_t>(
+        std::partition_point(entries.begin(), entries.end(), [&](const IndexEntry& e) { return keyBefore(e, bound); }) -
+        entries.begin());
+}
+
+void IndexReader::seekEnd() {
+    visitedLeaves_.clear();
+    leaf_ = emptyLeaf();
+    nextLeaf_ = 0;
+    position_ = 0;
+    started_ = true;
+    positioned_ = false;
+    if (real_.rootPage == 0) return;
+    // Longer than any key and above every key byte: the descent takes the
+    // last child (or the tail) at every level.
+    const std::vector<uint8_t> beyond(4096, 0xFF);
+    loadLeaf(leafFor(&beyond));
+    while (nextLeaf_ != 0) loadLeaf(nextLeaf_);
+    position_ = leaf_->entries.size();
+}
+
+bool IndexReader::previous() {
+    while (position_ == 0) {
+        if (leaf_->prevPage == 0) return false;
+        loadLeaf(leaf_->prevPage);
+        position_ = leaf_->entries.size();
+    }
+    --position_;
+    return true;
 }
 
 std::vector<RowId> IndexReader::find(const std::vector<uint8_t>& key) {

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -54,7 +56,7 @@ public:
 
     // The next entry in key order; false at the end.
     bool next();
-    const IndexEntry& entry() const { return entries_[position_]; }
+    const IndexEntry& entry() const { return leaf_->entries[position_]; }
 
     // Rows whose key equals `key` (as made by encodeIndexKey), in index order.
     std::vector<RowId> find(const std::vector<uint8_t>& key);
@@ -64,14 +66,21 @@ public:
     // next() yields it, and the walk goes on in key order from there.
     void seek(const std::vector<uint8_t>& bound);
 
+    // Goes to the end of the index: the next call of previous() yields the
+    // last entry, and the walk goes on backwards along the leaves' links.
+    void seekEnd();
+    // The previous entry in key order; false at the start.
+    bool previous();
+
     // Index pages read so far (nodes and leaves).
     uint64_t pagesRead() const { return pagesRead_; }
 
 private:
-    IndexPageEntries readPage(uint32_t number) {
-        ++pagesRead_;
-        return readIndexPage(file_, layout_, number, owner_);
-    }
+    // Page `number` decoded, from the reader's own cache while the file
+    // still holds the same bytes: seeks repeated on one reader decode each
+    // node once.
+    std::shared_ptr<const IndexPageEntries> readPage(uint32_t number);
+    static std::shared_ptr<const IndexPageEntries> emptyLeaf();
     bool loadLeaf(uint32_t number);
     uint32_t leafFor(const std::vector<uint8_t>* key);
 
@@ -79,7 +88,13 @@ private:
     const Layout& layout_;
     const RealIndex& real_;
     std::string owner_;
-    std::vector<IndexEntry> entries_;
+    struct Decoded {
+        Page page;
+        std::shared_ptr<const IndexPageEntries> entries;
+    };
+    static constexpr size_t kDecodedPages = 256;
+    std::unordered_map<uint32_t, Decoded> decoded_;
+    std::shared_ptr<const IndexPageEntries> leaf_;  // the leaf the walk is on
     size_t position_ = 0;
     bool started_ = false;
     bool positioned_ = false;  // seek() left position_ on the entry next() yields

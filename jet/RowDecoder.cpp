@@ -112,6 +112,10 @@ void RowDecoder::decode(const ByteView& row, std::vector<Value>& out) {
     out.resize(table_.columns.size());
     for (size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& c = table_.columns[i];
+        if (i < wanted_.size() && !wanted_[i]) {
+            out[i] = std::monostate{};
+            continue;
+        }
         if (c.calculated()) {
             Extent e = extentOf(row, c);
             out[i] = e.null ? Value{} : convertCalculated(row, c, e);

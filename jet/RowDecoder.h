@@ -33,6 +33,10 @@ public:
     // Fills `out` with one value per column of the table, in table order.
     void decode(const ByteView& row, std::vector<Value>& out);
 
+    // From now on decode() converts only the columns marked (by position
+    // in the table) and leaves the others null; empty marks every column.
+    void setWanted(std::vector<bool> wanted) { wanted_ = std::move(wanted); }
+
     // The raw bytes of one column (empty when null), for index checks and copies.
     // Valid until the next call; `isNull` tells null from empty.
     std::span<const uint8_t> columnBytes(const ByteView& row, const Column& column, bool& isNull);
@@ -61,6 +65,7 @@ private:
     size_t fixedStart_ = 0;
     size_t fixedEnd_ = 0;
     std::vector<uint32_t> varOffsets_;  // varCount + 1 entries, the last is the end of the data
+    std::vector<bool> wanted_;
 };
 
 }  // namespace jet

@@ -19,8 +19,15 @@ namespace {
 
 using jet::ColumnType;
 
+// Costs in units of one row read in page order by a scan. A seek goes down
+// the index (its nodes mostly decoded already) and reads each row it finds
+// from wherever its page lies.
 constexpr double kScanSetupCost = 10;
-constexpr double kLookupCost = 2;
+constexpr double kRowFetchCost = 2;
+
+double seekCost(double tableRows) {
+    return 4 + std::log2(tableRows + 1) / 2;
+}
 
 bool isText(const jet::Column& c) {
     return c.type() == ColumnType::Text;
@@ -94,6 +101,7 @@ struct Candidate {
     IndexPlan plan;
     std::vector<int> constraints;  // in argv order
     bool unique = false;
+    bool ordered = false;  // yields the rows in the order ORDER BY asks
 };
 
 // How a value bounds or matches a key column.
@@ -285,7 +293,7 @@ bool comparesAsJetText(sqlite3_index_info* info, int i) {
 
 int IndexPlan::encode() const {
     return static_cast<int>(kind) | (hasLow ? 0x10 : 0) | (hasHigh ? 0x20 : 0) | (lowExclusive ? 0x40 : 0) |
-           (highExclusive ? 0x80 : 0) | ((index + 1) << 8);
+           (highExclusive ? 0x80 : 0) | (ordered ? 0x100 : 0) | (descending ? 0x200 : 0) | ((index + 1) << 10);
 }
 
 IndexPlan IndexPlan::decode(int idxNum) {
@@ -295,19 +303,77 @@ IndexPlan IndexPlan::decode(int idxNum) {
     p.hasHigh = idxNum & 0x20;
     p.lowExclusive = idxNum & 0x40;
     p.highExclusive = idxNum & 0x80;
-    p.index = (idxNum >> 8) - 1;
+    p.ordered = idxNum & 0x100;
+    p.descending = idxNum & 0x200;
+    p.index = (idxNum >> 10) - 1;
     return p;
 }
 
-void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_index_info* info) {
+std::vector<double> sampleRowsPerKey(jet::Database& db, const jet::TableDef& table) {
+    constexpr size_t kSample = 512;
+    std::vector<double> out;
+    for (const jet::Index& index : table.indexes) {
+        const jet::RealIndex& real = table.realIndexOf(index);
+        if (table.isUnique(index) || real.rootPage == 0 || table.rowCount == 0) {
+            out.push_back(1);
+            continue;
+        }
+        jet::IndexReader reader(db.file(), db.layout(), table, index);
+        size_t entries = 0, keys = 0;
+        std::vector<uint8_t> last;
+        while (entries < kSample && reader.next()) {
+            const auto& key = reader.entry().key;
+            if (entries++ == 0 || key != last) {
+                ++keys;
+                last = key;
+            }
+        }
+        out.push_back(keys ? std::max(1.0, double(entries) / double(keys)) : 1.0);
+    }
+    return out;
+}
+
+void planIndex(const jet::TableDef& table, const jet::Header& header, const std::vector<double>& rowsPerKey,
+               sqlite3_index_info* info) {
     const double n = std::max<double>(table.rowCount, 1);
+    const double seek = seekCost(n);
+    auto lookup = [&](double rows) { return seek + rows * kRowFetchCost; };
+    // Rows an equality on the first `columns` of an index's `total` finds:
+    // the sampled rows per whole key, and four times more for each column
+    // left out.
+    auto equalRows = [&](size_t k, size_t columns, size_t total) {
+        double rows = k < rowsPerKey.size() ? rowsPerKey[k] : 10;
+        for (size_t i = columns; i < total; ++i) rows *= 4;
+        return std::clamp(rows, 1.0, n);
+    };
+    // ORDER BY (or GROUP BY) on one column, which the first column of an
+    // index gives; a plan that gives it spares SQLite a sort.
+    int orderColumn = -1;
+    bool orderDescending = false;
+    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn >= 0) {
+        orderColumn = info->aOrderBy[0].iColumn;
+        orderDescending = info->aOrderBy[0].desc;
+    }
+    double limit = n;  // rows a TOP lets SQLite stop after, when it tells
+    for (int i = 0; i < info->nConstraint; ++i) {
+        sqlite3_value* v = nullptr;
+        if (info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT &&
+            sqlite3_vtab_rhs_value(info, i, &v) == SQLITE_OK && v && sqlite3_value_type(v) == SQLITE_INTEGER)
+            limit = std::clamp(static_cast<double>(sqlite3_value_int64(v)), 1.0, n);
+    }
+    auto withSort = [&](const Candidate& c) {
+        return c.cost + (orderColumn < 0 || c.ordered ? 0 : c.rows * std::log2(c.rows + 2) / 16);
+    };
     Candidate best{kScanSetupCost + n, n, IndexPlan{}, {}};
     auto consider = [&](Candidate c) {
-        if (c.cost < best.cost) best = std::move(c);
+        if (withSort(c) < withSort(best)) best = std::move(c);
+    };
+    auto anyIn = [&](const std::vector<int>& constraints) {
+        return std::any_of(constraints.begin(), constraints.end(), [&](int c) { return sqlite3_vtab_in(info, c, -1); });
     };
 
     const int rowidEq = findConstraint(info, -1, [](unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_EQ; });
-    if (rowidEq >= 0) consider({1, 1, IndexPlan{PlanKind::Rowid}, {rowidEq}, true});
+    if (rowidEq >= 0) consider({lookup(1) - 1, 1, IndexPlan{PlanKind::Rowid}, {rowidEq}, true});
 
     for (size_t k = 0; k < table.indexes.size(); ++k) {
         const jet::Index& index = table.indexes[k];
@@ -320,6 +386,17 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
             positions.push_back(p);
         }
         if (positions.size() != real.columns.size()) continue;
+        const jet::Column& first = table.columns[static_cast<size_t>(positions[0])];
+        // Text keys may set apart texts the session holds equal: only other
+        // keys give an order.
+        const bool orders = orderColumn == positions[0] && !isText(first);
+        if (orders && !real.ignoreNulls()) {
+            // The whole index walked in its order.
+            IndexPlan walk{PlanKind::Range, static_cast<int>(k)};
+            walk.ordered = true;
+            walk.descending = orderDescending == real.columns[0].ascending;
+            consider({lookup(limit), n, walk, {}, false, true});
+        }
         // Equality up to the first text column is enough: the seek reads the
         // entries that start with that column's key bytes.
         size_t needed = positions.size();
@@ -339,11 +416,10 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
         if (equal.size() >= needed) {
             equal.resize(needed);
             const bool unique = table.isUnique(index) && needed == positions.size();
-            const double rows = unique ? 1 : std::max(1.0, n / 10);
-            consider({kLookupCost + rows, rows, base, equal, unique});
+            const double rows = unique ? 1 : equalRows(k, needed, positions.size());
+            consider({lookup(rows), rows, base, equal, unique, orders && !anyIn(equal)});
             continue;
         }
-        const jet::Column& first = table.columns[static_cast<size_t>(positions[0])];
         if (isText(first)) {
             const int like =
                 findConstraint(info, positions[0], [](unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_LIKE; });
@@ -353,7 +429,7 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
                 IndexPlan prefix = base;
                 prefix.kind = PlanKind::Prefix;
                 const double rows = std::max(1.0, n / 8);
-                consider({kLookupCost + 1.5 * rows, rows, prefix, {like}});
+                consider({lookup(rows), rows, prefix, {like}});
             }
             if (textUse(first, header) != TextUse::Ordered) continue;
         }
@@ -365,8 +441,8 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
             // Equal on a leading column of a longer key: both bounds from one value.
             range.hasLow = range.hasHigh = true;
             args.push_back(equal[0]);
-            const double rows = std::max(1.0, n / 10);
-            consider({kLookupCost + 1.5 * rows, rows, range, args});
+            const double rows = equalRows(k, 1, positions.size());
+            consider({lookup(rows), rows, range, args, false, orders && !anyIn(args)});
             continue;
         }
         // Text bounds count only in the collation whose order the keys follow.
@@ -394,13 +470,20 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
             args.push_back(high);
         }
         const double rows = std::max(1.0, (low >= 0 && high >= 0) ? n / 16 : n / 4);
-        consider({kLookupCost + 1.5 * rows, rows, range, args});
+        consider({lookup(rows), rows, range, args});
+        if (orders) {
+            range.ordered = true;
+            range.descending = orderDescending;
+            consider({lookup(std::min(rows, limit)), rows, range, args, false, true});
+        }
     }
 
     for (size_t i = 0; i < best.constraints.size(); ++i) {
         info->aConstraintUsage[best.constraints[i]].argvIndex = static_cast<int>(i) + 1;
         info->aConstraintUsage[best.constraints[i]].omit = 0;
     }
+    if (best.unique) info->idxFlags |= SQLITE_INDEX_SCAN_UNIQUE;
+    info->orderByConsumed = orderColumn >= 0 && best.ordered;
     info->idxNum = best.plan.encode();
     info->estimatedCost = best.cost;
     info->estimatedRows = static_cast<sqlite3_int64>(best.rows);
@@ -408,12 +491,75 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_in
 
 namespace {
 
+bool prefixEquals(const std::vector<uint8_t>& key, const std::vector<uint8_t>& bound) {
+    return key.size() >= bound.size() && std::equal(bound.begin(), bound.end(), key.begin());
+}
+
+}  // namespace
+
+bool RangeBounds::before(const std::vector<uint8_t>& key) const {
+    return low && (std::lexicographical_compare(key.begin(), key.end(), low->begin(), low->end()) ||
+                   (lowExclusive && prefixEquals(key, *low)));
+}
+
+bool RangeBounds::after(const std::vector<uint8_t>& key) const {
+    return high && (prefixGreater(key, *high) || (highExclusive && prefixEquals(key, *high)));
+}
+
+std::optional<RangeBounds> rangeBounds(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                       sqlite3_value** argv) {
+    const jet::RealIndex& real = table.realIndexOf(table.indexes.at(static_cast<size_t>(plan.index)));
+    auto columnAt = [&](size_t i) -> const jet::Column& { return *table.columnByNumber(real.columns[i].columnNumber); };
+    RangeBounds out;
+    auto& low = out.low;
+    auto& high = out.high;
+    auto& lowExclusive = out.lowExclusive;
+    auto& highExclusive = out.highExclusive;
+    // Range over the first key column: keys compared on that column's part only.
+    jet::RealIndex first = real;
+    first.columns.resize(1);
+    int arg = 0;
+    for (const bool isLow : {true, false}) {
+        if (!(isLow ? plan.hasLow : plan.hasHigh)) continue;
+        if (arg >= argc) break;
+        sqlite3_value* v = argv[(argc == 1) ? 0 : arg++];
+        if (isText(columnAt(0))) {
+            // The letters' key bytes of the bound: every text the collation
+            // puts at or past a low bound has letter bytes at or past these,
+            // and every text at or before a high bound has its part start
+            // at or before them followed by the end of the letters.
+            if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
+            if (sqlite3_value_type(v) != SQLITE_TEXT) continue;
+            const jet::keys::TextOrder keys = *jet::keys::textOrderFor(columnAt(0), db.header());
+            std::vector<uint8_t> bytes;
+            jet::keys::appendTextKeyPrefix(bytes, value::textView(v), true, keys);
+            if (!isLow) {
+                // A letter byte no greater than the end of the letters (a few
+                // rare signs have one) could let a shorter text's key pass the
+                // bound: such a high bound is left out.
+                const uint8_t end = jet::keys::lettersEndMax(keys);
+                if (std::any_of(bytes.begin() + 1, bytes.end(), [end](uint8_t b) { return b <= end; })) continue;
+                bytes.push_back(end);
+            }
+            (isLow ? low : high) = std::move(bytes);
+            continue;
+        }
+        KeyValue kv = keyValue(columnAt(0), v, isLow ? Use::Low : Use::High);
+        if (kv.fit == Fit::NoRows) return std::nullopt;
+        if (kv.fit == Fit::Unbounded) continue;
+        (isLow ? low : high) = jet::keys::encodeIndexKey(table, first, {kv.value});
+        (isLow ? lowExclusive : highExclusive) = !kv.rounded && (isLow ? plan.lowExclusive : plan.highExclusive);
+    }
+    return out;
+}
+
+namespace {
+
 std::vector<jet::RowId> rowsInIndexOrder(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
-                                         sqlite3_value** argv) {
+                                         sqlite3_value** argv, jet::IndexReader& reader) {
     const jet::Index& index = table.indexes.at(static_cast<size_t>(plan.index));
     const jet::RealIndex& real = table.realIndexOf(index);
     auto columnAt = [&](size_t i) -> const jet::Column& { return *table.columnByNumber(real.columns[i].columnNumber); };
-    jet::IndexReader reader(db.file(), db.layout(), table, index);
 
     if (plan.kind == PlanKind::Equal) {
         std::vector<jet::Value> values;
@@ -439,82 +585,92 @@ std::vector<jet::RowId> rowsInIndexOrder(jet::Database& db, const jet::TableDef&
             reader);
     }
 
-    // Range over the first key column: keys compared on that column's part only.
-    jet::RealIndex first = real;
-    first.columns.resize(1);
-    std::optional<std::vector<uint8_t>> low, high;
-    bool lowExclusive = false, highExclusive = false;
-    int arg = 0;
-    for (const bool isLow : {true, false}) {
-        if (!(isLow ? plan.hasLow : plan.hasHigh)) continue;
-        if (arg >= argc) break;
-        sqlite3_value* v = argv[(argc == 1) ? 0 : arg++];
-        if (isText(columnAt(0))) {
-            // The letters' key bytes of the bound: every text the collation
-            // puts at or past a low bound has letter bytes at or past these,
-            // and every text at or before a high bound has its part start
-            // at or before them followed by the end of the letters.
-            if (sqlite3_value_type(v) == SQLITE_NULL) return {};
-            if (sqlite3_value_type(v) != SQLITE_TEXT) continue;
-            const jet::keys::TextOrder keys = *jet::keys::textOrderFor(columnAt(0), db.header());
-            std::vector<uint8_t> bytes;
-            jet::keys::appendTextKeyPrefix(bytes, value::textView(v), true, keys);
-            if (!isLow) {
-                // A letter byte no greater than the end of the letters (a few
-                // rare signs have one) could let a shorter text's key pass the
-                // bound: such a high bound is left out.
-                const uint8_t end = jet::keys::lettersEndMax(keys);
-                if (std::any_of(bytes.begin() + 1, bytes.end(), [end](uint8_t b) { return b <= end; })) continue;
-                bytes.push_back(end);
-            }
-            (isLow ? low : high) = std::move(bytes);
-            continue;
-        }
-        KeyValue kv = keyValue(columnAt(0), v, isLow ? Use::Low : Use::High);
-        if (kv.fit == Fit::NoRows) return {};
-        if (kv.fit == Fit::Unbounded) continue;
-        (isLow ? low : high) = jet::keys::encodeIndexKey(table, first, {kv.value});
-        (isLow ? lowExclusive : highExclusive) = !kv.rounded && (isLow ? plan.lowExclusive : plan.highExclusive);
-    }
-    auto prefixEquals = [](const std::vector<uint8_t>& key, const std::vector<uint8_t>& bound) {
-        return key.size() >= bound.size() && std::equal(bound.begin(), bound.end(), key.begin());
-    };
+    const auto bounds = rangeBounds(db, table, plan, argc, argv);
+    if (!bounds) return {};
     std::vector<jet::RowId> rows;
-    if (low) reader.seek(*low);
+    reader.seek(bounds->low ? *bounds->low : std::vector<uint8_t>{});
     while (reader.next()) {
         const jet::IndexEntry& e = reader.entry();
-        if (high && (prefixGreater(e.key, *high) || (highExclusive && prefixEquals(e.key, *high)))) break;
-        if (low && (std::lexicographical_compare(e.key.begin(), e.key.end(), low->begin(), low->end()) ||
-                    (lowExclusive && prefixEquals(e.key, *low))))
-            continue;
-        rows.push_back(e.row);
+        if (bounds->after(e.key)) break;
+        if (!bounds->before(e.key)) rows.push_back(e.row);
     }
     return rows;
 }
 
 }  // namespace
 
+OrderedRows::OrderedRows(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                         sqlite3_value** argv, jet::IndexReader& reader)
+    : reader_(reader), bounds_(rangeBounds(db, table, plan, argc, argv)), descending_(plan.descending) {
+    if (!bounds_) return;
+    if (!descending_) {
+        reader_.seek(bounds_->low ? *bounds_->low : std::vector<uint8_t>{});
+    } else if (bounds_->high) {
+        collected_ = rowsInIndexOrder(db, table, plan, argc, argv, reader);
+        fromCollected_ = true;
+    } else {
+        reader_.seekEnd();
+    }
+}
+
+bool OrderedRows::next(jet::RowId& row) {
+    if (!bounds_) return false;
+    if (fromCollected_) {
+        if (collected_.empty()) return false;
+        row = collected_.back();
+        collected_.pop_back();
+        return true;
+    }
+    if (descending_) {
+        if (reader_.previous() && !bounds_->before(reader_.entry().key)) {
+            row = reader_.entry().row;
+            return true;
+        }
+        bounds_.reset();
+        return false;
+    }
+    while (reader_.next()) {
+        const jet::IndexEntry& e = reader_.entry();
+        if (bounds_->after(e.key)) break;
+        if (bounds_->before(e.key)) continue;
+        row = e.row;
+        return true;
+    }
+    bounds_.reset();
+    return false;
+}
+
 std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
-                                   sqlite3_value** argv) {
+                                   sqlite3_value** argv, jet::IndexReader& reader) {
     // Page order: each data page is read once, however the keys scatter the rows.
-    std::vector<jet::RowId> rows = rowsInIndexOrder(db, table, plan, argc, argv);
+    std::vector<jet::RowId> rows = rowsInIndexOrder(db, table, plan, argc, argv, reader);
     std::sort(rows.begin(), rows.end(),
               [](const jet::RowId& a, const jet::RowId& b) { return a.packed() < b.packed(); });
     return rows;
 }
 
-std::string describePlan(const jet::TableDef& table, const IndexPlan& plan) {
+std::string accessTermsOf(const jet::TableDef& table, const IndexPlan& plan) {
+    auto name = [&] { return table.indexes.at(static_cast<size_t>(plan.index)).name; };
     switch (plan.kind) {
         case PlanKind::Scan:
-            return "scan";
+            return "read whole";
         case PlanKind::Rowid:
-            return "rowid";
+            return "seek by row";
         case PlanKind::Equal:
-            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (=)";
-        case PlanKind::Range:
-            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (range)";
+            return "seek index " + name() + " (=)";
+        case PlanKind::Range: {
+            if (plan.hasLow && plan.hasHigh && !plan.lowExclusive && !plan.highExclusive && plan.index >= 0 &&
+                table.realIndexOf(table.indexes.at(static_cast<size_t>(plan.index))).columns.size() > 1)
+                return "range of index " + name() + " (first column = or between)";
+            std::string bounds;
+            if (plan.hasLow) bounds = plan.lowExclusive ? ">" : ">=";
+            if (plan.hasHigh) bounds += std::string(bounds.empty() ? "" : " and ") + (plan.highExclusive ? "<" : "<=");
+            if (bounds.empty()) return std::string("every entry of index ") + name() + (plan.descending ? ", backwards" : "");
+            return "range of index " + name() + " (" + bounds + ")" +
+                   (plan.ordered ? (plan.descending ? ", backwards" : ", in key order") : "");
+        }
         case PlanKind::Prefix:
-            return "index " + table.indexes.at(static_cast<size_t>(plan.index)).name + " (like)";
+            return "LIKE prefix through index " + name();
     }
     return "";
 }

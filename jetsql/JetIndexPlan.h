@@ -31,18 +31,24 @@
 // SQLite checks every constraint again (omit is never set), so a bound the
 // key cannot express exactly is simply left out, and a value no key of the
 // column can equal (NULL, text that is no number, 2.5 for a Long) yields no
-// row. Estimates: a unique equality finds one row, another equality a tenth
-// of the table at most, a LIKE prefix an eighth, a range a quarter (a
-// sixteenth with two bounds).
+// row. Estimates: a unique equality finds one row (and says so, so the
+// planner may seek it from an outer loop), another equality the rows per key
+// sampled from the index's first entries (four times more for each key
+// column left out), a LIKE prefix an eighth of the table, a range a quarter
+// (a sixteenth with two bounds). Costs weigh a seek (a descent of the index
+// plus a read of each row found) against a scan of every row, so a join
+// seeks the large side from the small one as SQLite does on its own tables.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "jet/Database.h"
+#include "jet/IndexReader.h"
 #include "jet/RowId.h"
 #include "jet/TableDef.h"
 
@@ -57,20 +63,65 @@ struct IndexPlan {
     bool hasHigh = false;
     bool lowExclusive = false;   // > rather than >=
     bool highExclusive = false;  // < rather than <=
+    // Range only: the rows in the index's order (backwards when
+    // descending), read as they are asked for, so that SQLite need not sort
+    // them for ORDER BY or GROUP BY and a TOP stops the walk early.
+    bool ordered = false;
+    bool descending = false;
 
     int encode() const;
     static IndexPlan decode(int idxNum);
 };
 
-// Fills info's outputs (argvIndex, costs, estimated rows, idxNum).
-void planIndex(const jet::TableDef& table, const jet::Header& header, sqlite3_index_info* info);
+// Rows per key of each index (by position in TableDef::indexes): 1 for a
+// unique one, else entries per distinct key among its first entries.
+std::vector<double> sampleRowsPerKey(jet::Database& db, const jet::TableDef& table);
+
+// Fills info's outputs (argvIndex, costs, estimated rows, idxNum, idxFlags).
+void planIndex(const jet::TableDef& table, const jet::Header& header, const std::vector<double>& rowsPerKey,
+               sqlite3_index_info* info);
 
 // The rows of an Equal, Range or Prefix plan, given xFilter's arguments, in
-// the order of their pages (so each data page is read once).
+// the order of their pages (so each data page is read once). `reader` walks
+// the plan's index; one reader kept for many seeks decodes its nodes once.
 std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
-                                   sqlite3_value** argv);
+                                   sqlite3_value** argv, jet::IndexReader& reader);
 
-// The name of the plan for EXPLAIN QUERY PLAN ("index BagliSirketID (=)").
-std::string describePlan(const jet::TableDef& table, const IndexPlan& plan);
+// The keys a Range plan walks between: its first column's part compared
+// against each bound.
+struct RangeBounds {
+    std::optional<std::vector<uint8_t>> low, high;
+    bool lowExclusive = false, highExclusive = false;
+    bool before(const std::vector<uint8_t>& key) const;  // below the low bound
+    bool after(const std::vector<uint8_t>& key) const;   // past the high bound
+};
+
+// The bounds of a Range plan given xFilter's arguments; nullopt when no key
+// can lie between them.
+std::optional<RangeBounds> rangeBounds(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                       sqlite3_value** argv);
+
+// The rows of an ordered Range plan one at a time, in the index's order or
+// its reverse.
+class OrderedRows {
+public:
+    OrderedRows(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc, sqlite3_value** argv,
+                jet::IndexReader& reader);
+    // The next row; false at the end.
+    bool next(jet::RowId& row);
+
+private:
+    jet::IndexReader& reader_;
+    std::optional<RangeBounds> bounds_;
+    bool descending_ = false;
+    // Walks backwards from a high bound are collected forwards first.
+    std::vector<jet::RowId> collected_;
+    bool fromCollected_ = false;
+};
+
+// The plan in Access terms, for EXPLAIN QUERY PLAN and kavro-jet sql --plan:
+// "read whole", "seek by row", "seek index BagliSirketID (=)", "range of
+// index SirketAdi (>= and <=)", "LIKE prefix through index SirketAdi".
+std::string accessTermsOf(const jet::TableDef& table, const IndexPlan& plan);
 
 }  // namespace jetsql

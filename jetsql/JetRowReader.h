@@ -26,6 +26,8 @@ public:
     // Fills `out` with the row's values in table order; false when the
     // RowId names no live row of the table.
     bool read(jet::RowId id, std::vector<jet::Value>& out);
+    // Only the marked columns are read from then on (RowDecoder::setWanted).
+    void setWanted(std::vector<bool> wanted) { decoder_.setWanted(std::move(wanted)); }
 
 private:
     jet::Database& db_;

@@ -121,13 +121,17 @@ std::string sqliteDeclaration(const jet::Column& column) {
         case ColumnType::Long:
         case ColumnType::BigInt:
         case ColumnType::Complex:
-            return "INTEGER";
+            // Numbers never meet the collation, but the statements compare
+            // and sort every column COLLATE JETTEXT: declared alike, an
+            // ORDER BY or GROUP BY on a number column reaches the index
+            // plans.
+            return "INTEGER COLLATE JETTEXT";
         case ColumnType::Currency:
         case ColumnType::Single:
         case ColumnType::Double:
         case ColumnType::DateTime:
         case ColumnType::Numeric:
-            return "REAL";
+            return "REAL COLLATE JETTEXT";
         case ColumnType::Text:
         case ColumnType::Memo:
         case ColumnType::Guid:

@@ -32,7 +32,7 @@ public:
 };
 
 // The SQLite declared type of a column ("INTEGER", "REAL", "TEXT", "BLOB"),
-// with the JETTEXT collation for text.
+// with the JETTEXT collation for text and numbers.
 std::string sqliteDeclaration(const jet::Column& column);
 
 void resultJetValue(sqlite3_context* ctx, const jet::Value& value);

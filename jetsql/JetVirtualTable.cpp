@@ -1,5 +1,8 @@
 #include "jetsql/JetVirtualTable.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "jet/JetError.h"
@@ -13,23 +16,60 @@ namespace jetsql {
 
 namespace {
 
+// A cursor's readers of rows by RowId and of one index. A closed cursor
+// leaves them to the next one opened on the same definition, so a
+// subquery run once for each outer row keeps its decoded index nodes.
+struct CursorReaders {
+    std::shared_ptr<const jet::TableDef> def;
+    std::optional<JetRowReader> rows;
+    std::optional<uint64_t> rowsColumns;  // the colUsed mask `rows` reads
+    std::optional<jet::IndexReader> index;
+    int indexOf = -1;  // position of `index` in TableDef::indexes
+};
+
 struct JetVtab : sqlite3_vtab {
     JetTableSource* source = nullptr;
     std::string jetName;
     bool inTransaction = false;
+    // Sampled rows per key of the indexes of `sampledDef`.
+    std::shared_ptr<const jet::TableDef> sampledDef;
+    std::vector<double> rowsPerKey;
+    std::unique_ptr<CursorReaders> spare;  // left by the cursor closed last
 };
 
 struct JetCursor : sqlite3_vtab_cursor {
     std::shared_ptr<const jet::TableDef> def;
     std::optional<jet::TableCursor> scan;
-    std::optional<JetRowReader> reader;
-    std::vector<jet::RowId> ids;
+    std::unique_ptr<CursorReaders> readers;  // kept between seeks
+    std::optional<OrderedRows> ordered;  // an ordered plan's rows, read as asked
+    std::vector<jet::RowId> ids;         // other plans' rows
     size_t next = 0;
     std::vector<jet::Value> values;                    // rows read by RowId
     const std::vector<jet::Value>* current = nullptr;  // the current row's values (the scan's own, or values)
     int64_t rowid = 0;
     bool eof = true;
+    int readsAt = -1;  // this cursor's entry in JetSqlStats::reads (for its current plan)
+    int readsPlan = -1;
+    uint64_t readsDropped = 0;  // JetSqlStats::readsDropped when readsAt was taken
 };
+
+constexpr const char* kColumnsUsed = "; columns 0x";
+
+// The colUsed mask xBestIndex wrote into idxStr; nullopt for every column.
+std::optional<uint64_t> columnsUsed(const char* idxStr) {
+    const char* at = idxStr ? std::strstr(idxStr, kColumnsUsed) : nullptr;
+    if (!at) return std::nullopt;
+    return std::strtoull(at + std::strlen(kColumnsUsed), nullptr, 16);
+}
+
+// The columns a colUsed mask marks (every one without a mask); its last bit
+// stands for every column from the 64th on.
+std::vector<bool> wantedColumns(std::optional<uint64_t> mask, size_t columns) {
+    if (!mask) return {};
+    std::vector<bool> wanted(columns);
+    for (size_t i = 0; i < columns; ++i) wanted[i] = *mask & (uint64_t{1} << std::min<size_t>(i, 63));
+    return wanted;
+}
 
 JetVtab& vtabOf(sqlite3_vtab* p) {
     return *static_cast<JetVtab*>(p);
@@ -113,9 +153,15 @@ int bestIndex(sqlite3_vtab* p, sqlite3_index_info* info) {
     JetVtab& vtab = vtabOf(p);
     return guarded(p, [&] {
         auto def = vtab.source->table(vtab.jetName);
-        planIndex(*def, vtab.source->database().header(), info);
-        const std::string text = describePlan(*def, IndexPlan::decode(info->idxNum));
-        info->idxStr = sqlite3_mprintf("%s", text.c_str());
+        if (vtab.sampledDef != def) {
+            vtab.rowsPerKey = sampleRowsPerKey(vtab.source->database(), *def);
+            vtab.sampledDef = def;
+        }
+        planIndex(*def, vtab.source->database().header(), vtab.rowsPerKey, info);
+        // The columns the statement uses ride along to xFilter, which reads only those.
+        const std::string text = accessTermsOf(*def, IndexPlan::decode(info->idxNum));
+        info->idxStr = sqlite3_mprintf("%s%s%llx", text.c_str(), kColumnsUsed,
+                                       static_cast<unsigned long long>(info->colUsed));
         info->needToFreeIdxStr = 1;
         return SQLITE_OK;
     });
@@ -126,14 +172,64 @@ int open(sqlite3_vtab* p, sqlite3_vtab_cursor** out) {
     return guarded(p, [&] {
         auto cursor = std::make_unique<JetCursor>();
         cursor->def = vtab.source->table(vtab.jetName);
+        if (vtab.spare && vtab.spare->def == cursor->def)
+            cursor->readers = std::move(vtab.spare);
+        else
+        {
+            cursor->readers = std::make_unique<CursorReaders>();
+            cursor->readers->def = cursor->def;
+        }
         *out = cursor.release();
         return SQLITE_OK;
     });
 }
 
 int close(sqlite3_vtab_cursor* c) {
-    delete static_cast<JetCursor*>(c);
+    JetCursor* cursor = static_cast<JetCursor*>(c);
+    // The ordered walk refers to the index reader: it goes first.
+    cursor->ordered.reset();
+    vtabOf(c->pVtab).spare = std::move(cursor->readers);
+    delete cursor;
     return SQLITE_OK;
+}
+
+constexpr size_t kReadsKept = 256;
+
+// The cursor's entry in the statistics' reads, or null once dropped.
+JetTableRead* readOf(JetSqlStats& stats, const JetCursor& c) {
+    if (c.readsAt < 0 || c.readsDropped != stats.readsDropped || static_cast<size_t>(c.readsAt) >= stats.reads.size())
+        return nullptr;
+    return &stats.reads[static_cast<size_t>(c.readsAt)];
+}
+
+void countRow(JetVtab& vtab, const JetCursor& c) {
+    JetSqlStats& stats = vtab.source->stats();
+    ++stats.rowsRead;
+    if (JetTableRead* r = readOf(stats, c)) ++r->rows;
+}
+
+// Counts a start of `plan` on the cursor's entry in the statistics' reads.
+void countStart(JetVtab& vtab, JetCursor& c, int idxNum, const IndexPlan& plan) {
+    JetSqlStats& stats = vtab.source->stats();
+    auto& reads = stats.reads;
+    if (c.readsPlan != idxNum || !readOf(stats, c)) {
+        // Cursors that read a table the same way share one entry.
+        const std::string how = accessTermsOf(*c.def, plan);
+        auto same = std::find_if(reads.begin(), reads.end(),
+                                 [&](const JetTableRead& r) { return r.table == vtab.jetName && r.how == how; });
+        if (same == reads.end()) {
+            if (reads.size() >= kReadsKept) {
+                reads.clear();
+                ++stats.readsDropped;
+            }
+            reads.push_back({vtab.jetName, how});
+            same = reads.end() - 1;
+        }
+        c.readsAt = static_cast<int>(same - reads.begin());
+        c.readsDropped = stats.readsDropped;
+        c.readsPlan = idxNum;
+    }
+    ++reads[static_cast<size_t>(c.readsAt)].starts;
 }
 
 // Moves to the next row the plan yields, decoding it.
@@ -143,38 +239,48 @@ void advance(JetVtab& vtab, JetCursor& c) {
         if (!c.eof) {
             c.current = &c.scan->values();
             c.rowid = c.scan->rowId().packed();
-            ++vtab.source->stats().rowsRead;
+            countRow(vtab, c);
         }
         return;
     }
-    while (c.next < c.ids.size()) {
-        const jet::RowId id = c.ids[c.next++];
-        if (c.reader->read(id, c.values)) {
+    jet::RowId id;
+    while (c.ordered ? c.ordered->next(id) : c.next < c.ids.size()) {
+        if (!c.ordered) id = c.ids[c.next++];
+        if (c.readers->rows->read(id, c.values)) {
             c.current = &c.values;
             c.rowid = id.packed();
             c.eof = false;
-            ++vtab.source->stats().rowsRead;
+            countRow(vtab, c);
             return;
         }
     }
     c.eof = true;
 }
 
-int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
+int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
     JetCursor& c = cursorOf(cur);
     JetVtab& vtab = vtabOf(cur->pVtab);
     return guarded(cur->pVtab, [&] {
         jet::Database& db = vtab.source->database();
         JetSqlStats& stats = vtab.source->stats();
         c.scan.reset();
+        c.ordered.reset();
         c.ids.clear();
         c.next = 0;
         const IndexPlan plan = IndexPlan::decode(idxNum);
+        countStart(vtab, c, idxNum, plan);
         if (plan.kind == PlanKind::Scan) {
             ++stats.fullScans;
             c.scan.emplace(db.scan(c.def));
+            c.scan->decoder().setWanted(wantedColumns(columnsUsed(idxStr), c.def->columns.size()));
         } else {
-            if (!c.reader) c.reader.emplace(db, c.def);
+            CursorReaders& r = *c.readers;
+            const auto columns = columnsUsed(idxStr);
+            if (!r.rows || r.rowsColumns != columns) {
+                if (!r.rows) r.rows.emplace(db, c.def);
+                r.rows->setWanted(wantedColumns(columns, c.def->columns.size()));
+                r.rowsColumns = columns;
+            }
             if (plan.kind == PlanKind::Rowid) {
                 ++stats.rowidSeeks;
                 if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
@@ -184,7 +290,14 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_
                 }
             } else {
                 ++stats.indexSeeks;
-                c.ids = rowsOfPlan(db, *c.def, plan, argc, argv);
+                if (r.indexOf != plan.index) {
+                    r.index.emplace(db.file(), db.layout(), *c.def, c.def->indexes.at(static_cast<size_t>(plan.index)));
+                    r.indexOf = plan.index;
+                }
+                if (plan.ordered)
+                    c.ordered.emplace(db, *c.def, plan, argc, argv, *r.index);
+                else
+                    c.ids = rowsOfPlan(db, *c.def, plan, argc, argv, *r.index);
             }
         }
         advance(vtab, c);

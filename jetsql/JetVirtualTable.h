@@ -29,12 +29,25 @@
 
 namespace jetsql {
 
+// How a table was read: the way in (in Access terms), how often it was
+// taken and the rows it gave, over every cursor that read it so.
+struct JetTableRead {
+    std::string table;
+    std::string how;      // "read whole", "seek index BagliSirketID (=)", ...
+    uint64_t starts = 0;  // scans or seeks run
+    uint64_t rows = 0;    // rows they yielded
+};
+
 // What the SQL layer did, for tests and diagnostics.
 struct JetSqlStats {
     uint64_t rowsRead = 0;    // rows decoded, by scans and seeks
     uint64_t indexSeeks = 0;  // Equal and Range plans run
     uint64_t rowidSeeks = 0;  // Rowid plans run
     uint64_t fullScans = 0;   // Scan plans run
+    // In the order first taken; all are dropped past a few hundred ways
+    // (readsDropped counts it), so a long session keeps its latest ones.
+    std::vector<JetTableRead> reads;
+    uint64_t readsDropped = 0;
 };
 
 // The engine's writing side as the module needs it.

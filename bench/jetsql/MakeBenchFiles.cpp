@@ -1,6 +1,7 @@
 // Builds the benchmark's Jet file with the engine: fr_SirketDonem with
 // PERIODS periods over COMPANIES companies (indexed on BagliSirketID) and
-// fr_SirketKarti with SMALL companies, in the shape the control panel reads.
+// fr_SirketKarti with SMALL companies (indexed on SirketAdi), in the shape the
+// control panel reads.
 //   jetsql_make_bench_files FILE [PERIODS] [COMPANIES] [SMALL]
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ jet::TableSpec companies() {
                  {"SirketAdi", jet::ColumnType::Text, 225},
                  {"Varsayilan", jet::ColumnType::Boolean},
                  {"Silindi", jet::ColumnType::Boolean}};
-    t.indexes = {{"PrimaryKey", {{"SirketID"}}, true, true}};
+    t.indexes = {{"PrimaryKey", {{"SirketID"}}, true, true}, {"SirketAdi", {{"SirketAdi"}}}};
     return t;
 }
 

@@ -21,8 +21,12 @@
 #include "jet/Database.h"
 #include "jet/write/Writer.h"
 #include "jetsql/JetSqlSession.h"
+#include "Timing.h"
 
 namespace {
+
+using benchtiming::median;
+using benchtiming::Timing;
 
 // The range: names from "Ka" to "Kz"; the same rows in Access's order and in
 // SQLite's byte order, since both bounds and the first two letters of every
@@ -78,37 +82,6 @@ void buildSqlite(const std::string& path, long rows) {
     must(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_close(db);
     std::filesystem::rename(path + ".part", path);
-}
-
-double processorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-struct Timing {
-    double wall = 0;
-    double processor = 0;
-    long rows = 0;
-};
-
-// The median wall and processor seconds of `runs` calls of `once`, which
-// returns the rows it read.
-Timing median(int runs, const std::function<long()>& once) {
-    std::vector<double> wall, processor;
-    Timing t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = processorSeconds();
-        t.rows = once();
-        processor.push_back(processorSeconds() - cpu);
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(processor.begin(), processor.end());
-    t.wall = wall[wall.size() / 2];
-    t.processor = processor[processor.size() / 2];
-    return t;
 }
 
 }  // namespace

@@ -386,6 +386,9 @@ const SameBytes& sameBytes(JetSortOrder letters, jet::keys::TextOrder keys) {
 }  // namespace
 
 int jetCompare(std::string_view a, std::string_view b, JetSortOrder order) {
+    // The same bytes are the same text in every order; grouping and sorting
+    // meet this case most.
+    if (a == b) return 0;
     if (const auto keys = keyOrderOf(order)) return keyCompare(a, b, *keys);
     return letterCompare(a, b, order);
 }

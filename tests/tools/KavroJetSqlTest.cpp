@@ -64,6 +64,28 @@ TEST(KavroJetSql, OtherStatementsPrintRowsChangedAndErrorsFail) {
     std::filesystem::remove_all(dir);
 }
 
+// --plan: the small table read whole, the large one sought through its index
+// once for each of the small one's rows.
+TEST(KavroJetSql, PlanShowsHowEachTableIsRead) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavro-jet-plan-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string copy = (dir / "copy.mdb").string();
+    std::filesystem::copy_file(jettest::fixture("V2000_indexTestV2000.mdb"), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    for (const char* sql : {"CREATE TABLE k (id LONG CONSTRAINT PrimaryKey PRIMARY KEY, name TEXT(20))",
+                            "CREATE TABLE d (id LONG, kid LONG)", "CREATE INDEX kid ON d (kid)",
+                            "INSERT INTO k (id, name) VALUES (1, 'one')", "INSERT INTO k (id, name) VALUES (2, 'two')",
+                            "INSERT INTO d SELECT a.id, a.id Mod 40 FROM Table2 AS a, Table2 AS b"})
+        ASSERT_EQ(0, kavroJet({"sql", copy, sql}).status) << sql;
+    const auto plan =
+        kavroJet({"sql", copy, "SELECT k.name, d.id FROM d INNER JOIN k ON d.kid = k.id WHERE k.id < 3", "--plan"});
+    ASSERT_EQ(0, plan.status) << plan.err;
+    EXPECT_TRUE(contains(plan.out, "k: ")) << plan.out;
+    EXPECT_TRUE(contains(plan.out, "d: seek index kid (=), 2 times")) << plan.out;
+    EXPECT_TRUE(contains(plan.out, " rows in the result\n")) << plan.out;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(KavroJetSql, HostileStatementsFailCleanly) {
     const std::string file = jettest::fixture("V2000_testV2000.mdb");
     const auto deep = kavroJet({"sql", file, "SELECT " + std::string(2000, '(') + "1" + std::string(2000, ')')});

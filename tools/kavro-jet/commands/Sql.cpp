@@ -51,6 +51,18 @@ void printJsonLines(jetsql::JetQuery& q, OutputBuffer& out) {
     }
 }
 
+// The statement run to its end, its rows left out, and each table it read:
+// the way in, how often it was taken and the rows it gave.
+void printPlan(jetsql::JetSqlSession& session, jetsql::JetQuery& q, OutputBuffer& out) {
+    long rows = 0;
+    while (q.next()) ++rows;
+    for (const jetsql::JetTableRead& r : session.statistics().reads) {
+        out << r.table << ": " << r.how << ", " << std::to_string(r.starts) << (r.starts == 1 ? " time, " : " times, ")
+            << std::to_string(r.rows) << (r.rows == 1 ? " row\n" : " rows\n");
+    }
+    out << std::to_string(rows) << (rows == 1 ? " row in the result\n" : " rows in the result\n");
+}
+
 int run(const Arguments& args, OutputBuffer& out) {
     const std::string& file = args.require(0, "FILE");
     const std::string& statement = args.require(1, "STATEMENT");
@@ -83,6 +95,10 @@ int run(const Arguments& args, OutputBuffer& out) {
         out << std::to_string(query->rowsChanged()) << "\n";
         return 0;
     }
+    if (args.has("plan")) {
+        printPlan(*session, *query, out);
+        return 0;
+    }
     try {
         if (format == "csv")
             printCsv(*query, out);
@@ -98,7 +114,7 @@ int run(const Arguments& args, OutputBuffer& out) {
 const RegisterCommand registration({
     "sql",
     "run one Access SQL statement",
-    "sql FILE \"STATEMENT\" [--param NAME=VALUE ...] [--format csv|jsonl] [--password P]",
+    "sql FILE \"STATEMENT\" [--param NAME=VALUE ...] [--format csv|jsonl] [--plan] [--password P]",
     "A SELECT prints its rows in the spelling of export (csv with a header row,\n"
     "or jsonl); any other statement prints the number of rows it changed.\n"
     "The statement is Access SQL: [names], \"text\" or 'text', #dates#, True/False,\n"
@@ -114,9 +130,13 @@ const RegisterCommand registration({
     "value]) takes its value from --param NAME=VALUE, bound as a value; without\n"
     "one the statement fails naming it. CREATE VIEW v AS SELECT ..., CREATE\n"
     "PROCEDURE p [(params)] AS statement, DROP VIEW and DROP PROCEDURE write and\n"
-    "remove saved queries.",
+    "remove saved queries.\n"
+    "--plan runs a SELECT without printing its rows and shows how it read each\n"
+    "table: read whole, or sought through which index (=, a range, a LIKE prefix),\n"
+    "how many times and how many rows.",
     {{"format", true, "FORMAT", "csv or jsonl (SELECT only)"},
      {"param", true, "NAME=VALUE", "the value of a parameter; may be given several times"},
+     {"plan", false, "", "show how each table was read instead of the rows"},
      passwordOption()},
     run,
 });
