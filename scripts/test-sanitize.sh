@@ -14,4 +14,4 @@ scripts/sanitize-build.sh sanitize_tests jet_open_fuzzer jetsql_statement_fuzzer
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" -L sanitize --output-on-failure -j "${JOBS:-2}" --timeout 600 "$@"
+ctest --test-dir "$BUILD" -L sanitize --no-tests=error --output-on-failure -j "${JOBS:-2}" --timeout 600 "$@"
