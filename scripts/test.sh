@@ -51,6 +51,6 @@ for extra in scripts/test-*.sh; do
 done
 
 echo
-echo "== summary (total $((SECONDS / 60))m$((SECONDS % 60))s)"
+printf '== summary (total %dm%02ds)\n' $((SECONDS / 60)) $((SECONDS % 60))
 printf '%s\n' "${summary[@]}"
 exit "$failed"
