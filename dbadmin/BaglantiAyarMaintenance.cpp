@@ -32,8 +32,9 @@ namespace {
 using kavro::ui::Answer;
 using kavro::ui::services;
 
+// The maintenance actions ask plain questions.
 bool confirmed(const QString& question) {
-    return services().confirm(question) == Answer::Yes;
+    return services().confirm(question, kavro::ui::Icon::Question) == Answer::Yes;
 }
 
 void fillGrid(QTableWidget* grid, const QStringList& columns, const QList<QStringList>& rows) {

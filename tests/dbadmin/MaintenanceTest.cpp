@@ -31,6 +31,7 @@
 using namespace dbadmintest;
 using kavro::fake::Reply;
 using kavro::ui::Answer;
+using kavro::ui::Icon;
 
 namespace {
 
@@ -167,6 +168,7 @@ TEST_F(Maintenance, CompactKeepsTheOldFileUnderADatedNameAndRefusesAFileInUse) {
 
     ui.answers = {Answer::No};
     window->btnSikistirOnar->click();
+    EXPECT_EQ(ui.confirmationIcons, std::vector<Icon>{Icon::Question}) << "a question, not an error";
     EXPECT_EQ(QDir(tmp.path()).entryList({"kopya*"}, QDir::Files), QStringList{"kopya.fdb"});
 
     {

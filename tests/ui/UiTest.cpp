@@ -7,6 +7,7 @@
 
 using kavro::ui::Answer;
 using kavro::ui::Cursor;
+using kavro::ui::Icon;
 
 TEST(UiTest, WaitCursorEndsWithTheDefaultEvenOnAnException) {
     kavro::ui::RecordingUi ui;
@@ -22,7 +23,7 @@ TEST(UiTest, WaitCursorEndsWithTheDefaultEvenOnAnException) {
 TEST(UiTest, WithoutAnInstalledUiTheSilentOneAnswers) {
     { kavro::ui::RecordingUi scoped; }
     auto& ui = kavro::ui::services();
-    EXPECT_EQ(ui.confirm("Sil?"), Answer::Yes);
+    EXPECT_EQ(ui.confirm("Sil?", kavro::ui::Icon::Question), Answer::Yes);
     EXPECT_TRUE(ui.chooseFileToOpen("t", "/", "*").isEmpty());
 }
 
@@ -30,8 +31,9 @@ TEST(UiTest, RecordingUiAnswersFromItsQueues) {
     kavro::ui::RecordingUi ui;
     ui.answers = {Answer::No};
     ui.files = {"/data/a.mdf"};
-    EXPECT_EQ(kavro::ui::services().confirm("Emin misiniz?"), Answer::No);
-    EXPECT_EQ(kavro::ui::services().confirm("Emin misiniz?"), Answer::Yes);
+    EXPECT_EQ(kavro::ui::services().confirm("Emin misiniz?", Icon::Error), Answer::No);
+    EXPECT_EQ(kavro::ui::services().confirm("Emin misiniz?", Icon::Question), Answer::Yes);
     EXPECT_EQ(kavro::ui::services().chooseFileToOpen("Dosya", "/", "*"), "/data/a.mdf");
     EXPECT_EQ(ui.confirmations.size(), 2);
+    EXPECT_EQ(ui.confirmationIcons, (std::vector<Icon>{Icon::Error, Icon::Question}));
 }
