@@ -21,7 +21,9 @@
 #include "dbadmin/BaglantiAyarU.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/data/DataError.h"
 #include "settings/DataConnection.h"
+#include "settings/OpenFailure.h"
 #include "settings/SettingsConnection.h"
 #include "settings/SettingsLoad.h"
 #include "sqlhelpers/FonkDBU.h"
@@ -64,6 +66,18 @@ TADOQuery* namedQuery(const QString& name, const QString& sql, QObject* owner) {
     query->setObjectName(name);
     query->SQL().SetText(sql);
     return query;
+}
+
+// Opens `query` through the helper module. fnkAdoAktif keeps a failure's
+// reason to itself; a second open hands it over, and the error then names the
+// data file and the reason (the log and the message box show it).
+void openOnDataFile(TADOQuery& query, const QString& leadIn) {
+    if (FonkDB->fnkAdoAktif(&query)) return;
+    try {
+        query.Open();
+    } catch (const EDatabaseError& e) {
+        kavro::settings::throwOpenFailure(leadIn, my_aktifDizin.dir_veri + myConnInfo.dbFileName, e);
+    }
 }
 
 void addField(TADOQuery* query, const QString& name, TFieldType type, int size) {
@@ -335,7 +349,7 @@ void TfrmMainKontrol::btnAcSirketClick() {
     ADOSirket->SQL().Add(fnkAdoFieldList(ADOSirket));
     ADOSirket->SQL().Add("  FROM " + SQLTabloAdi_Main + "SirketKarti ");
     ADOSirket->SQL().Add("Where Silindi=False ");
-    FonkDB->fnkAdoAktif(ADOSirket);
+    openOnDataFile(*ADOSirket, QStringLiteral("Şirket listesi okunamadı"));
     ADOSirket->Locate("Varsayilan", true, loCaseInsensitive | loPartialKey);
     cb_SirketSec->setDisplayText(ADOSirket->FieldByName("SirketAdi")->AsString());
     btnAcSirketDonemClick();
@@ -348,7 +362,7 @@ void TfrmMainKontrol::btnAcSirketDonemClick() {
     adoDonemList->SQL().Add(fnkAdoFieldList(adoDonemList));
     adoDonemList->SQL().Add("  FROM " + SQLTabloAdi_Main + "SirketDonem ");
     adoDonemList->SQL().Add("Where Silindi=False and BagliSirketID=" + QString::number(companyId));
-    FonkDB->fnkAdoAktif(adoDonemList);
+    openOnDataFile(*adoDonemList, QStringLiteral("Dönem listesi okunamadı"));
     adoDonemList->Last();
     cb_DonemSec->setDisplayText(adoDonemList->FieldByName("DonemKodu")->AsString());
 }

@@ -10,6 +10,7 @@
 #include "app/PanelCommandLine.h"
 #include "app/Providers.h"
 #include "dbadmin/BaglantiAyarU.h"
+#include "platform/ui/DisplayLocale.h"
 #include "platform/ui/QtUi.h"
 #include "sqlhelpers/FonkDBU.h"
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     // to every window title.
     application.setApplicationName("Tamberon Kavro Kontrol Paneli");
     application.setQuitOnLastWindowClosed(false);
+    // Turkish dates, numbers and Qt's own buttons and dialogs, whatever the
+    // machine's language; without Qt's translations only Qt's texts stay English.
+    if (!kavro::ui::useTurkishDisplay())
+        std::fprintf(stderr, "kavro-panel: Qt'nin Türkçe çevirileri bulunamadı (qt6-translations-l10n)\n");
 
     kavro::ui::QtUi ui;
     kavro::ui::install(&ui);

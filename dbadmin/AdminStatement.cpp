@@ -3,6 +3,7 @@
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TField.h"
+#include "platform/ui/DisplayLocale.h"
 
 namespace kavro::dbadmin {
 
@@ -55,7 +56,7 @@ StatementResult runStatement(const QString& connectionString, const QString& sta
     for (query.First(); !query.Eof(); query.Next()) {
         QStringList row;
         for (const TField* field : query.Fields())
-            row << (field->IsNull() ? QStringLiteral("(null)") : field->AsString());
+            row << (field->IsNull() ? QStringLiteral("(null)") : kavro::ui::displayText(field->Value()));
         result.rows << row;
     }
     query.Close();

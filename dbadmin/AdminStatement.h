@@ -19,7 +19,7 @@ bool returnsRows(const QString& statement);
 struct StatementResult {
     bool rowsReturned = false;
     QStringList columns;
-    QList<QStringList> rows;   // texts; a null is "(null)"
+    QList<QStringList> rows;   // texts as a grid shows them (kavro::ui::displayText); a null is "(null)"
     qint64 rowsAffected = -1;  // statements without rows; -1 when the database does not say
 };
 

@@ -22,6 +22,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TField.h"
+#include "platform/ui/DisplayLocale.h"
 #include "platform/ui/Ui.h"
 #include "settings/SettingsConnection.h"
 #include "sqlhelpers/Dialect.h"
@@ -32,8 +33,9 @@ namespace {
 using kavro::ui::Answer;
 using kavro::ui::services;
 
+// The maintenance actions ask plain questions.
 bool confirmed(const QString& question) {
-    return services().confirm(question) == Answer::Yes;
+    return services().confirm(question, kavro::ui::Icon::Question) == Answer::Yes;
 }
 
 void fillGrid(QTableWidget* grid, const QStringList& columns, const QList<QStringList>& rows) {
@@ -109,13 +111,16 @@ void TfrmBaglantiAyar::btnAccessBilgiClick() {
     kavro::ui::WaitCursor wait;
     const kavro::dbadmin::JetFileInfo info =
         kavro::dbadmin::describeJetFile(accessDataFile(), maintenanceTargets().dataPassword);
-    QList<QStringList> rows{{QStringLiteral("Dosya"), info.path},
-                            {QStringLiteral("Biçim"), info.format},
-                            {QStringLiteral("Boyut"), QStringLiteral("%1 bayt").arg(info.sizeBytes)},
-                            {QStringLiteral("Sıralama"), info.sortOrder},
-                            {QStringLiteral("Tablo sayısı"), QString::number(info.tables.size())}};
+    using kavro::ui::displayNumber;
+    QList<QStringList> rows{
+        {QStringLiteral("Dosya"), info.path},
+        {QStringLiteral("Biçim"), info.format},
+        {QStringLiteral("Boyut"), displayNumber(info.sizeBytes) + QStringLiteral(" bayt")},
+        {QStringLiteral("Sıralama"), info.sortOrder},
+        {QStringLiteral("Son değişiklik"), kavro::ui::displayText(QFileInfo(info.path).lastModified())},
+        {QStringLiteral("Tablo sayısı"), displayNumber(info.tables.size())}};
     for (const kavro::dbadmin::JetTableRows& t : info.tables)
-        rows.push_back({QStringLiteral("Tablo ") + t.name, QStringLiteral("%1 satır").arg(t.rows)});
+        rows.push_back({QStringLiteral("Tablo ") + t.name, displayNumber(qint64(t.rows)) + QStringLiteral(" satır")});
     fillGrid(grdAccessBilgi, {QStringLiteral("Bilgi"), QStringLiteral("Değer")}, rows);
     appendLog(QStringLiteral("ACCESS DOSYA BİLGİSİ : %1 (%2, %3 bayt, %4 tablo)")
                   .arg(info.path, info.format)

@@ -18,6 +18,7 @@
 namespace {
 
 using kavro::ui::Answer;
+using kavro::ui::Icon;
 using kavro::ui::services;
 
 // The text of an error for the log and the message boxes.
@@ -32,6 +33,15 @@ int spinValue(const QSpinBox* spin) {
     bool ok = false;
     const int value = spin->cleanText().trimmed().toInt(&ok);
     return ok ? value : 0;
+}
+
+// A create, attach or drop names its database in `name`; an empty or blank
+// name is refused with a message before anything reaches the server.
+bool nameRefused(const QString& name) {
+    if (!name.trimmed().isEmpty()) return false;
+    services().showMessage(QStringLiteral("Veri tabanı adı boş! Önce \"Database Name\" alanına veri tabanının adını "
+                                          "yazın; boş adla hiçbir ifade sunucuya gönderilmez."));
+    return true;
 }
 
 }  // namespace
@@ -123,6 +133,7 @@ void TfrmBaglantiAyar::cxButton3Click() {
         services().showMessage(QStringLiteral("DB Name Çok Küçük!"));
         return;
     }
+    if (nameRefused(edt_DatabaseName->text())) return;
     CreateDatabaseRequest request;
     request.databaseName = edt_DatabaseName->text();
     request.dataFilePath = edt_create_filedir->text();
@@ -130,7 +141,7 @@ void TfrmBaglantiAyar::cxButton3Click() {
     request.logSizeMb = spinValue(edt_create_dbLogsize);
     request.maxDataSizeMb = spinValue(edt_create_max_dbsize);
     request.maxLogSizeMb = spinValue(edt_create_max_dbLogsize);
-    if (services().confirm(createConfirmationText(request.dataFilePath)) == Answer::No) return;
+    if (services().confirm(createConfirmationText(request.dataFilePath), Icon::Error) == Answer::No) return;
 
     const QString sqLSorgu = createDatabaseStatement(request);
     QString logText;
@@ -148,6 +159,7 @@ void TfrmBaglantiAyar::cxButton3Click() {
 }
 
 void TfrmBaglantiAyar::btnSQL_iliskilendirClick() {
+    if (nameRefused(edt_DatabaseName->text())) return;
     const QString SQLFileDir = services().chooseFileToOpen(QString(), QString(), QString());
     if (SQLFileDir.isEmpty()) {
         services().showMessage(QStringLiteral("İşlem İptal Edildi!"));
@@ -168,10 +180,11 @@ void TfrmBaglantiAyar::btnSQL_iliskilendirClick() {
 }
 
 void TfrmBaglantiAyar::cxButton2Click() {
+    if (nameRefused(edt_DatabaseName->text())) return;
     const QString question =
         QStringLiteral("DB ÇIKARMA İŞLEMİ VERİLERİNİZİ SİLER\nBunu Yapmak İstediğinize eminmisiniz.");
-    if (services().confirm(question) == Answer::No) return;
-    if (services().confirm(question) == Answer::No) return;
+    if (services().confirm(question, Icon::Error) == Answer::No) return;
+    if (services().confirm(question, Icon::Error) == Answer::No) return;
     const QString sqLSorgu = kavro::dbadmin::dropDatabaseStatement(edt_DatabaseName->text());
     try {
         ADOCommand1->SetConnectionString(fnk_ConnStr(QString()));

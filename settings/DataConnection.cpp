@@ -1,7 +1,9 @@
 #include "settings/DataConnection.h"
 
 #include "state/SharedState.h"
+#include "platform/data/DataError.h"
 #include "platform/data/TADOConnection.h"
+#include "settings/OpenFailure.h"
 #include "settings/SettingsConnection.h"
 
 namespace kavro::settings {
@@ -13,7 +15,11 @@ void openDataConnection(TADOConnection& Bagla_MyConnect) {
     }
     Bagla_MyConnect.Close();
     Bagla_MyConnect.SetConnectionString(composed);
-    Bagla_MyConnect.Open();
+    try {
+        Bagla_MyConnect.Open();
+    } catch (const EDatabaseError& e) {
+        throwOpenFailure(QStringLiteral("Veri dosyası açılamadı"), my_aktifDizin.dir_veri + myConnInfo.dbFileName, e);
+    }
     myConnInfo.ConnString = composed;
 }
 

@@ -4,9 +4,9 @@
 // openDataConnection composes the data-file string from the shared state
 // (only for DbtAccess, the one kind that has a data connection), closes the
 // connection, gives it the string, opens it and records the string in
-// myConnInfo.ConnString. It catches nothing: a failed open leaves the
-// connection closed with the new string, ConnString unchanged, and the data
-// layer's error on its way to the caller.
+// myConnInfo.ConnString. A failed open leaves the connection closed with the
+// new string and ConnString unchanged, and raises an EDatabaseError naming
+// the data file and the reason (OpenFailure.h).
 #pragma once
 
 class TADOConnection;

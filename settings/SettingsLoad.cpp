@@ -1,7 +1,10 @@
 #include "settings/SettingsLoad.h"
 
 #include "state/SharedState.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DataError.h"
 #include "platform/data/TADOQuery.h"
+#include "settings/OpenFailure.h"
 #include "sqlhelpers/FonkDBU.h"
 
 namespace kavro::settings {
@@ -40,7 +43,16 @@ void loadSavedSettings(TADOQuery& adoBaglantiAyar, TFonkDB& fonkDB, const QStrin
 
     adoBaglantiAyar.SetConnectionString(connectionString);
     adoBaglantiAyar.SQL().SetText("Select * from baglantiAyar ");
-    fonkDB.fnkAdoAktif(&adoBaglantiAyar);
+    if (!fonkDB.fnkAdoAktif(&adoBaglantiAyar)) {
+        // fnkAdoAktif keeps the reason to itself; a second open hands it over,
+        // with the file it was about.
+        try {
+            adoBaglantiAyar.Open();
+        } catch (const EDatabaseError& e) {
+            throwOpenFailure(QStringLiteral("Ayar dosyası okunamadı"),
+                             ConnectionString::parse(connectionString).value(QStringLiteral("Data Source")), e);
+        }
+    }
 
     if (adoBaglantiAyar.RecordCount() != 0) {
         myConnInfo.ty_serverName = adoBaglantiAyar.FieldByName("sqlserverName")->AsString();

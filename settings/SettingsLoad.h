@@ -5,11 +5,11 @@
 // query on the settings file and copies the first row it delivers, then sets
 // SQLTabloAdi_Main and SQLTabloAdi. It only reads the settings file.
 //
-// Failures: the open goes through fnkAdoAktif, which swallows them; the
-// following record-count check on the closed query then raises the data
-// layer's EDatasetClosed out of the load. At that moment the defaults are in
-// myConnInfo, the saved SQL Server fields are unchanged and the two prefix
-// texts are as they were before the load.
+// Failures: the open goes through fnkAdoAktif, which swallows them; when it
+// answers false the load opens the query once more to learn why, and raises
+// an EDatabaseError naming the settings file and the reason (OpenFailure.h).
+// At that moment the defaults are in myConnInfo, the saved SQL Server fields
+// are unchanged and the two prefix texts are as they were before the load.
 #pragma once
 
 #include <QString>

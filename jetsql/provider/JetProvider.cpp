@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -204,6 +205,26 @@ SqlParam paramOf(const QVariant& v) {
     throw EDatabaseError(QString::fromUtf8(e.what()));
 }
 
+// Why the file at `path` could not be opened, from the engine's error code.
+// The engine reports a missing file as a failed open, like any other refusal
+// of the operating system; the file's absence tells them apart.
+TDataFailure openFailureOf(const jet::JetError& e, const QString& path) {
+    switch (e.code()) {
+        case jet::JetErrc::BadPassword:
+            return TDataFailure::BadPassword;
+        case jet::JetErrc::NotJet:
+        case jet::JetErrc::Truncated:
+        case jet::JetErrc::Corrupt:
+            return TDataFailure::Damaged;
+        case jet::JetErrc::Busy:
+            return TDataFailure::Locked;
+        case jet::JetErrc::Io:
+            return QFileInfo::exists(path) ? TDataFailure::Other : TDataFailure::FileMissing;
+        default:
+            return TDataFailure::Other;
+    }
+}
+
 class JetSession : public DataSession {
 public:
     explicit JetSession(std::unique_ptr<JetSqlSession> session) : session_(std::move(session)) {}
@@ -308,6 +329,8 @@ std::unique_ptr<DataSession> JetProvider::open(const ConnectionString& connectio
             open.readOnly = true;
             return std::make_unique<JetSession>(std::make_unique<JetSqlSession>(path.toStdString(), open));
         }
+    } catch (const jet::JetError& e) {
+        throw EDatabaseError(QString::fromUtf8(e.what()), openFailureOf(e, path));
     } catch (const std::exception& e) {
         raise(e);
     }

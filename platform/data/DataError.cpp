@@ -1,6 +1,7 @@
 #include "platform/data/DataError.h"
 
-EDatabaseError::EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+EDatabaseError::EDatabaseError(const QString& message, TDataFailure failure)
+    : std::runtime_error(message.toStdString()), message_(message), failure_(failure) {}
 
 EDatasetClosed::EDatasetClosed(const QString& operation, const QString& dataset)
     : EDatabaseError(

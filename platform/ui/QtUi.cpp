@@ -14,8 +14,24 @@ void QtUi::showMessage(const QString& text) {
     box.exec();
 }
 
-Answer QtUi::confirm(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+namespace {
+
+QMessageBox::Icon boxIcon(Icon icon) {
+    switch (icon) {
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Question:
+            break;
+    }
+    return QMessageBox::Question;
+}
+
+}  // namespace
+
+Answer QtUi::confirm(const QString& text, Icon icon) {
+    QMessageBox box(boxIcon(icon), QApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     switch (box.exec()) {
         case QMessageBox::Yes:

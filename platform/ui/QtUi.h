@@ -11,7 +11,7 @@ namespace kavro::ui {
 class QtUi final : public UiServices {
 public:
     void showMessage(const QString& text) override;
-    Answer confirm(const QString& text) override;
+    Answer confirm(const QString& text, Icon icon) override;
     QString chooseFileToOpen(const QString& title, const QString& folder, const QString& filter) override;
     QString chooseFileToSave(const QString& title, const QString& folder, const QString& filter) override;
     std::optional<QString> askPassword(const QString& prompt) override;

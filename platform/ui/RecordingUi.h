@@ -18,8 +18,9 @@ public:
     ~RecordingUi() override { install(nullptr); }
 
     void showMessage(const QString& text) override { messages << text; }
-    Answer confirm(const QString& text) override {
+    Answer confirm(const QString& text, Icon icon) override {
         confirmations << text;
+        confirmationIcons.push_back(icon);
         if (answers.empty()) return Answer::Yes;
         Answer a = answers.front();
         answers.pop_front();
@@ -43,6 +44,7 @@ public:
 
     QStringList messages;
     QStringList confirmations;
+    std::vector<Icon> confirmationIcons;  // one per confirmation, in order
     QStringList fileDialogs;  // titles of the file dialogs shown
     std::deque<Answer> answers;
     std::deque<QString> files;

@@ -6,7 +6,7 @@ namespace {
 class SilentUi final : public UiServices {
 public:
     void showMessage(const QString&) override {}
-    Answer confirm(const QString&) override { return Answer::Yes; }
+    Answer confirm(const QString&, Icon) override { return Answer::Yes; }
     QString chooseFileToOpen(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> askPassword(const QString&) override { return std::nullopt; }

@@ -23,6 +23,11 @@ enum class Cursor { Default, SqlWait };
 // neither: callers that treat "anything but No" as Yes get Closed.
 enum class Answer { Yes, No, Closed };
 
+// The icon a confirmation shows: Error for the confirmations the application
+// has always asked as error-kind dialogs (creating and dropping a database),
+// Question for other questions, Warning for a warning that asks to go on.
+enum class Icon { Error, Question, Warning };
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -30,8 +35,8 @@ public:
     // A plain message box: the text and an OK button.
     virtual void showMessage(const QString& text) = 0;
 
-    // An error-kind message dialog with the buttons Yes and No.
-    virtual Answer confirm(const QString& text) = 0;
+    // A message dialog with the buttons Yes and No and the given icon.
+    virtual Answer confirm(const QString& text, Icon icon) = 0;
 
     // A file-open or file-save dialog; an empty result means cancelled.
     // `filter` uses Qt's form ("Data files (*.mdf);;All files (*)").

@@ -411,6 +411,9 @@ TEST_F(PanelWindowTest, UnreadableSettingsAtStartEndTheProgramAfterOneMessage) {
     frmMainKontrol->show();
     EXPECT_EQ(endedWith, kavro::app::kStartFailedExitCode);
     ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith("Ayar dosyası okunamadı: ")) << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].endsWith("frm_ayar.fdb\nNeden: adoBaglantiAyar: frm_ayar.fdb: Not a valid password"))
+        << "the engine's own text when it gives no known reason: " << ui.messages[0].toStdString();
     EXPECT_FALSE(my_userInfo.isLogin);
 }
 
@@ -424,7 +427,10 @@ TEST_F(PanelWindowTest, LaterShowingWithAFailureReportsAndKeepsRunning) {
     frmMainKontrol->TrayIcon1Click();
     EXPECT_FALSE(endedWith.has_value());
     EXPECT_TRUE(frmMainKontrol->isVisible());
-    ASSERT_EQ(ui.messages.size(), 1) << "the closed-dataset error of the company list";
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith("Şirket listesi okunamadı: ")) << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].endsWith("kavroData.fdb\nNeden: ADOSirket: no such table: fr_SirketKarti"))
+        << ui.messages[0].toStdString();
     EXPECT_EQ(frmMainKontrol->insp_TableAdi->value(), "fr_2_21_") << "the grid keeps its values";
 }
 

@@ -28,7 +28,11 @@ protected:
     void SetUp() override {
         PanelFixture::SetUp();
         jetsql::registerJetProvider();
-        root = tmp.path() + "/demo/";
+        makeWorkspace(tmp.path() + "/demo/");
+    }
+
+    void makeWorkspace(const QString& folder) {
+        root = folder;
         QProcess init;
         init.start(KAVRO_JET_TOOL, {"init-workspace", root});
         ASSERT_TRUE(init.waitForFinished(60000));
@@ -131,31 +135,56 @@ TEST_F(PanelWorkspaceTest, CompanyVariantsOnTheDataFile) {
     EXPECT_EQ(SQLTabloAdi, "fr_2_0_");
 }
 
-TEST_F(PanelWorkspaceTest, MissingDataFileOrWrongPasswordAtStartEndsAfterOneMessage) {
+// A workspace file that cannot be opened at start: one message naming the
+// file and the reason, the same line on standard error, no password in
+// either, and the program ends.
+TEST_F(PanelWorkspaceTest, AnUnopenableFileAtStartIsNamedWithTheReasonAndEndsTheProgram) {
+    const auto damage = [](const QString& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    };
     struct Case {
         const char* what;
         std::function<void()> breakIt;
+        QString message;  // with %1 for the workspace folder
     } cases[] = {
-        {"missing data file", [this] { QFile::remove(root + "Veri/kavroData.fdb"); }},
+        {"missing data file", [this] { QFile::remove(root + "Veri/kavroData.fdb"); },
+         "Veri dosyası açılamadı: %1Veri/kavroData.fdb\nNeden: dosya bulunamadı."},
         {"wrong data-file password",
          [this] {
              config.dataFilePassword += "x";
              kavro::config::savePanelConfig(config, (root + "app-data/kavro-panel.conf").toStdString());
-         }},
+         },
+         "Veri dosyası açılamadı: %1Veri/kavroData.fdb\nNeden: veri tabanı şifresi yanlış."},
+        {"damaged data file", [&] { damage(root + "Veri/kavroData.fdb"); },
+         "Veri dosyası açılamadı: %1Veri/kavroData.fdb\nNeden: dosya bozuk ya da bir Access veri tabanı değil."},
+        {"damaged settings file", [&] { damage(root + "Veri/frm_ayar.fdb"); },
+         "Ayar dosyası okunamadı: %1Veri/frm_ayar.fdb\nNeden: dosya bozuk ya da bir Access veri tabanı değil."},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PanelFixture::TearDown();
         ui.messages.clear();
         endedWith.reset();
         kavro::state::resetSharedState();
+        makeWorkspace(tmp.path() + QString("/bozuk-%1/").arg(++n));  // each case breaks a sound one
         c.breakIt();
         createPanel();
+        testing::internal::CaptureStderr();
         frmMainKontrol->show();
+        const QString logged = QString::fromStdString(testing::internal::GetCapturedStderr());
         EXPECT_EQ(endedWith, kavro::app::kStartFailedExitCode);
         ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_TRUE(ui.messages.first().contains("kavroData.fdb")) << ui.messages.first().toStdString();
-        EXPECT_FALSE(ui.messages.first().contains(QString::fromStdString(config.dataFilePassword)));
+        const QString expected = c.message.arg(root);
+        EXPECT_EQ(ui.messages.first(), expected);
+        EXPECT_TRUE(logged.contains("kavro-panel: HATA: " + QString(expected).replace('\n', " / ") + '\n'))
+            << logged.toStdString();
+        for (const std::string& secret : {config.dataFilePassword, config.settingsFilePassword}) {
+            EXPECT_FALSE(ui.messages.first().contains(QString::fromStdString(secret)));
+            EXPECT_FALSE(logged.contains(QString::fromStdString(secret)));
+        }
         EXPECT_FALSE(my_userInfo.isLogin) << "the panel never becomes usable without a login";
     }
 }

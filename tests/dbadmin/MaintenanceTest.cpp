@@ -4,10 +4,12 @@
 // server: each action with its confirmation refused and accepted, its log
 // lines and its errors.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QEventLoop>
@@ -24,6 +26,7 @@
 #include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/ui/DisplayLocale.h"
 #include "settings/SettingsConnection.h"
 #include "tests/dbadmin/WindowFixture.h"
 #include "widgets/RadioGroup.h"
@@ -31,6 +34,7 @@
 using namespace dbadmintest;
 using kavro::fake::Reply;
 using kavro::ui::Answer;
+using kavro::ui::Icon;
 
 namespace {
 
@@ -39,6 +43,7 @@ protected:
     static void SetUpTestSuite() {
         WindowFixture::SetUpTestSuite();
         jetsql::registerJetProvider();
+        kavro::ui::useTurkishDisplay();  // as the program starts
     }
 
     void SetUp() override {
@@ -124,8 +129,10 @@ TEST_F(Maintenance, TheAccessPageDescribesTheDataFileAndSavesItsPath) {
     const QStringList info = gridLines(window->grdAccessBilgi);
     EXPECT_EQ(info.value(0), "Dosya=" + dataFile());
     EXPECT_EQ(info.value(1), "Biçim=Jet 4");
-    EXPECT_EQ(info.value(2), QString("Boyut=%1 bayt").arg(QFileInfo(dataFile()).size()));
+    EXPECT_EQ(info.value(2), "Boyut=" + QLocale(QLocale::Turkish).toString(QFileInfo(dataFile()).size()) + " bayt");
+    EXPECT_TRUE(info.value(2).contains('.')) << "Turkish thousands separator: " << info.value(2).toStdString();
     EXPECT_EQ(info.value(3), "Sıralama=Genel (0x0409)");
+    EXPECT_EQ(info.value(4), "Son değişiklik=" + QFileInfo(dataFile()).lastModified().toString("d.MM.yyyy HH:mm"));
     EXPECT_TRUE(info.contains("Tablo fr_SirketKarti=4 satır")) << info.join('|').toStdString();
     EXPECT_TRUE(log().contains("ACCESS DOSYA BİLGİSİ : " + dataFile()));
 
@@ -167,6 +174,7 @@ TEST_F(Maintenance, CompactKeepsTheOldFileUnderADatedNameAndRefusesAFileInUse) {
 
     ui.answers = {Answer::No};
     window->btnSikistirOnar->click();
+    EXPECT_EQ(ui.confirmationIcons, std::vector<Icon>{Icon::Question}) << "a question, not an error";
     EXPECT_EQ(QDir(tmp.path()).entryList({"kopya*"}, QDir::Files), QStringList{"kopya.fdb"});
 
     {
@@ -229,6 +237,35 @@ TEST_F(Maintenance, TheQueryPanelShowsRowsAndAsksBeforeAChange) {
     window->btnSqlDbQueryCalistir->click();
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_TRUE(log().contains("SQL DB QUERY HATASI"));
+}
+
+TEST_F(Maintenance, TheQueryPanelShowsDatesAndNumbersTheTurkishWay) {
+    window->show();
+    window->mmSqlDbQuery->setPlainText("UPDATE fr_SirketKarti SET KayitTarihi = #2022-01-10 14:07:00# WHERE SirketID = 2");
+    window->btnSqlDbQueryCalistir->click();
+    EXPECT_EQ(ui.confirmationIcons, std::vector<Icon>{Icon::Question});
+    ASSERT_EQ(ui.messages, QStringList{"1 satır etkilendi."});
+
+    window->mmSqlDbQuery->setPlainText(
+        "SELECT KayitTarihi, 1234.5 AS Tutar FROM fr_SirketKarti WHERE SirketID IN (1, 2) ORDER BY SirketID");
+    window->btnSqlDbQueryCalistir->click();
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+    ASSERT_EQ(window->grdSqlDbQuery->rowCount(), 2);
+    EXPECT_EQ(window->grdSqlDbQuery->item(0, 0)->text(), "10.01.2022") << "a date without a time";
+    EXPECT_EQ(window->grdSqlDbQuery->item(1, 0)->text(), "10.01.2022 14:07");
+    EXPECT_EQ(window->grdSqlDbQuery->item(0, 1)->text(), "1234,5");
+
+    const QString written = firstValue(dataConnection(), "SELECT KayitTarihi FROM fr_SirketKarti WHERE SirketID = 2")
+                                .toDateTime()
+                                .toString(Qt::ISODate);
+    EXPECT_EQ(written, "2022-01-10T14:07:00") << "the value itself is untouched";
+}
+
+TEST(DisplayLocale, QtsOwnButtonsSpeakTurkish) {
+    ASSERT_TRUE(kavro::ui::useTurkishDisplay()) << "qtbase_tr from qt6-translations-l10n";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Evet");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "&Hayır");
+    EXPECT_EQ(QLocale().toString(QDate(2022, 1, 10), QLocale::ShortFormat), "10.01.2022");
 }
 
 TEST_F(Maintenance, TheQueryPanelRunsTheTranslatedTextOnSqlServer) {

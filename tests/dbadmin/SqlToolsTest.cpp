@@ -15,6 +15,7 @@ using namespace dbadmintest;
 using kavro::fake::Reply;
 using kavro::ui::Answer;
 using kavro::ui::Cursor;
+using kavro::ui::Icon;
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST_F(SqlTools, CreateRefusesShortNamesAndStopsOnNo) {
     ui.answers = {Answer::No};
     window->cxButton3->click();
     EXPECT_EQ(ui.confirmations.size(), 1);
+    EXPECT_EQ(ui.confirmationIcons, std::vector<Icon>{Icon::Error}) << "an error-kind dialog";
     EXPECT_TRUE(logAfterStart().isEmpty());
     EXPECT_TRUE(server.logins().empty());
 
@@ -183,6 +185,7 @@ TEST_F(SqlTools, DropAsksTwiceAndSendsTheQuotedName) {
     ui.answers = {Answer::Yes, Answer::No};
     window->cxButton2->click();
     EXPECT_EQ(ui.confirmations, (QStringList{question, question}));
+    EXPECT_EQ(ui.confirmationIcons, (std::vector<Icon>{Icon::Error, Icon::Error})) << "error-kind dialogs";
     EXPECT_TRUE(server.logins().empty());
 
     window->edt_DatabaseName->setText("eski]db");
@@ -192,15 +195,31 @@ TEST_F(SqlTools, DropAsksTwiceAndSendsTheQuotedName) {
     EXPECT_EQ(logAfterStart().size(), 2);
 }
 
-TEST_F(SqlTools, DropWithAnEmptyNameShowsTheServersError) {
+TEST_F(SqlTools, CreateAttachAndDropRefuseAnEmptyOrBlankNameBeforeAnythingIsSent) {
     useFakeServer();
-    server.answer("DROP DATABASE", Reply::failure({102, 1, 15, "Incorrect syntax near ''."}));
-    window->edt_DatabaseName->clear();
-    window->cxButton2->click();
-    EXPECT_EQ(batches(), std::vector<std::string>{"DROP DATABASE [] "});
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].contains("Incorrect syntax near ''.")) << ui.messages[0].toStdString();
-    EXPECT_EQ(logAfterStart().size(), 2);
+    struct Case {
+        const char* what;
+        QPushButton* button;
+    } cases[] = {{"create", window->cxButton3}, {"attach", window->btnSQL_iliskilendir}, {"drop", window->cxButton2}};
+    for (const Case& c : cases) {
+        for (const QString& name : {QString(), QString("   ")}) {
+            SCOPED_TRACE(std::string(c.what) + " with '" + name.toStdString() + "'");
+            ui.messages.clear();
+            window->edt_DatabaseName->setText(name);
+            ui.files = {"/var/opt/mssql/data/Muhasebe.mdf"};
+            c.button->click();
+            ASSERT_EQ(ui.messages.size(), 1);
+            if (c.button == window->cxButton3 && name.isEmpty())
+                EXPECT_EQ(ui.messages[0], "DB Name Çok Küçük!") << "short names keep their own message";
+            else
+                EXPECT_TRUE(ui.messages[0].startsWith("Veri tabanı adı boş!")) << ui.messages[0].toStdString();
+            ui.files.clear();
+        }
+    }
+    EXPECT_TRUE(ui.confirmations.isEmpty()) << "refused before any question";
+    EXPECT_TRUE(ui.fileDialogs.isEmpty());
+    EXPECT_TRUE(server.logins().empty()) << "nothing reached the server";
+    EXPECT_TRUE(logAfterStart().isEmpty());
 }
 
 TEST_F(SqlTools, TheDatabaseListFillsInTheServersOrderAndSelectsTheFirst) {

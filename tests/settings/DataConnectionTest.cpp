@@ -72,8 +72,8 @@ TEST_F(DataConnection, AFailedOpenKeepsThePreviousStringAndALaterCallRecovers) {
         QString password;
         QString errorMentions;
     } failures[] = {
-        {"wrong password", "kavroData.fdb", "yanlış", "password"},
-        {"missing file", "yok.fdb", dataPassword(), "yok.fdb"},
+        {"wrong password", "kavroData.fdb", "yanlış", "kavroData.fdb\nNeden: veri tabanı şifresi yanlış."},
+        {"missing file", "yok.fdb", dataPassword(), "yok.fdb\nNeden: dosya bulunamadı."},
     };
     QString lastGood;  // empty, as the settings load leaves it
     for (const Case& c : failures) {

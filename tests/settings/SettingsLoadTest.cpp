@@ -173,10 +173,10 @@ TEST_F(SettingsLoad, ASecondLoadPicksUpTheChangedRow) {
 }
 
 // Each way the settings file can be wrong, after a good load: the open fails
-// quietly inside fnkAdoAktif, the record count on the closed query raises out
-// of the load (no row of the earlier open survives), and the load has put its
+// quietly inside fnkAdoAktif, the load raises an error naming the file and
+// the reason (no row of the earlier open survives), and the load has put its
 // defaults in place but not the two prefixes.
-TEST_F(SettingsLoad, ABrokenSettingsFileLeavesTheDefaultsAndTheClosedDatasetError) {
+TEST_F(SettingsLoad, ABrokenSettingsFileLeavesTheDefaultsAndSaysWhy) {
     // Re-creates BaglantiAyar with `column` declared as `type` (or left out
     // when `type` is empty), holding one row with the given insert.
     auto withColumn = [this](const QString& column, const QString& type, const QString& insert) {
@@ -201,14 +201,16 @@ TEST_F(SettingsLoad, ABrokenSettingsFileLeavesTheDefaultsAndTheClosedDatasetErro
         const char* name;
         std::function<QString()> breakFile;  // answers the connection string to load with
         QString openErrorMentions;           // what the open's own error names
+        QString reason = {};                 // the Turkish reason; empty: the engine's text follows
     } cases[] = {
-        {"wrong password", [&] { return settingsConnectionString(dirVeri(), "yanlış-şifre"); }, "password"},
+        {"wrong password", [&] { return settingsConnectionString(dirVeri(), "yanlış-şifre"); }, "password",
+         "veri tabanı şifresi yanlış."},
         {"missing file",
          [&] {
              QFile::remove(settingsFile());
              return settingsConnection();
          },
-         kSettingsFileName},
+         kSettingsFileName, "dosya bulunamadı."},
         {"not a Jet file",
          [&] {
              QFile f(settingsFile());
@@ -216,7 +218,7 @@ TEST_F(SettingsLoad, ABrokenSettingsFileLeavesTheDefaultsAndTheClosedDatasetErro
              f.write(QByteArray(4096, 'x'));
              return settingsConnection();
          },
-         kSettingsFileName},
+         kSettingsFileName, "dosya bozuk ya da bir Access veri tabanı değil."},
         {"missing table",
          [&] {
              runOnSettings("DROP TABLE BaglantiAyar");
@@ -245,9 +247,15 @@ TEST_F(SettingsLoad, ABrokenSettingsFileLeavesTheDefaultsAndTheClosedDatasetErro
         try {
             load(connectionString);
             ADD_FAILURE() << "the load did not fail";
-        } catch (const EDatasetClosed& e) {
-            EXPECT_TRUE(e.Message().contains("RecordCount")) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains("adoBaglantiAyar")) << e.Message().toStdString();
+        } catch (const EDatabaseError& e) {
+            const QString lead = "Ayar dosyası okunamadı: " + settingsFile() + "\nNeden: ";
+            EXPECT_TRUE(e.Message().startsWith(lead)) << e.Message().toStdString();
+            if (!c.reason.isEmpty())
+                EXPECT_EQ(e.Message().mid(lead.size()), c.reason);
+            else
+                EXPECT_TRUE(e.Message().contains(c.openErrorMentions, Qt::CaseInsensitive)) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(settingsPassword()));
+            EXPECT_FALSE(e.Message().contains("yanlış-şifre"));
         }
         EXPECT_EQ(myConnInfo.Db_Type, "Access");
         EXPECT_EQ(myConnInfo.tabloAdi_Main, "fr_");

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -21,6 +22,8 @@
 #include "app/MainCtrlU.h"
 #include "app/Providers.h"
 #include "dbadmin/BaglantiAyarU.h"
+#include "platform/ui/DisplayLocale.h"
+#include "platform/ui/QtUi.h"
 #include "platform/ui/RecordingUi.h"
 #include "sqlhelpers/FonkDBU.h"
 
@@ -52,7 +55,7 @@ void showAnAction(TfrmBaglantiAyar& admin, QWidget* page) {
     if (page == admin.cxTabSheet1) {
         admin.btnAccessBilgi->click();
     } else if (page == admin.tbExtra) {
-        admin.mmSqlDbQuery->setPlainText("SELECT SirketAdi, VergiDairesi, Telefon FROM fr_SirketKarti");
+        admin.mmSqlDbQuery->setPlainText("SELECT SirketAdi, VergiDairesi, KayitTarihi FROM fr_SirketKarti");
         admin.btnSqlDbQueryCalistir->click();
     } else if (page == admin.cxTabSheet2) {
         QEventLoop loop;
@@ -60,6 +63,24 @@ void showAnAction(TfrmBaglantiAyar& admin, QWidget* page) {
         admin.btnVeriTabaniKontrol->click();
         if (admin.databaseCheckRunning()) loop.exec();
     }
+}
+
+// The compact confirmation as the program shows it (Qt's own Yes and No
+// buttons, in Turkish), answered No so nothing is compacted.
+bool shootConfirmation(TfrmBaglantiAyar& admin, const QString& file) {
+    kavro::ui::QtUi real;
+    kavro::ui::UiServices* recording = &kavro::ui::services();
+    kavro::ui::install(&real);
+    bool ok = false;
+    QTimer::singleShot(0, &admin, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ok = shoot(box, file);
+        box->button(QMessageBox::No)->click();
+    });
+    admin.btnSikistirOnar->click();
+    kavro::ui::install(recording);
+    return ok;
 }
 
 }  // namespace
@@ -72,6 +93,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     application.setQuitOnLastWindowClosed(false);
+    kavro::ui::useTurkishDisplay();
     const QString workspace = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/";
     const QString output = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
     QDir().mkpath(output);
@@ -115,6 +137,7 @@ int main(int argc, char** argv) {
             showAnAction(*admin, pages->widget(i));
             ok = shoot(admin, output + QString("admin-%1.png").arg(i + 1)) && ok;
         }
+        ok = shootConfirmation(*admin, output + "confirm.png") && ok;
         admin->reject();
     });
     frmMainKontrol->btnmnu_dbislemler->click();
