@@ -32,6 +32,15 @@ struct QueryText {
     std::string statement;  // the query's whole SQL, for errors
 };
 
+// Where a parameter is first named in `text`: a form reference as written, any other as a name.
+std::size_t parameterOffset(std::string_view text, std::string_view name) {
+    if (!isFormReference(name)) return firstNameOffset(text, name);
+    const auto found = std::search(text.begin(), text.end(), name.begin(), name.end(), [](char a, char b) {
+        return equalsIgnoreCase({&a, 1}, {&b, 1});
+    });
+    return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
+}
+
 }  // namespace
 
 JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view accessSql, const NamedParams& named,
@@ -123,8 +132,8 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
             for (const QueryText& q : queries) allText += "\n" + q.text;
             std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(declaredCount), order.end(),
                              [&](std::size_t a, std::size_t b) {
-                                 return firstNameOffset(allText, slots.names[a]) <
-                                        firstNameOffset(allText, slots.names[b]);
+                                 return parameterOffset(allText, slots.names[a]) <
+                                        parameterOffset(allText, slots.names[b]);
                              });
             if (positional && positional->size() > slots.names.size())
                 fail("EXECUTE gives " + std::to_string(positional->size()) + " values but the query has " +
@@ -141,11 +150,11 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
                     if (place < positional->size()) given = &(*positional)[place];
                 } else {
                     for (const auto& [key, value] : named)
-                        if (equalsIgnoreCase(key, name)) given = &value;
+                        if (namesParameter(key, name)) given = &value;
                 }
                 if (!given) {
                     std::string message = "the statement names the parameter '" + name + "' but gives it no value";
-                    if (slot >= declaredCount) {
+                    if (slot >= declaredCount && !isFormReference(name)) {
                         // Undeclared: to the reader it is a name that is no column.
                         std::string missing = std::string(kNoSuchColumn) + name;
                         if (const std::size_t at = firstNameOffset(clause.statement, name); at != std::string::npos)

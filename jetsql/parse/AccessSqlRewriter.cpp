@@ -321,6 +321,10 @@ private:
 
     bool atClauseWord() const {
         if (!isOneOf(cur(), kClauseWords)) return false;
+        // On after '(', ',' or an operator is the constant (IIf(x, On, Off)), not a join's condition.
+        if (cur().is("ON") && position() > 0 && at(position() - 1).kind == TokenKind::Symbol &&
+            !at(position() - 1).isSymbol(")"))
+            return false;
         // Left(, Right( and Asc( are functions, not joins or a sort order.
         return !(peek().isSymbol("(") && findAccessFunction(cur().text));
     }
@@ -822,11 +826,11 @@ private:
     }
 
     std::string wordPrimary(const Token& t) {
-        if (t.is("TRUE")) {
+        if (t.is("TRUE") || t.is("YES") || t.is("ON")) {
             advance();
             return "-1";
         }
-        if (t.is("FALSE")) {
+        if (t.is("FALSE") || t.is("NO") || t.is("OFF")) {
             advance();
             return "0";
         }
@@ -851,8 +855,32 @@ private:
         return name();
     }
 
-    // name, a.b, [a].[b], a!b, a.*
+    // Forms!X!Y, [Reports]![X]![Y], ...: the reference as written, when one starts here.
+    std::optional<std::string> formReference() {
+        const Token& first = cur();
+        if (!(equalsIgnoreCase(first.text, "Forms") || equalsIgnoreCase(first.text, "Reports")) ||
+            !peek().isSymbol("!") || !peek(2).isName() || !(peek(3).isSymbol("!") || peek(3).isSymbol(".")) ||
+            !peek(4).isName())
+            return std::nullopt;
+        auto written = [](const Token& t) { return t.kind == TokenKind::QuotedName ? "[" + t.text + "]" : t.text; };
+        std::string out = written(first);
+        advance();
+        while ((cur().isSymbol("!") || cur().isSymbol(".")) && peek().isName()) {
+            out += cur().text + written(peek());
+            advance();
+            advance();
+        }
+        return out;
+    }
+
+    // name, a.b, [a].[b], a!b, a.*; a form reference is a parameter
     std::string name() {
+        if (const std::optional<std::string> form = formReference()) {
+            if (!parameters_) return sqliteIdentifier(*form);
+            const std::size_t slot = parameters_->add(*form);
+            parameters_->used[slot] = true;
+            return "?" + std::to_string(slot + 1);
+        }
         refuseEngineName(cur());
         if (parameters_ && !peek().isSymbol(".") && !peek().isSymbol("!")) {
             if (const std::optional<std::size_t> slot = parameters_->find(cur().text)) {

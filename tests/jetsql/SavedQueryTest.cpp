@@ -195,6 +195,22 @@ TEST(SavedQueries, ParametersAreBoundByNameAndMissingOnesNamed) {
     EXPECT_NE(std::string::npos,
               messageOf(s, "PARAMETERS lo Long; SELECT col1 FROM Table1 WHERE col1 > lo", {{"lo", "many"}})
                   .find("parameter 'lo' is declared Long and wants a number, not 'many'"));
+    // A reference to a form or report control is a parameter named as written;
+    // it is given as written, with or without brackets.
+    for (const char* given : {"[Forms]![Orders]![Who]", "forms!orders!who", "Forms.Orders.Who"})
+        EXPECT_EQ((Rows{"blah"}),
+                  rows("SELECT col2 FROM Table1 WHERE col1 = [Forms]![Orders]![Who]", {{given, std::string("cat")}}))
+            << given;
+    EXPECT_EQ((Rows{"1"}), rows("SELECT col3 FROM Table1 WHERE col2 = Reports!Sales![Line No]",
+                                {{"Reports!Sales![Line No]", "buzz"}}));
+    try {
+        rows("SELECT col2 FROM Table1 WHERE col1 = [Forms]![Orders]![Who]", {});
+        ADD_FAILURE() << "a missing form reference ran";
+    } catch (const JetSqlMissingParameter& e) {
+        EXPECT_EQ("[Forms]![Orders]![Who]", e.parameter());
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("'[Forms]![Orders]![Who]' but gives it no value"))
+            << e.what();
+    }
     // A qualified name that is no column stays an error of its own.
     EXPECT_NE(std::string::npos, messageOf(s, "SELECT Table1.nothing FROM Table1").find("no such column"));
 }
