@@ -103,6 +103,8 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
         }
     };
     collect(collect, clause.statement);
+    std::vector<std::string> queryNames;
+    for (const QueryText& q : queries) queryNames.push_back(q.name);
 
     for (int round = 0; round < kMaxParameterRounds; ++round) {
         std::fill(slots.used.begin(), slots.used.end(), false);
@@ -111,20 +113,23 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
         for (const QueryText& q : queries) {
             RewrittenStatement body;
             try {
-                body = rewriteAccessStatement(q.text, &slots);
+                body = rewriteAccessStatement(q.text, &slots, queryNames);
             } catch (const AccessSqlError& e) {
                 fail("saved query '" + q.name + "': " + e.what());
             }
             sql += (sql.empty() ? "WITH " : ", ") + sqliteIdentifier(q.name) + " AS (" + body.sql + ")";
         }
         try {
-            main = rewriteAccessStatement(clause.statement, &slots);
+            main = rewriteAccessStatement(clause.statement, &slots, queryNames);
         } catch (const AccessSqlError& e) {
             fail(e.what());
         }
         sql += (sql.empty() ? "" : " ") + main.sql;
         try {
+            readQueries_.clear();
+            for (const QueryText& q : queries) readQueries_.insert(lowerAscii(q.name));
             SqliteStatement statement = prepareWithTables(sql);
+            readQueries_.clear();
             // EXECUTE's values: the declared parameters in order, then the others as the text first names them.
             std::vector<std::size_t> order;
             for (std::size_t i = 0; i < slots.names.size(); ++i) order.push_back(i);
@@ -192,6 +197,7 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
             }
             return PreparedAccess{std::move(statement), std::move(main)};
         } catch (const SqliteError&) {
+            readQueries_.clear();
             const std::string message = sqlite3_errmsg(sql_.handle());
             if (message.rfind(kNoSuchColumn, 0) != 0) throw;
             const std::string name = message.substr(kNoSuchColumn.size());

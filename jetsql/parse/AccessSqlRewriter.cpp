@@ -3,6 +3,7 @@
 #include "jetsql/parse/AccessFunctionNames.h"
 #include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
+#include "jetsql/parse/DistinctRowKeys.h"
 #include "jetsql/parse/UnsupportedStatement.h"
 #include "jetsql/values/JetDate.h"
 #include "jet/types/Utf8.h"
@@ -252,8 +253,8 @@ struct SelectItem {
 
 class Rewriter : private TokenWalker {
 public:
-    Rewriter(std::string_view sql, ParameterSlots* parameters)
-        : TokenWalker(sql, checkedTokens(sql)), parameters_(parameters) {}
+    Rewriter(std::string_view sql, ParameterSlots* parameters, const std::vector<std::string>& savedQueries)
+        : TokenWalker(sql, checkedTokens(sql)), parameters_(parameters), savedQueries_(savedQueries) {}
 
     RewrittenStatement run() {
         std::size_t first = 0;
@@ -346,6 +347,12 @@ private:
             if (!item.empty()) item += ' ';
             item += part;
         };
+        std::optional<std::string> distinctRowKeys;  // GROUP BY items that DISTINCTROW asks for, not yet written
+        auto writeDistinctRow = [&] {
+            if (!distinctRowKeys) return;
+            emit("GROUP BY " + *distinctRowKeys);
+            distinctRowKeys.reset();
+        };
         auto closeItem = [&] {
             if (!naming) return;
             selectItems_.push_back(SelectItemInfo{item.star, item.aliased || item.columnReference, item.hint.type,
@@ -356,10 +363,12 @@ private:
             const Token& t = cur();
             if (t.kind == TokenKind::End || t.isSymbol(";")) {
                 if (inParens) failExpected("')'", t);
+                writeDistinctRow();
                 break;
             }
             if (t.isSymbol(")")) {
                 if (!inParens) failUnexpected(t, "without a matching '('");
+                writeDistinctRow();
                 break;
             }
             if (t.isSymbol(",")) {
@@ -391,6 +400,7 @@ private:
                 closeItem();
                 naming = false;
             }
+            if (t.is("HAVING") || t.is("ORDER")) writeDistinctRow();
             sortingItems = (t.is("BY") && (lastWord == "ORDER" || lastWord == "GROUP")) ||
                            (sortingItems && (t.is("ASC") || t.is("DESC")));
             lastWord = t.text;
@@ -402,7 +412,8 @@ private:
                 sawSelect = true;
                 emit("SELECT");
                 advance();
-                selectModifiers(emit, limit, topToken);
+                if (selectModifiers(emit, limit, topToken))
+                    distinctRowKeys = jetsql::distinctRowKeys(tokens(), position(), savedQueries_);
             } else if (t.is("UNION")) {
                 unionToken = &t;
                 emit("UNION");
@@ -465,14 +476,17 @@ private:
         return items;
     }
 
+    // Writes DISTINCT, ALL and TOP; true when DISTINCTROW stood among them.
     template <typename Emit>
-    void selectModifiers(Emit& emit, std::optional<std::string>& limit, const Token*& topToken) {
+    bool selectModifiers(Emit& emit, std::optional<std::string>& limit, const Token*& topToken) {
+        bool distinctRow = false;
         while (true) {
             const Token& t = cur();
             if (t.is("DISTINCT") || t.is("ALL")) {
                 emit(t.is("ALL") ? "ALL" : "DISTINCT");
                 advance();
             } else if (t.is("DISTINCTROW")) {
+                distinctRow = true;
                 advance();
             } else if (t.is("TOP")) {
                 if (limit) fail("a second TOP", t);
@@ -486,7 +500,7 @@ private:
                 advance();
                 if (cur().is("PERCENT")) fail("TOP n PERCENT is not supported", cur());
             } else {
-                return;
+                return distinctRow;
             }
         }
     }
@@ -980,6 +994,7 @@ private:
     }
 
     ParameterSlots* parameters_ = nullptr;
+    const std::vector<std::string>& savedQueries_;
     bool deleting_ = false;
     int depth_ = 0;
     std::vector<SelectItemInfo> selectItems_;
@@ -1046,8 +1061,9 @@ std::size_t ParameterSlots::add(std::string_view name) {
     return names.size() - 1;
 }
 
-RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters) {
-    return Rewriter(sql, parameters).run();
+RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters,
+                                          const std::vector<std::string>& savedQueries) {
+    return Rewriter(sql, parameters, savedQueries).run();
 }
 
 std::string rewriteAccessSql(std::string_view sql) {

@@ -15,7 +15,9 @@
 //   True / Yes / On        -> -1
 //   False / No / Off       -> 0  (a [bracketed] name of that spelling stays a column)
 //   TOP n                  -> LIMIT n at the end of its SELECT
-//   DISTINCTROW            -> dropped (rows of one table are distinct anyway)
+//   DISTINCTROW            -> GROUP BY the rowids of the tables the select list
+//                             draws from, when they are some of those read;
+//                             otherwise dropped (see DistinctRowKeys.h)
 //   a & b & ...            -> jet_concat(a, b, ...): Null counts as empty text
 //                             and the result is Null only when every part is
 //                             Null (chained by 100 operands: SQLite takes at
@@ -127,8 +129,10 @@ struct ParameterSlots {
 // be read at all is Other).
 StatementKind classifyAccessSql(std::string_view sql);
 
-// Throws AccessSqlError.
-RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters = nullptr);
+// Throws AccessSqlError. `savedQueries` names the saved queries the
+// statement may read as tables (they have no rowid; see DistinctRowKeys).
+RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters = nullptr,
+                                          const std::vector<std::string>& savedQueries = {});
 std::string rewriteAccessSql(std::string_view sql);
 
 // A text as a SQLite string literal ('it''s').

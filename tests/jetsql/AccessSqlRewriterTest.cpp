@@ -36,6 +36,17 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         // TOP and DISTINCTROW
         {"SELECT TOP 5 a FROM t ORDER BY a DESC", R"(SELECT "a" FROM "t" ORDER BY "a" COLLATE JETTEXT DESC LIMIT 5)"},
         {"SELECT DISTINCTROW a FROM t", R"(SELECT "a" FROM "t")"},
+        // DISTINCTROW: one row for each row of the tables drawn from, when they are some of those read
+        {"SELECT DISTINCTROW c.Name FROM Customers AS c INNER JOIN Orders o ON c.ID = o.CID ORDER BY c.Name",
+         R"(SELECT "c"."Name" FROM "Customers" AS "c" INNER JOIN "Orders" "o" ON ("c"."ID" = "o"."CID" COLLATE JETTEXT) GROUP BY "c".rowid ORDER BY "c"."Name" COLLATE JETTEXT)"},
+        {"SELECT DISTINCTROW [C].*, P.x * 2 FROM ((C INNER JOIN P ON C.k = P.k) INNER JOIN D ON P.j = D.j), E",
+         R"(SELECT "C".*, ("P"."x" * 2) FROM (("C" INNER JOIN "P" ON ("C"."k" = "P"."k" COLLATE JETTEXT)) INNER JOIN "D" ON ("P"."j" = "D"."j" COLLATE JETTEXT)), "E" GROUP BY "C".rowid, "P".rowid)"},
+        {"SELECT DISTINCTROW c.a, o.b FROM c INNER JOIN o ON c.k = o.k",
+         R"(SELECT "c"."a", "o"."b" FROM "c" INNER JOIN "o" ON ("c"."k" = "o"."k" COLLATE JETTEXT))"},
+        {"SELECT DISTINCTROW c.a FROM c, o GROUP BY c.a",
+         R"(SELECT "c"."a" FROM "c", "o" GROUP BY "c"."a" COLLATE JETTEXT)"},
+        {"SELECT DISTINCTROW a FROM c, o", R"(SELECT "a" FROM "c", "o")"},
+        {"SELECT DISTINCTROW Count(c.a) FROM c, o", R"(SELECT count("c"."a") FROM "c", "o")"},
         {"SELECT DISTINCT TOP 1 a FROM t", R"(SELECT DISTINCT "a" FROM "t" LIMIT 1)"},
         {"SELECT a FROM t WHERE b IN (SELECT TOP 2 b FROM u ORDER BY 1)",
          R"(SELECT "a" FROM "t" WHERE ("b" COLLATE JETTEXT IN (SELECT "b" FROM "u" ORDER BY 1 LIMIT 2)))"},
