@@ -190,6 +190,8 @@ int JetSqlSession::authorize(void* self, int action, const char* first, const ch
                 session.readColumns_.emplace_back(a, b);
                 return SQLITE_OK;
             }
+            // Count(*) FROM q, Exists (SELECT 1 FROM q): a saved query read without its columns.
+            if (session.readQueries_.count(lower(a))) return SQLITE_OK;
             return session.refuse("'" + a + "' is not a table of the database");
         case SQLITE_INSERT:
         case SQLITE_UPDATE:

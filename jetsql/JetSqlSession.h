@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -197,6 +198,9 @@ private:
     uint64_t stepsTaken_ = 0;           // in thousands, since the statement started
     bool authorizing_ = false;          // a caller's statement is being prepared
     std::string authorizationRefusal_;  // why the authorizer refused it
+    // The saved queries the statement being prepared reads (as WITH name AS
+    // (...)), lower case: reading one reads only the tables it reads.
+    std::set<std::string> readQueries_;
     // The (table, column) pairs the statement being prepared reads.
     std::vector<std::pair<std::string, std::string>> readColumns_;
     SqliteDb sql_;

@@ -32,6 +32,15 @@ struct QueryText {
     std::string statement;  // the query's whole SQL, for errors
 };
 
+// Where a parameter is first named in `text`: a form reference as written, any other as a name.
+std::size_t parameterOffset(std::string_view text, std::string_view name) {
+    if (!isFormReference(name)) return firstNameOffset(text, name);
+    const auto found = std::search(text.begin(), text.end(), name.begin(), name.end(), [](char a, char b) {
+        return equalsIgnoreCase({&a, 1}, {&b, 1});
+    });
+    return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
+}
+
 }  // namespace
 
 JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view accessSql, const NamedParams& named,
@@ -94,6 +103,8 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
         }
     };
     collect(collect, clause.statement);
+    std::vector<std::string> queryNames;
+    for (const QueryText& q : queries) queryNames.push_back(q.name);
 
     for (int round = 0; round < kMaxParameterRounds; ++round) {
         std::fill(slots.used.begin(), slots.used.end(), false);
@@ -102,20 +113,23 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
         for (const QueryText& q : queries) {
             RewrittenStatement body;
             try {
-                body = rewriteAccessStatement(q.text, &slots);
+                body = rewriteAccessStatement(q.text, &slots, queryNames);
             } catch (const AccessSqlError& e) {
                 fail("saved query '" + q.name + "': " + e.what());
             }
             sql += (sql.empty() ? "WITH " : ", ") + sqliteIdentifier(q.name) + " AS (" + body.sql + ")";
         }
         try {
-            main = rewriteAccessStatement(clause.statement, &slots);
+            main = rewriteAccessStatement(clause.statement, &slots, queryNames);
         } catch (const AccessSqlError& e) {
             fail(e.what());
         }
         sql += (sql.empty() ? "" : " ") + main.sql;
         try {
+            readQueries_.clear();
+            for (const QueryText& q : queries) readQueries_.insert(lowerAscii(q.name));
             SqliteStatement statement = prepareWithTables(sql);
+            readQueries_.clear();
             // EXECUTE's values: the declared parameters in order, then the others as the text first names them.
             std::vector<std::size_t> order;
             for (std::size_t i = 0; i < slots.names.size(); ++i) order.push_back(i);
@@ -123,8 +137,8 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
             for (const QueryText& q : queries) allText += "\n" + q.text;
             std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(declaredCount), order.end(),
                              [&](std::size_t a, std::size_t b) {
-                                 return firstNameOffset(allText, slots.names[a]) <
-                                        firstNameOffset(allText, slots.names[b]);
+                                 return parameterOffset(allText, slots.names[a]) <
+                                        parameterOffset(allText, slots.names[b]);
                              });
             if (positional && positional->size() > slots.names.size())
                 fail("EXECUTE gives " + std::to_string(positional->size()) + " values but the query has " +
@@ -141,11 +155,11 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
                     if (place < positional->size()) given = &(*positional)[place];
                 } else {
                     for (const auto& [key, value] : named)
-                        if (equalsIgnoreCase(key, name)) given = &value;
+                        if (namesParameter(key, name)) given = &value;
                 }
                 if (!given) {
                     std::string message = "the statement names the parameter '" + name + "' but gives it no value";
-                    if (slot >= declaredCount) {
+                    if (slot >= declaredCount && !isFormReference(name)) {
                         // Undeclared: to the reader it is a name that is no column.
                         std::string missing = std::string(kNoSuchColumn) + name;
                         if (const std::size_t at = firstNameOffset(clause.statement, name); at != std::string::npos)
@@ -183,6 +197,7 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
             }
             return PreparedAccess{std::move(statement), std::move(main)};
         } catch (const SqliteError&) {
+            readQueries_.clear();
             const std::string message = sqlite3_errmsg(sql_.handle());
             if (message.rfind(kNoSuchColumn, 0) != 0) throw;
             const std::string name = message.substr(kNoSuchColumn.size());

@@ -88,6 +88,32 @@ ExecuteStatement parseExecute(std::string_view sql) {
     return out;
 }
 
+namespace {
+
+// A form reference without brackets and in lower case, '.' read as '!'.
+std::string formReferenceKey(std::string_view name) {
+    std::string key;
+    for (char c : name) {
+        if (c == '[' || c == ']') continue;
+        if (c == '.') c = '!';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        key.push_back(c);
+    }
+    return key;
+}
+
+}  // namespace
+
+bool isFormReference(std::string_view name) {
+    const std::string key = formReferenceKey(name);
+    return key.rfind("forms!", 0) == 0 || key.rfind("reports!", 0) == 0;
+}
+
+bool namesParameter(std::string_view given, std::string_view name) {
+    if (equalsIgnoreCase(given, name)) return true;
+    return isFormReference(name) && formReferenceKey(given) == formReferenceKey(name);
+}
+
 SqlParam parameterValue(const std::string& name, const std::string& declaredType, const SqlParam& value) {
     const auto* text = std::get_if<std::string>(&value);
     if (!text) return value;

@@ -48,6 +48,16 @@ struct ExecuteStatement {
 // Throws AccessSqlError.
 ExecuteStatement parseExecute(std::string_view sql);
 
+// A reference to a control of a form or report (Forms!Orders!OrderID,
+// [Forms]![Orders]![OrderID], Reports!...): outside Access a parameter,
+// named as the statement writes it.
+bool isFormReference(std::string_view name);
+
+// Whether a given parameter name names the parameter `name`: without regard
+// to case and, for form references, to brackets and to '.' for '!'
+// (Forms!Orders!OrderID gives [Forms]![Orders]![OrderID]).
+bool namesParameter(std::string_view given, std::string_view name);
+
 // The value a parameter of `declaredType` (empty when undeclared) gets from
 // `value`. Throws std::invalid_argument naming the parameter when a text
 // does not fit its declared type.

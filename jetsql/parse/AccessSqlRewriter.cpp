@@ -3,6 +3,7 @@
 #include "jetsql/parse/AccessFunctionNames.h"
 #include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
+#include "jetsql/parse/DistinctRowKeys.h"
 #include "jetsql/parse/UnsupportedStatement.h"
 #include "jetsql/values/JetDate.h"
 #include "jet/types/Utf8.h"
@@ -252,8 +253,8 @@ struct SelectItem {
 
 class Rewriter : private TokenWalker {
 public:
-    Rewriter(std::string_view sql, ParameterSlots* parameters)
-        : TokenWalker(sql, checkedTokens(sql)), parameters_(parameters) {}
+    Rewriter(std::string_view sql, ParameterSlots* parameters, const std::vector<std::string>& savedQueries)
+        : TokenWalker(sql, checkedTokens(sql)), parameters_(parameters), savedQueries_(savedQueries) {}
 
     RewrittenStatement run() {
         std::size_t first = 0;
@@ -321,6 +322,10 @@ private:
 
     bool atClauseWord() const {
         if (!isOneOf(cur(), kClauseWords)) return false;
+        // On after '(', ',' or an operator is the constant (IIf(x, On, Off)), not a join's condition.
+        if (cur().is("ON") && position() > 0 && at(position() - 1).kind == TokenKind::Symbol &&
+            !at(position() - 1).isSymbol(")"))
+            return false;
         // Left(, Right( and Asc( are functions, not joins or a sort order.
         return !(peek().isSymbol("(") && findAccessFunction(cur().text));
     }
@@ -342,6 +347,12 @@ private:
             if (!item.empty()) item += ' ';
             item += part;
         };
+        std::optional<std::string> distinctRowKeys;  // GROUP BY items that DISTINCTROW asks for, not yet written
+        auto writeDistinctRow = [&] {
+            if (!distinctRowKeys) return;
+            emit("GROUP BY " + *distinctRowKeys);
+            distinctRowKeys.reset();
+        };
         auto closeItem = [&] {
             if (!naming) return;
             selectItems_.push_back(SelectItemInfo{item.star, item.aliased || item.columnReference, item.hint.type,
@@ -352,10 +363,12 @@ private:
             const Token& t = cur();
             if (t.kind == TokenKind::End || t.isSymbol(";")) {
                 if (inParens) failExpected("')'", t);
+                writeDistinctRow();
                 break;
             }
             if (t.isSymbol(")")) {
                 if (!inParens) failUnexpected(t, "without a matching '('");
+                writeDistinctRow();
                 break;
             }
             if (t.isSymbol(",")) {
@@ -387,6 +400,7 @@ private:
                 closeItem();
                 naming = false;
             }
+            if (t.is("HAVING") || t.is("ORDER")) writeDistinctRow();
             sortingItems = (t.is("BY") && (lastWord == "ORDER" || lastWord == "GROUP")) ||
                            (sortingItems && (t.is("ASC") || t.is("DESC")));
             lastWord = t.text;
@@ -398,7 +412,8 @@ private:
                 sawSelect = true;
                 emit("SELECT");
                 advance();
-                selectModifiers(emit, limit, topToken);
+                if (selectModifiers(emit, limit, topToken))
+                    distinctRowKeys = jetsql::distinctRowKeys(tokens(), position(), savedQueries_);
             } else if (t.is("UNION")) {
                 unionToken = &t;
                 emit("UNION");
@@ -461,14 +476,17 @@ private:
         return items;
     }
 
+    // Writes DISTINCT, ALL and TOP; true when DISTINCTROW stood among them.
     template <typename Emit>
-    void selectModifiers(Emit& emit, std::optional<std::string>& limit, const Token*& topToken) {
+    bool selectModifiers(Emit& emit, std::optional<std::string>& limit, const Token*& topToken) {
+        bool distinctRow = false;
         while (true) {
             const Token& t = cur();
             if (t.is("DISTINCT") || t.is("ALL")) {
                 emit(t.is("ALL") ? "ALL" : "DISTINCT");
                 advance();
             } else if (t.is("DISTINCTROW")) {
+                distinctRow = true;
                 advance();
             } else if (t.is("TOP")) {
                 if (limit) fail("a second TOP", t);
@@ -482,7 +500,7 @@ private:
                 advance();
                 if (cur().is("PERCENT")) fail("TOP n PERCENT is not supported", cur());
             } else {
-                return;
+                return distinctRow;
             }
         }
     }
@@ -822,11 +840,11 @@ private:
     }
 
     std::string wordPrimary(const Token& t) {
-        if (t.is("TRUE")) {
+        if (t.is("TRUE") || t.is("YES") || t.is("ON")) {
             advance();
             return "-1";
         }
-        if (t.is("FALSE")) {
+        if (t.is("FALSE") || t.is("NO") || t.is("OFF")) {
             advance();
             return "0";
         }
@@ -851,8 +869,32 @@ private:
         return name();
     }
 
-    // name, a.b, [a].[b], a!b, a.*
+    // Forms!X!Y, [Reports]![X]![Y], ...: the reference as written, when one starts here.
+    std::optional<std::string> formReference() {
+        const Token& first = cur();
+        if (!(equalsIgnoreCase(first.text, "Forms") || equalsIgnoreCase(first.text, "Reports")) ||
+            !peek().isSymbol("!") || !peek(2).isName() || !(peek(3).isSymbol("!") || peek(3).isSymbol(".")) ||
+            !peek(4).isName())
+            return std::nullopt;
+        auto written = [](const Token& t) { return t.kind == TokenKind::QuotedName ? "[" + t.text + "]" : t.text; };
+        std::string out = written(first);
+        advance();
+        while ((cur().isSymbol("!") || cur().isSymbol(".")) && peek().isName()) {
+            out += cur().text + written(peek());
+            advance();
+            advance();
+        }
+        return out;
+    }
+
+    // name, a.b, [a].[b], a!b, a.*; a form reference is a parameter
     std::string name() {
+        if (const std::optional<std::string> form = formReference()) {
+            if (!parameters_) return sqliteIdentifier(*form);
+            const std::size_t slot = parameters_->add(*form);
+            parameters_->used[slot] = true;
+            return "?" + std::to_string(slot + 1);
+        }
         refuseEngineName(cur());
         if (parameters_ && !peek().isSymbol(".") && !peek().isSymbol("!")) {
             if (const std::optional<std::size_t> slot = parameters_->find(cur().text)) {
@@ -952,6 +994,7 @@ private:
     }
 
     ParameterSlots* parameters_ = nullptr;
+    const std::vector<std::string>& savedQueries_;
     bool deleting_ = false;
     int depth_ = 0;
     std::vector<SelectItemInfo> selectItems_;
@@ -1018,8 +1061,9 @@ std::size_t ParameterSlots::add(std::string_view name) {
     return names.size() - 1;
 }
 
-RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters) {
-    return Rewriter(sql, parameters).run();
+RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters,
+                                          const std::vector<std::string>& savedQueries) {
+    return Rewriter(sql, parameters, savedQueries).run();
 }
 
 std::string rewriteAccessSql(std::string_view sql) {

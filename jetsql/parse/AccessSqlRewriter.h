@@ -12,9 +12,12 @@
 //   #date#                 -> the Jet serial date as a REAL (see JetDate.h);
 //                             month/day/year or year-month-day, with time
 //   [name], `name`, name   -> "name" (every identifier is quoted)
-//   True / False           -> -1 / 0
+//   True / Yes / On        -> -1
+//   False / No / Off       -> 0  (a [bracketed] name of that spelling stays a column)
 //   TOP n                  -> LIMIT n at the end of its SELECT
-//   DISTINCTROW            -> dropped (rows of one table are distinct anyway)
+//   DISTINCTROW            -> GROUP BY the rowids of the tables the select list
+//                             draws from, when they are some of those read;
+//                             otherwise dropped (see DistinctRowKeys.h)
 //   a & b & ...            -> jet_concat(a, b, ...): Null counts as empty text
 //                             and the result is Null only when every part is
 //                             Null (chained by 100 operands: SQLite takes at
@@ -30,6 +33,8 @@
 //   a ^ b, a Xor b         -> registered functions with Access's rules
 //   IIf, Nz, Switch, Choose-> CASE / COALESCE (only the chosen branch runs)
 //   Access functions       -> their registered jet_* names (AccessFunctionNames)
+//   Forms!F!C, [Reports]![R]![C]
+//                          -> a parameter named as written (see ParameterSlots)
 //   DELETE * FROM t        -> DELETE FROM t
 //   LIKE                   -> LIKE, which the registered like() matches with
 //                             Access wildcards
@@ -110,7 +115,8 @@ bool isDataDefinition(StatementKind kind);
 // The parameters a statement's text may name: a bare name (no table before
 // it) listed here is written as the SQLite parameter ?n, n its place in
 // `names` counted from 1, and marked used; its value is bound, never
-// written into the text.
+// written into the text. A form or report reference (Forms!F!C) is a
+// parameter wherever it stands: it is added under its name as written.
 struct ParameterSlots {
     std::vector<std::string> names;
     std::vector<bool> used;
@@ -123,8 +129,10 @@ struct ParameterSlots {
 // be read at all is Other).
 StatementKind classifyAccessSql(std::string_view sql);
 
-// Throws AccessSqlError.
-RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters = nullptr);
+// Throws AccessSqlError. `savedQueries` names the saved queries the
+// statement may read as tables (they have no rowid; see DistinctRowKeys).
+RewrittenStatement rewriteAccessStatement(std::string_view sql, ParameterSlots* parameters = nullptr,
+                                          const std::vector<std::string>& savedQueries = {});
 std::string rewriteAccessSql(std::string_view sql);
 
 // A text as a SQLite string literal ('it''s').

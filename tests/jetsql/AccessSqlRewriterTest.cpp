@@ -21,6 +21,11 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         {"SELECT a FROM t WHERE Silindi=False and Varsayilan=True",
          R"(SELECT "a" FROM "t" WHERE (("Silindi" = 0) AND ("Varsayilan" = -1)))"},
         {"SELECT a FROM t WHERE a <> 'x'", R"(SELECT "a" FROM "t" WHERE ("a" <> 'x' COLLATE JETTEXT))"},
+        // Yes, No, On and Off are Access's other Boolean constants; bracketed they are columns
+        {"SELECT a FROM t WHERE Discontinued=No OR Flag = Yes AND [Yes] <> Off",
+         R"(SELECT "a" FROM "t" WHERE (("Discontinued" = 0) OR (("Flag" = -1) AND ("Yes" <> 0))))"},
+        {"SELECT IIf(a, On, Off) AS x FROM t INNER JOIN u ON (t.k = u.k) WHERE [On] = On",
+         R"(SELECT (CASE WHEN "a" THEN -1 ELSE 0 END) AS "x" FROM "t" INNER JOIN "u" ON (("t"."k" = "u"."k" COLLATE JETTEXT)) WHERE ("On" = -1))"},
         // words inside strings and names are left alone
         {"SELECT 'True & False', [True], '-- x /* y */' FROM t",
          R"(SELECT 'True & False', "True", '-- x /* y */' FROM "t")"},
@@ -31,6 +36,17 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         // TOP and DISTINCTROW
         {"SELECT TOP 5 a FROM t ORDER BY a DESC", R"(SELECT "a" FROM "t" ORDER BY "a" COLLATE JETTEXT DESC LIMIT 5)"},
         {"SELECT DISTINCTROW a FROM t", R"(SELECT "a" FROM "t")"},
+        // DISTINCTROW: one row for each row of the tables drawn from, when they are some of those read
+        {"SELECT DISTINCTROW c.Name FROM Customers AS c INNER JOIN Orders o ON c.ID = o.CID ORDER BY c.Name",
+         R"(SELECT "c"."Name" FROM "Customers" AS "c" INNER JOIN "Orders" "o" ON ("c"."ID" = "o"."CID" COLLATE JETTEXT) GROUP BY "c".rowid ORDER BY "c"."Name" COLLATE JETTEXT)"},
+        {"SELECT DISTINCTROW [C].*, P.x * 2 FROM ((C INNER JOIN P ON C.k = P.k) INNER JOIN D ON P.j = D.j), E",
+         R"(SELECT "C".*, ("P"."x" * 2) FROM (("C" INNER JOIN "P" ON ("C"."k" = "P"."k" COLLATE JETTEXT)) INNER JOIN "D" ON ("P"."j" = "D"."j" COLLATE JETTEXT)), "E" GROUP BY "C".rowid, "P".rowid)"},
+        {"SELECT DISTINCTROW c.a, o.b FROM c INNER JOIN o ON c.k = o.k",
+         R"(SELECT "c"."a", "o"."b" FROM "c" INNER JOIN "o" ON ("c"."k" = "o"."k" COLLATE JETTEXT))"},
+        {"SELECT DISTINCTROW c.a FROM c, o GROUP BY c.a",
+         R"(SELECT "c"."a" FROM "c", "o" GROUP BY "c"."a" COLLATE JETTEXT)"},
+        {"SELECT DISTINCTROW a FROM c, o", R"(SELECT "a" FROM "c", "o")"},
+        {"SELECT DISTINCTROW Count(c.a) FROM c, o", R"(SELECT count("c"."a") FROM "c", "o")"},
         {"SELECT DISTINCT TOP 1 a FROM t", R"(SELECT DISTINCT "a" FROM "t" LIMIT 1)"},
         {"SELECT a FROM t WHERE b IN (SELECT TOP 2 b FROM u ORDER BY 1)",
          R"(SELECT "a" FROM "t" WHERE ("b" COLLATE JETTEXT IN (SELECT "b" FROM "u" ORDER BY 1 LIMIT 2)))"},
@@ -160,6 +176,16 @@ TEST(AccessSqlRewriter, WritesListedParametersAsBoundSlots) {
     EXPECT_NE(std::string::npos, sql.find("?1")) << sql;
     EXPECT_NE(std::string::npos, sql.find("\"t\".\"unused\"")) << sql;  // a qualified name stays a column
     EXPECT_EQ((std::vector<bool>{true, false}), slots.used);
+    // Form and report references are parameters, named as written; Forms!X alone and Forms.X.Y are names.
+    const std::string forms =
+        rewriteAccessStatement(
+            "SELECT Forms!X, Forms.X.Y FROM t WHERE a = [Forms]![Orders]![Order ID] OR b = Reports!R!C.Value", &slots)
+            .sql;
+    EXPECT_EQ(
+        R"(SELECT "Forms"."X", "Forms"."X"."Y" FROM "t" WHERE (("a" = ?3 COLLATE JETTEXT) OR ("b" = ?4 COLLATE JETTEXT)))",
+        forms);
+    EXPECT_EQ((std::vector<std::string>{"Enter a value", "unused", "[Forms]![Orders]![Order ID]", "Reports!R!C.Value"}),
+              slots.names);
     // Access writes the fields of a saved delete query; they delete whole rows.
     EXPECT_EQ(rewriteAccessSql("DELETE FROM t WHERE a > 1"), rewriteAccessSql("DELETE t.a, t.b FROM t WHERE a > 1"));
 }

@@ -129,7 +129,31 @@ TEST(SavedQueries, EverySelectQueryReadByNameAgreesWithItsText) {
                                   "SELECT Count(*) FROM selectquery AS q INNER JOIN Table1 ON q.col1 = "
                                   "Table1.col1"));
     EXPECT_EQ((Rows{"cat"}), rowsOf(s, "SELECT col1 FROM Table1 WHERE col1 NOT IN (SELECT col1 FROM [SelectQuery])"));
+    // ... and where none of its columns is read.
+    EXPECT_EQ((Rows{"3"}), rowsOf(s, "SELECT Count(*) FROM [SelectQuery]"));
+    EXPECT_EQ((Rows{"4"}), rowsOf(s, "SELECT Count(*) FROM Table1 WHERE EXISTS (SELECT 1 FROM SelectQuery)"));
+    EXPECT_EQ((Rows{"12"}), rowsOf(s, "SELECT Count(*) FROM SelectQuery, Table1"));
     EXPECT_EQ(3, s.execute("UPDATE Table3 SET col3 = 'seen' WHERE col1 IN (SELECT col1 FROM SelectQuery)"));
+    EXPECT_EQ(3, s.execute("INSERT INTO Table2 (col1) SELECT 'x' FROM SelectQuery"));
+    EXPECT_EQ(4, s.execute("DELETE FROM Table3 WHERE EXISTS (SELECT 1 FROM SelectQuery)"));
+}
+
+TEST(SavedQueries, DistinctRowKeepsOneRowForEachRowOfTheTablesDrawnFrom) {
+    jettest::TempCopy copy(kQueryFixture);
+    JetSqlSession s(copy.path());
+    fillQueryTables(s);
+    s.execute("INSERT INTO Table1 (col1, col2, col3) VALUES ('cat', 'again', '4')");
+    auto count = [&](const std::string& sql) { return rowsOf(s, sql).size(); };
+    // Five rows of Table1 times four of Table2: each row of Table1 once, its twin 'cat' too.
+    EXPECT_EQ(20u, count("SELECT Table1.col1 FROM Table1, Table2"));
+    EXPECT_EQ(5u, count("SELECT DISTINCTROW Table1.col1 FROM Table1, Table2"));
+    EXPECT_EQ(4u, count("SELECT DISTINCT Table1.col1 FROM Table1, Table2"));
+    EXPECT_EQ(5u,
+              count("SELECT DISTINCTROW t.col1, t.col3 FROM (Table1 AS t INNER JOIN Table2 ON t.col2 <> Table2.col2) "
+                    "INNER JOIN Table3 ON Table2.col1 = Table3.col1 ORDER BY t.col1"));
+    // Drawing from every table, or from a saved query (no rowid), DISTINCTROW changes nothing.
+    EXPECT_EQ(20u, count("SELECT DISTINCTROW Table1.col1, Table2.col1 FROM Table1, Table2"));
+    EXPECT_EQ(15u, count("SELECT DISTINCTROW q.col1 FROM SelectQuery AS q, Table1"));
 }
 
 TEST(SavedQueries, ExecuteRunsActionQueriesAndRefusesWhatItCannotRun) {
@@ -195,6 +219,22 @@ TEST(SavedQueries, ParametersAreBoundByNameAndMissingOnesNamed) {
     EXPECT_NE(std::string::npos,
               messageOf(s, "PARAMETERS lo Long; SELECT col1 FROM Table1 WHERE col1 > lo", {{"lo", "many"}})
                   .find("parameter 'lo' is declared Long and wants a number, not 'many'"));
+    // A reference to a form or report control is a parameter named as written;
+    // it is given as written, with or without brackets.
+    for (const char* given : {"[Forms]![Orders]![Who]", "forms!orders!who", "Forms.Orders.Who"})
+        EXPECT_EQ((Rows{"blah"}),
+                  rows("SELECT col2 FROM Table1 WHERE col1 = [Forms]![Orders]![Who]", {{given, std::string("cat")}}))
+            << given;
+    EXPECT_EQ((Rows{"1"}), rows("SELECT col3 FROM Table1 WHERE col2 = Reports!Sales![Line No]",
+                                {{"Reports!Sales![Line No]", "buzz"}}));
+    try {
+        rows("SELECT col2 FROM Table1 WHERE col1 = [Forms]![Orders]![Who]", {});
+        ADD_FAILURE() << "a missing form reference ran";
+    } catch (const JetSqlMissingParameter& e) {
+        EXPECT_EQ("[Forms]![Orders]![Who]", e.parameter());
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("'[Forms]![Orders]![Who]' but gives it no value"))
+            << e.what();
+    }
     // A qualified name that is no column stays an error of its own.
     EXPECT_NE(std::string::npos, messageOf(s, "SELECT Table1.nothing FROM Table1").find("no such column"));
 }

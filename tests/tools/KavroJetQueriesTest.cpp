@@ -48,6 +48,17 @@ TEST(KavroJetQueries, SqlNamesAMissingParameterAndBindsGivenOnes) {
     ASSERT_EQ(0, declared.status) << declared.err;
     EXPECT_EQ("col1\r\na\r\n", declared.out);
     EXPECT_NE(0, kavroJet({"sql", copy.path(), statement, "--param", "novalue"}).status);
+    // A form reference is a parameter, given by the name the statement writes.
+    const std::string filtered = "SELECT col1 FROM Table1 WHERE col2 = [Forms]![Orders]![Which]";
+    const auto unfiltered = kavroJet({"sql", copy.path(), filtered});
+    EXPECT_NE(0, unfiltered.status);
+    EXPECT_TRUE(contains(unfiltered.err, "give it with --param \"[Forms]![Orders]![Which]=VALUE\"")) << unfiltered.err;
+    const auto byForm = kavroJet({"sql", copy.path(), filtered, "--param", "[Forms]![Orders]![Which]=it's"});
+    ASSERT_EQ(0, byForm.status) << byForm.err;
+    EXPECT_EQ("col1\r\na\r\n", byForm.out);
+    const auto counted = kavroJet({"sql", copy.path(), "SELECT Count(*) AS n FROM [SelectQuery]"});
+    ASSERT_EQ(0, counted.status) << counted.err;
+    EXPECT_EQ("n\r\n0\r\n", counted.out);
     const auto executed = kavroJet({"sql", copy.path(), "EXECUTE DeleteQuery"});
     ASSERT_EQ(0, executed.status) << executed.err;
     EXPECT_EQ("0\n", executed.out);

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "jetsql/JetSqlSession.h"
+#include "jetsql/parse/AccessParameters.h"
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/DatabasePassword.h"
 #include "tools/kavro-jet/OutputBuffer.h"
@@ -87,8 +88,9 @@ int run(const Arguments& args, OutputBuffer& out) {
         }
         query = session->query(statement, params);
     } catch (const jetsql::JetSqlMissingParameter& e) {
-        throw jetsql::JetSqlError(std::string(e.what()) +
-                                  " (a name that is no column is a parameter: give it with --param \"" + e.parameter() +
+        const char* why = jetsql::isFormReference(e.parameter()) ? "a form reference is a parameter outside Access"
+                                                                 : "a name that is no column is a parameter";
+        throw jetsql::JetSqlError(std::string(e.what()) + " (" + why + ": give it with --param \"" + e.parameter() +
                                   "=VALUE\")");
     }
     if (query->columnCount() == 0) {  // EXECUTE of an action query
@@ -117,8 +119,9 @@ const RegisterCommand registration({
     "sql FILE \"STATEMENT\" [--param NAME=VALUE ...] [--format csv|jsonl] [--plan] [--password P]",
     "A SELECT prints its rows in the spelling of export (csv with a header row,\n"
     "or jsonl); any other statement prints the number of rows it changed.\n"
-    "The statement is Access SQL: [names], \"text\" or 'text', #dates#, True/False,\n"
-    "TOP n, &, Access LIKE wildcards and functions (IIf, Nz, Left, DateAdd, ...);\n"
+    "The statement is Access SQL: [names], \"text\" or 'text', #dates#, True/False\n"
+    "(Yes/No, On/Off), TOP n, &, Access LIKE wildcards and functions (IIf, Nz,\n"
+    "Left, DateAdd, ...);\n"
     "CREATE TABLE and DROP TABLE in Access DDL. Text compares without regard to case.\n"
     "The statement is one transaction: when it fails, the file is left unchanged.\n"
     "System tables (MSys*) can be read, not changed. A statement holds at most\n"
@@ -127,10 +130,10 @@ const RegisterCommand registration({
     "Saved select and union queries are read by name like tables; EXECUTE name\n"
     "[value, ...] runs a saved query, its parameters given in order. A parameter\n"
     "(declared with PARAMETERS, or a name that is no column, such as [Enter a\n"
-    "value]) takes its value from --param NAME=VALUE, bound as a value; without\n"
-    "one the statement fails naming it. CREATE VIEW v AS SELECT ..., CREATE\n"
-    "PROCEDURE p [(params)] AS statement, DROP VIEW and DROP PROCEDURE write and\n"
-    "remove saved queries.\n"
+    "value], or a form reference such as [Forms]![Orders]![OrderID]) takes its\n"
+    "value from --param NAME=VALUE, bound as a value; without one the statement\n"
+    "fails naming it. CREATE VIEW v AS SELECT ..., CREATE PROCEDURE p [(params)]\n"
+    "AS statement, DROP VIEW and DROP PROCEDURE write and remove saved queries.\n"
     "--plan runs a SELECT without printing its rows and shows how it read each\n"
     "table: read whole, or sought through which index (=, a range, a LIKE prefix),\n"
     "how many times and how many rows.",
