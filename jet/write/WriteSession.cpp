@@ -428,16 +428,20 @@ void WriteSession::keepTablesForNextTransaction() {
 void WriteSession::writeGlobalMap() {
     // Page 1 row 0 marks the pages free for reuse: those released and not
     // taken again, and, when the map is a window that reaches past the end
-    // of the file, every page from the end to the end of the window.
+    // of the file, every page from the end to the end of the window. The
+    // row keeps its size: Access makes it longer than other maps (a wider
+    // window), and its bits past the end of the file must still be cleared
+    // as the file grows into them.
     RowRef ref = locateRow(file_, db_.layout(), RowId{1, 0}, "the global usage map");
-    if (ref.bytes.size() != kUsageMapRowSize) return;
-    std::vector<uint8_t> oldRow(ref.bytes.data(), ref.bytes.data() + ref.bytes.size());
-    const uint32_t span = uint32_t(kUsageMapRowSize - kUsageMapInlineBitmap) * 8;
+    const size_t rowSize = ref.bytes.size();
+    if (rowSize < kUsageMapRowSize) return;
+    std::vector<uint8_t> oldRow(ref.bytes.data(), ref.bytes.data() + rowSize);
+    const uint32_t span = uint32_t(rowSize - kUsageMapInlineBitmap) * 8;
     const uint32_t end = file_.pageCount();
     uint32_t start = ref.bytes.u8(0) == kUsageMapInline ? ref.bytes.u32(1) : 0;
     if (!freePages_.empty() && (*freePages_.begin() < start || *freePages_.rbegin() >= start + span))
         start = *freePages_.begin() & ~7u;
-    std::vector<uint8_t> row(kUsageMapRowSize, 0);
+    std::vector<uint8_t> row(rowSize, 0);
     if (freePages_.empty() || *freePages_.rbegin() < start + span) {
         put32(&row[1], start);
         for (uint32_t p : freePages_) row[kUsageMapInlineBitmap + (p - start) / 8] |= uint8_t(1u << ((p - start) % 8));
@@ -446,7 +450,7 @@ void WriteSession::writeGlobalMap() {
     } else {
         EncodedUsageMap m = encodeUsageMap(freePages_, oldRow, file_.pageSize(), [&] { return appendPage(); });
         for (auto& [n, img] : m.bitmapPages) file_.mutablePage(n) = img;
-        row = m.row;
+        std::copy(m.row.begin(), m.row.end(), row.begin());
     }
     std::vector<uint8_t>& page = file_.mutablePage(1);
     std::memcpy(&page[ref.slot.start], row.data(), row.size());

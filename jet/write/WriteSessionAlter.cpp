@@ -156,6 +156,7 @@ void WriteSession::dropIndex(std::string_view table, std::string_view name) {
                            "': the table is in a relationship, whose indexes this engine does not renumber");
     const size_t position = size_t(found - t.def.indexes.data());
     const uint32_t real = found->realIndex;
+    const uint32_t number = found->number;
     t.def.indexes.erase(t.def.indexes.begin() + long(position));
     const bool shared =
         std::any_of(t.def.indexes.begin(), t.def.indexes.end(), [&](const Index& x) { return x.realIndex == real; });
@@ -165,9 +166,12 @@ void WriteSession::dropIndex(std::string_view table, std::string_view name) {
         t.def.realIndexes.erase(t.def.realIndexes.begin() + long(real));
         t.indexes.erase(t.indexes.begin() + long(real));
     }
-    for (size_t i = 0; i < t.def.indexes.size(); ++i) {
-        Index& x = t.def.indexes[i];
-        x.number = uint32_t(i);
+    // Access lists its indexes by name and numbers each after its real
+    // index, so an index's number need not be its place in the list: the
+    // ones numbered after the dropped one move down one, the rest keep
+    // theirs (mdbtools finds a real index's name by that number).
+    for (Index& x : t.def.indexes) {
+        if (x.number > number) --x.number;
         if (!shared && x.realIndex > real) --x.realIndex;
     }
     t.changed = true;

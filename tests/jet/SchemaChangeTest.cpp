@@ -821,20 +821,22 @@ TEST(SavedQueryChange, CreateAndDropQuery) {
     expectSound(fresh.path(), "query in a new file");
 }
 
-// Changes to an Access-made table of every common type, whose definition
-// Access wrote, one after another on one copy: the rows survive each.
+// Changes to a table whose definition Access wrote (in V2000_testV2000.mdb,
+// one of every common type), one after another on one copy: the rows
+// survive each, and each step leaves a sound file.
 struct AccessStep {
     std::string what;
     Change change;
     std::string has;
 };
 
-void expectStepsKeepTable1(const std::vector<AccessStep>& steps) {
-    jettest::TempCopy copy("V2000_testV2000.mdb");
+void expectStepsKeepTable(const std::string& fixture, const std::string& table,
+                          const std::vector<AccessStep>& steps) {
+    jettest::TempCopy copy(fixture);
     Rows before;
     {
         auto db = Database::open(copy.path());
-        before = rowsOf(*db, "Table1");
+        before = rowsOf(*db, table);
     }
     ASSERT_FALSE(before.empty());
     for (const AccessStep& step : steps) {
@@ -844,15 +846,16 @@ void expectStepsKeepTable1(const std::vector<AccessStep>& steps) {
         EXPECT_NE(std::string::npos, schema.find(step.has)) << schema;
         expectSound(copy.path(), step.what);
         auto db = Database::open(copy.path());
-        const Rows rows = rowsOf(*db, "Table1");
+        const Rows rows = rowsOf(*db, table);
         ASSERT_EQ(before.size(), rows.size());
         for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t i = 0; i < 9; ++i) EXPECT_EQ(shown(before[r][i]), shown(rows[r][i])) << r << "," << i;
+            for (size_t i = 0; i < before[r].size(); ++i)
+                EXPECT_EQ(shown(before[r][i]), shown(rows[r][i])) << r << "," << i;
     }
 }
 
 TEST(SchemaChangeOnAccessFile, ColumnsOfAnAccessMadeTable) {
-    expectStepsKeepTable1({
+    expectStepsKeepTable("V2000_testV2000.mdb", "Table1", {
         {"a column added", [](WriteTransaction& tx) { tx.addColumn("Table1", {"Yeni", ColumnType::Long}); },
          "`Yeni`\t\t\tint"},
         {"an Integer made Long", [](WriteTransaction& tx) { tx.alterColumn("Table1", {"D", ColumnType::Long}); },
@@ -862,17 +865,34 @@ TEST(SchemaChangeOnAccessFile, ColumnsOfAnAccessMadeTable) {
     });
 }
 
-// Off until the writer mends two faults it shows on this file: the page of
-// the new index is left marked free in the global usage map (the integrity
-// check reports it), and after dropIndex mdbtools pairs Access's two
-// indexes with each other's columns (`B` on A, the primary key on B).
-TEST(SchemaChangeOnAccessFile, DISABLED_IndexesOfAnAccessMadeTable) {
-    expectStepsKeepTable1({
+// Indexes added to and dropped from Access's own table. Access lists
+// indexes by name and numbers each after its real index, and its global
+// usage map is a longer row than the engine's maps: each new index page
+// must be marked in use there, and each remaining index must keep its own
+// columns. Every step reopens the file, so the second index is made on a
+// map the first commit wrote.
+TEST(SchemaChangeOnAccessFile, IndexesOfAnAccessMadeTable) {
+    const std::string accessIndexes = "ADD INDEX `B` (`B`);\nALTER TABLE `Table1` ADD PRIMARY KEY (`A`)";
+    expectStepsKeepTable("V2000_testV2000.mdb", "Table1", {
         {"an index on two columns",
          [](WriteTransaction& tx) { tx.createIndex("Table1", index("ixCE", {{"C"}, {"E", false}})); },
          "ADD INDEX `ixCE` (`C`, `E`)"},
-        {"the index dropped", [](WriteTransaction& tx) { tx.dropIndex("Table1", "ixCE"); },
-         "ALTER TABLE `Table1` ADD INDEX `B` (`B`)"},
+        {"a second index, after reopening",
+         [](WriteTransaction& tx) { tx.createIndex("Table1", index("ixD", {{"D"}})); }, "ADD INDEX `ixD` (`D`)"},
+        {"the first index dropped", [](WriteTransaction& tx) { tx.dropIndex("Table1", "ixCE"); }, accessIndexes},
+        {"the second index dropped", [](WriteTransaction& tx) { tx.dropIndex("Table1", "ixD"); }, accessIndexes},
+        {"Access's own index dropped", [](WriteTransaction& tx) { tx.dropIndex("Table1", "B"); },
+         "ALTER TABLE `Table1` ADD PRIMARY KEY (`A`)"},
+    });
+    // Another Access file, whose table is in two relationships: the indexes
+    // of those move up one to make room for each new index (the table's
+    // indexes cannot be dropped while it is in a relationship).
+    expectStepsKeepTable("V2000_indexTestV2000.mdb", "Table1", {
+        {"an index on text", [](WriteTransaction& tx) { tx.createIndex("Table1", index("ixData", {{"data"}})); },
+         "ADD PRIMARY KEY (`id`);\nALTER TABLE `Table1` ADD INDEX `ixData` (`data`)"},
+        {"a second index, after reopening",
+         [](WriteTransaction& tx) { tx.createIndex("Table1", index("ixFk", {{"otherfk1"}, {"otherfk2"}})); },
+         "ADD INDEX `ixData` (`data`);\nALTER TABLE `Table1` ADD INDEX `ixFk` (`otherfk1`, `otherfk2`)"},
     });
 }
 
