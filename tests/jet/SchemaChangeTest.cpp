@@ -585,7 +585,7 @@ TEST_F(SchemaChange, DropColumn) {
 
 // A column change that keeps the rows: the column's values after it, and
 // every other column as it was.
-Made changedColumn(const Rows& before, std::string what, ColumnSpec spec, size_t at, std::vector<Value> after,
+Made changedColumn(const Rows& before, std::string what, ColumnSpec changed, size_t at, std::vector<Value> after,
                    std::string has) {
     auto check = [=](Database& db) {
         Rows rows = rowsOf(db, "Cari");
@@ -594,13 +594,13 @@ Made changedColumn(const Rows& before, std::string what, ColumnSpec spec, size_t
         for (size_t r = 0; r < rows.size() && r < others.size(); ++r) others[r][at] = rows[r][at];
         EXPECT_EQ(others, rows);
         auto def = db.table("Cari");
-        EXPECT_EQ(spec.type, def->columns[at].type());
-        if (spec.type == ColumnType::Text) {
-            EXPECT_EQ(spec.size * 2, def->columns[at].length);
+        EXPECT_EQ(changed.type, def->columns[at].type());
+        if (changed.type == ColumnType::Text) {
+            EXPECT_EQ(changed.size * 2, def->columns[at].length);
         }
         EXPECT_EQ(4u, def->lastAutonumber);
     };
-    return {std::move(what), [spec](WriteTransaction& tx) { tx.alterColumn("Cari", spec); }, std::move(has), "",
+    return {std::move(what), [changed](WriteTransaction& tx) { tx.alterColumn("Cari", changed); }, std::move(has), "",
             check};
 }
 
@@ -618,7 +618,7 @@ TEST_F(SchemaChange, AlterColumn) {
         changedColumn(cari_, "made required where every row has a value", {"Ad", ColumnType::Text, 40, false, true},
                       2, column(cari_, 2), "`Ad`\t\t\tvarchar (40) NOT NULL"),
     };
-    auto alter = [](ColumnSpec spec) { return [spec](WriteTransaction& tx) { tx.alterColumn("Cari", spec); }; };
+    auto alter = [](ColumnSpec changed) { return [changed](WriteTransaction& tx) { tx.alterColumn("Cari", changed); }; };
     const std::vector<Refused> refused = {
         {"a number out of the new range", alter({"Adet", ColumnType::Byte}), JetErrc::Constraint, "Cari",
          "out of range"},
@@ -650,8 +650,8 @@ TEST_F(SchemaChange, AlterColumn) {
 }
 
 TEST_F(SchemaChange, CreateRelationship) {
-    auto relate = [](RelationshipSpec spec) {
-        return [spec](WriteTransaction& tx) { tx.createRelationship(spec); };
+    auto relate = [](RelationshipSpec relationship) {
+        return [relationship](WriteTransaction& tx) { tx.createRelationship(relationship); };
     };
     // Refusals on the file as made.
     const std::vector<Refused> refused = {
@@ -674,8 +674,8 @@ TEST_F(SchemaChange, CreateRelationship) {
 
     // Made, and what it then enforces.
     makeFile(path_);
-    RelationshipSpec spec{"CariHareket", "Hareket", {"CariID"}, "Cari", {}, false, true};
-    commitChange(path_, relate(spec));
+    RelationshipSpec cariHareket{"CariHareket", "Hareket", {"CariID"}, "Cari", {}, false, true};
+    commitChange(path_, relate(cariHareket));
     expectSound(path_, "relationship made");
     {
         auto db = Database::open(path_, {OpenMode::ReadWrite, std::nullopt});
@@ -718,7 +718,7 @@ TEST_F(SchemaChange, CreateRelationship) {
 
     // What the relationship now stands in the way of.
     const std::vector<Refused> after = {
-        {"the name again", relate(spec), JetErrc::Constraint, "Hareket", "already has an index of that name"},
+        {"the name again", relate(cariHareket), JetErrc::Constraint, "Hareket", "already has an index of that name"},
         {"the name again, on other tables", relate({"CARIHAREKET", "Cari", {"ID"}, "Hareket", {}}),
          JetErrc::Constraint, "CARIHAREKET", "taken"},
         {"an index of a related table", [](WriteTransaction& tx) { tx.dropIndex("Hareket", "PrimaryKey"); },
