@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "jetsql/values/CurrencyValue.h"
 #include "jetsql/values/JetDate.h"
 #include "jetsql/values/SqliteValue.h"
 #include "jet/types/Utf8.h"
@@ -202,8 +203,11 @@ jet::Value jetValueOf(sqlite3_value* v, const jet::Column* column) {
                 }
                 break;
             case ColumnType::Currency:
-                if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
-                    return jet::Currency{std::llround(sqlite3_value_double(v) * 10000.0)};
+                if (int64_t units = 0; type == SQLITE_INTEGER &&
+                                       !__builtin_mul_overflow(sqlite3_value_int64(v), value::kCurrencyUnitsPerOne, &units))
+                    return jet::Currency{units};
+                if (type == SQLITE_FLOAT)
+                    if (const auto units = value::currencyUnits(sqlite3_value_double(v))) return jet::Currency{*units};
                 break;
             case ColumnType::DateTime:
                 if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return jet::DateTime{sqlite3_value_double(v)};
@@ -248,10 +252,12 @@ jet::Value valueForColumn(sqlite3_value* v, const jet::Column& column) {
             return static_cast<int64_t>(
                 wholeFor(v, column, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
         case ColumnType::Currency: {
-            const double d = numberFor(v, column) * 10000.0;
-            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-                refuse(column, describe(v) + " does not fit a Currency (overflow)");
-            return jet::Currency{static_cast<int64_t>(value::roundHalfEven(d, 0))};
+            if (int64_t units = 0; sqlite3_value_type(v) == SQLITE_INTEGER &&
+                                   !__builtin_mul_overflow(sqlite3_value_int64(v), value::kCurrencyUnitsPerOne, &units))
+                return jet::Currency{units};
+            const auto units = value::currencyUnits(numberFor(v, column));
+            if (!units) refuse(column, describe(v) + " does not fit a Currency (overflow)");
+            return jet::Currency{*units};
         }
         case ColumnType::Single:
             return static_cast<float>(numberFor(v, column));

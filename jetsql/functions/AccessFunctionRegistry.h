@@ -53,6 +53,7 @@ void registerDateFunctions(FunctionRegistry& r);
 void registerTextFunctions(FunctionRegistry& r);
 void registerNumberFunctions(FunctionRegistry& r);
 void registerTypeFunctions(FunctionRegistry& r);
+void registerArithmetic(FunctionRegistry& r);
 void registerLikeAndCollation(FunctionRegistry& r);
 
 }  // namespace jetsql

@@ -78,114 +78,6 @@ bool numericArgs(sqlite3_context* ctx, sqlite3_value** argv, int n, double* out,
     return true;
 }
 
-// a + b + ...: each step as Access adds two operands, from the left. Two
-// texts join (Null if either is Null); otherwise a sum of numbers, a text
-// that holds a number counting as that number. Two whole numbers stay whole
-// while the sum fits 64 bits. The rewriter hands a run of + as one call, so
-// a long sum does not nest.
-struct PlusOperand {
-    int type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
-    std::int64_t whole = 0;
-    double real = 0;
-    std::string text;
-};
-
-PlusOperand plusOperandOf(sqlite3_value* v) {
-    PlusOperand o;
-    o.type = sqlite3_value_type(v);
-    if (value::isEmpty(v)) o.type = SQLITE_INTEGER;  // Empty counts as 0
-    if (o.type == SQLITE_INTEGER)
-        o.whole = sqlite3_value_int64(v);
-    else if (o.type == SQLITE_FLOAT)
-        o.real = sqlite3_value_double(v);
-    else if (o.type != SQLITE_NULL)
-        o.text = value::text(v);
-    return o;
-}
-
-std::optional<double> plusNumber(const PlusOperand& o) {
-    if (o.type == SQLITE_INTEGER) return static_cast<double>(o.whole);
-    if (o.type == SQLITE_FLOAT) return o.real;
-    if (o.type == SQLITE_TEXT) return value::parseNumber(o.text);
-    return std::nullopt;
-}
-
-// Adds `right` to `sum`; false (with the error set) when an operand is no number.
-bool addOperand(sqlite3_context* ctx, PlusOperand& sum, const PlusOperand& right) {
-    if (sum.type == SQLITE_TEXT && right.type == SQLITE_TEXT) {
-        if (!value::fitsOneValue(ctx, static_cast<double>(sum.text.size() + right.text.size()), "+")) return false;
-        sum.text += right.text;
-        return true;
-    }
-    std::int64_t whole = 0;
-    if (sum.type == SQLITE_INTEGER && right.type == SQLITE_INTEGER &&
-        !__builtin_add_overflow(sum.whole, right.whole, &whole)) {
-        sum.whole = whole;
-        return true;
-    }
-    const std::optional<double> a = plusNumber(sum);
-    const std::optional<double> b = plusNumber(right);
-    if (!a || !b) {
-        value::resultError(
-            ctx, std::string("Data type mismatch: '") + (a ? right.text : sum.text) + "' is not a number (operator +)");
-        return false;
-    }
-    sum = PlusOperand{SQLITE_FLOAT, 0, *a + *b, {}};
-    return true;
-}
-
-// A date plus (or minus) numbers is a date; a date minus a date is a number
-// of days. The rewriter hands a subtraction as the addition of a negated
-// operand, so dates counted here are the operands as given.
-void plusFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    // Null + anything is Null, and stays Null whatever follows.
-    if (value::isNull(argv[0])) return sqlite3_result_null(ctx);
-    PlusOperand sum = plusOperandOf(argv[0]);
-    int dates = value::isDate(argv[0]) ? 1 : 0;
-    for (int i = 1; i < argc; ++i) {
-        if (value::isNull(argv[i])) return sqlite3_result_null(ctx);
-        if (!addOperand(ctx, sum, plusOperandOf(argv[i]))) return;
-        dates += value::isDate(argv[i]) ? 1 : 0;
-    }
-    if (sum.type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sum.whole);
-    if (sum.type == SQLITE_FLOAT && dates == 1 && fromSerial(sum.real)) return value::resultDate(ctx, sum.real);
-    if (sum.type == SQLITE_FLOAT) return sqlite3_result_double(ctx, sum.real);
-    if (sum.type == SQLITE_TEXT) return value::resultText(ctx, sum.text);
-    const std::optional<double> n = plusNumber(sum);
-    if (!n) return value::resultError(ctx, "Data type mismatch: '" + sum.text + "' is not a number (operator +)");
-    sqlite3_result_double(ctx, *n);
-}
-
-// a - b - ...: numbers (Empty is 0, numeric text its number); a date minus
-// numbers is a date, a date minus a date a number of days. Whole numbers
-// stay whole while the result fits 64 bits.
-void minusFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    bool whole = true;
-    std::int64_t wholeResult = 0;
-    double result = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (value::isNull(argv[i])) return sqlite3_result_null(ctx);
-        const auto n = value::number(argv[i]);
-        if (!n)
-            return value::resultError(
-                ctx, "Data type mismatch: '" + value::text(argv[i]) + "' is not a number (operator -)");
-        const bool isWhole = sqlite3_value_type(argv[i]) == SQLITE_INTEGER || value::isEmpty(argv[i]);
-        const std::int64_t w = isWhole ? sqlite3_value_int64(argv[i]) : 0;
-        if (whole && isWhole &&
-            (i == 0 ? (wholeResult = w, true) : !__builtin_sub_overflow(wholeResult, w, &wholeResult))) {
-            result = static_cast<double>(wholeResult);
-            continue;
-        }
-        whole = false;
-        result = i == 0 ? *n : result - *n;
-    }
-    if (whole) return sqlite3_result_int64(ctx, wholeResult);
-    bool laterDate = false;
-    for (int i = 1; i < argc; ++i) laterDate = laterDate || value::isDate(argv[i]);
-    if (value::isDate(argv[0]) && !laterDate && fromSerial(result)) return value::resultDate(ctx, result);
-    sqlite3_result_double(ctx, result);
-}
-
 // Nz(x): x, or Empty when x is Null.
 void nzFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (value::isNull(argv[0])) return value::resultEmpty(ctx);
@@ -346,8 +238,6 @@ void FunctionRegistry::aggregate(const char* name, int nArgs, ScalarFunction ste
 void registerAccessFunctions(sqlite3* db, JetSortOrder order, RegionalFormat regional) {
     FunctionRegistry r(db, order, regional);
     r.scalar("jet_concat", -1, concatFn);
-    r.scalar("jet_plus", -1, plusFn);
-    r.scalar("jet_minus", -1, minusFn);
     r.scalar("jet_nz", 1, nzFn);
     r.scalar("jet_div", 2, divideFn);
     r.scalar("jet_intdiv", 2, intDivFn);
@@ -364,6 +254,7 @@ void registerAccessFunctions(sqlite3* db, JetSortOrder order, RegionalFormat reg
     registerTextFunctions(r);
     registerNumberFunctions(r);
     registerTypeFunctions(r);
+    registerArithmetic(r);
     registerLikeAndCollation(r);
 }
 

@@ -2,6 +2,7 @@
 // CCur, CBool, Int, Fix, Round, Abs, Sgn, Sqr, Val, Hex, Oct, Partition.
 #include "jetsql/functions/AccessFunctionRegistry.h"
 #include "jetsql/parse/AccessSqlLexer.h"
+#include "jetsql/values/CurrencyValue.h"
 #include "jetsql/values/SqliteValue.h"
 
 #include <algorithm>
@@ -60,12 +61,17 @@ void csngFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, static_cast<double>(static_cast<float>(*n)));
 }
 
-// Currency keeps four decimals, rounded half to even.
+// Currency keeps four decimals of the number as written, rounded half to
+// even (CCur(10.00005) is 10.0000, CCur(10.00015) is 10.0002).
 void ccurFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (value::isCurrency(argv[0])) return sqlite3_result_value(ctx, argv[0]);
     const auto n = convertArg(ctx, argv[0], "CCur");
     if (!n) return;
-    if (std::fabs(*n) > 922337203685477.5807) return value::resultError(ctx, "CCur: Overflow");
-    value::resultCurrency(ctx, value::roundHalfEven(*n, 4));
+    const auto units = value::currencyUnits(*n);
+    if (!units)
+        return value::resultError(ctx, "CCur: Overflow: " + value::text(argv[0]) +
+                                           " is beyond the Currency range -922337203685477.5808 to 922337203685477.5807");
+    value::resultCurrency(ctx, value::currencyAmount(*units));
 }
 
 void cboolFn(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -17,8 +17,8 @@ constexpr std::array kFunctions = {
     AccessFunctionInfo{"Choose", "", 2, -1, K::Rewritten, "choose-function"},
 
     AccessFunctionInfo{"Count", "count", 1, 1, K::Aggregate, "sql-aggregate-functions"},
-    AccessFunctionInfo{"Sum", "sum", 1, 1, K::Aggregate, "sql-aggregate-functions"},
-    AccessFunctionInfo{"Avg", "avg", 1, 1, K::Aggregate, "sql-aggregate-functions"},
+    AccessFunctionInfo{"Sum", "jet_sum", 1, 1, K::Aggregate, "sql-aggregate-functions"},
+    AccessFunctionInfo{"Avg", "jet_avg", 1, 1, K::Aggregate, "sql-aggregate-functions"},
     AccessFunctionInfo{"Min", "min", 1, 1, K::Aggregate, "sql-aggregate-functions"},
     AccessFunctionInfo{"Max", "max", 1, 1, K::Aggregate, "sql-aggregate-functions"},
     AccessFunctionInfo{"First", "jet_first", 1, 1, K::Aggregate, "sql-aggregate-functions"},

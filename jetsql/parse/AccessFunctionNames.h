@@ -59,12 +59,14 @@ inline constexpr std::string_view kPowerFunction = "jet_pow";          // ^
 inline constexpr std::string_view kDivideFunction = "jet_div";         // /
 inline constexpr std::string_view kPlusFunction = "jet_plus";          // +, variadic: a run of + from the left
 inline constexpr std::string_view kMinusFunction = "jet_minus";        // -, variadic: a run of - alone
+inline constexpr std::string_view kNegateFunction = "jet_neg";         // - b within a run of + and -
+inline constexpr std::string_view kTimesFunction = "jet_times";        // *, variadic: a run of *
 inline constexpr std::string_view kXorFunction = "jet_xor";            // Xor
 inline constexpr std::string_view kCollation = "JETTEXT";              // text comparison
 
 // Every helper above that is a function, for those who list what SQL may call.
-inline constexpr std::array<std::string_view, 10> kOperatorFunctions = {
-    kConcatFunction, kNzFunction,     kDateLiteralFunction, kIntDivFunction, kModFunction,
-    kPowerFunction,  kDivideFunction, kPlusFunction,        kMinusFunction,  kXorFunction};
+inline constexpr std::array<std::string_view, 12> kOperatorFunctions = {
+    kConcatFunction, kNzFunction,     kDateLiteralFunction, kIntDivFunction, kModFunction,   kPowerFunction,
+    kDivideFunction, kPlusFunction,   kMinusFunction,       kNegateFunction, kTimesFunction, kXorFunction};
 
 }  // namespace jetsql

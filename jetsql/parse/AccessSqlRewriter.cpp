@@ -224,7 +224,7 @@ TypeHint typeHintOf(const std::vector<Token>& tokens, std::size_t b, std::size_t
     };
     const std::string_view name = f->accessName;
     if (name == "Max" || name == "Min" || name == "First" || name == "Last") return hint(0);
-    if (name == "Sum") {
+    if (name == "Sum" || name == "Avg") {
         TypeHint h = hint(0);
         if (h.type && *h.type != jet::ColumnType::Currency) return {};
         h.summed = !h.column.empty();
@@ -724,7 +724,7 @@ private:
         for (std::string& operand : operands) {
             const bool subtract = operand.front() == '-';
             operand.erase(0, 1);
-            if (subtract && plus) operand = "(- " + operand + ")";
+            if (subtract && plus) operand = call(kNegateFunction, {operand});
         }
         return chainedCall(plus ? kPlusFunction : kMinusFunction, operands);
     }
@@ -760,7 +760,7 @@ private:
                 advance();
                 operands.push_back(asValue(unary()));
             }
-            left = flatOperator("*", operands);
+            left = chainedCall(kTimesFunction, operands);
         }
         return left;
     }

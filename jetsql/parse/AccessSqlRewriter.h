@@ -26,9 +26,11 @@
 //                             texts join (Null if either is Null), otherwise
 //                             numbers add, a text that holds a number
 //                             counting as that number; a - b within such a
-//                             chain adds (- b); a chain of - alone, and runs
-//                             of *, And or Or, stay one flat chain, so long
-//                             sums and conditions do not nest
+//                             chain adds jet_neg(b); a chain of - alone, and
+//                             runs of *, And or Or, stay one flat chain, so
+//                             long sums and conditions do not nest
+//   a * b * ...            -> jet_times(a, b, ...): Currency stays exact
+//   Sum, Avg               -> jet_sum, jet_avg: Currency stays exact
 //   a / b, a \ b, a Mod b,
 //   a ^ b, a Xor b         -> registered functions with Access's rules
 //   IIf, Nz, Switch, Choose-> CASE / COALESCE (only the chosen branch runs)

@@ -410,6 +410,29 @@ TEST(AccessFunctions, TypesOfValues) {
                   });
 }
 
+// Currency with Currency or a whole number stays Currency and exact; with a
+// Double, or divided, it is a Double.
+TEST(AccessFunctions, CurrencyOperatorsKeepTheTypesOfVba) {
+    SqliteDb db;
+    expectAll(db, {
+                      {"CCur(10.005) * 100", "1000.5"},
+                      {"TypeName(CCur(10.005) * 100)", "Currency"},
+                      {"TypeName(CCur(1) + 2 - CCur(0.5))", "Currency"},
+                      {"CCur(1) + 2 - CCur(0.5)", "2.5"},
+                      {"TypeName(CCur(1) - 2)", "Currency"},
+                      {"TypeName(CCur(3) * CCur(2))", "Currency"},
+                      {"TypeName(CCur(1) * 1.5)", "Double"},
+                      {"TypeName(CCur(1) / 2)", "Double"},
+                      {"TypeName(IIf(1 = 1, CCur(1), CCur(2)))", "Currency"},
+                      {"TypeName(Nz(CCur(1), 0))", "Currency"},
+                      {"CCur(0.1) + CCur(0.2) = 0.3", "-1"},
+                      {"0.1 + 0.2 = 0.3", "0"},  // Doubles drift, as in Access
+                      {"TypeName('2' * 3)", "Double"},
+                      {"TypeName(2 * 3)", "Long"},
+                      {"2 * Null", "NULL"},
+                  });
+}
+
 TEST(AccessFunctions, DateArgumentsAsDocumented) {
     SqliteDb db;
     expectAll(db, {
@@ -425,6 +448,8 @@ TEST(AccessFunctions, FailuresBecomeStatementErrors) {
     SqliteDb db;
     const std::pair<const char*, const char*> cases[] = {
         {"1 / 0", "Division by zero"},
+        {"'a' * 2", "Data type mismatch: 'a' is not a number (operator *)"},
+        {"CCur(922337203685477) * 10", "Overflow: 922337203685477 * 10 gives 9223372036854770"},
         {"5 Mod 0", "Division by zero"},
         {"CLng(3000000000)", "CLng: Overflow"},
         {"CInt(Null)", "CInt: Invalid use of Null"},
@@ -474,6 +499,21 @@ TEST(AccessFunctions, AggregatesOfAccess) {
     EXPECT_EQ(st.columnText(0), "b");
     EXPECT_DOUBLE_EQ(st.columnDouble(6), 1.0);
     EXPECT_FALSE(st.step());
+}
+
+// Sum and Avg add four-decimal amounts exactly and whole numbers as whole numbers.
+TEST(AccessFunctions, SumsOfAmountsAreExact) {
+    SqliteDb db;
+    db.exec(
+        "CREATE TABLE t (v REAL, n INTEGER);"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 10) "
+        "INSERT INTO t SELECT 0.1, i FROM k;");
+    SqliteStatement st = db.prepare(rewriteAccessSql("SELECT Sum(v), Avg(v), Sum(n), TypeName(Sum(n)) FROM t"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.columnDouble(0), 1.0);
+    EXPECT_EQ(st.columnDouble(1), 0.1);
+    EXPECT_EQ(st.columnText(2), "55");
+    EXPECT_EQ(st.columnText(3), "Long");
 }
 
 TEST(AccessFunctions, EveryListedFunctionIsRegistered) {

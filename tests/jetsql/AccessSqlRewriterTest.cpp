@@ -40,7 +40,7 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         {"SELECT DISTINCTROW c.Name FROM Customers AS c INNER JOIN Orders o ON c.ID = o.CID ORDER BY c.Name",
          R"(SELECT "c"."Name" FROM "Customers" AS "c" INNER JOIN "Orders" "o" ON ("c"."ID" = "o"."CID" COLLATE JETTEXT) GROUP BY "c".rowid ORDER BY "c"."Name" COLLATE JETTEXT)"},
         {"SELECT DISTINCTROW [C].*, P.x * 2 FROM ((C INNER JOIN P ON C.k = P.k) INNER JOIN D ON P.j = D.j), E",
-         R"(SELECT "C".*, ("P"."x" * 2) FROM (("C" INNER JOIN "P" ON ("C"."k" = "P"."k" COLLATE JETTEXT)) INNER JOIN "D" ON ("P"."j" = "D"."j" COLLATE JETTEXT)), "E" GROUP BY "C".rowid, "P".rowid)"},
+         R"(SELECT "C".*, jet_times("P"."x", 2) FROM (("C" INNER JOIN "P" ON ("C"."k" = "P"."k" COLLATE JETTEXT)) INNER JOIN "D" ON ("P"."j" = "D"."j" COLLATE JETTEXT)), "E" GROUP BY "C".rowid, "P".rowid)"},
         {"SELECT DISTINCTROW c.a, o.b FROM c INNER JOIN o ON c.k = o.k",
          R"(SELECT "c"."a", "o"."b" FROM "c" INNER JOIN "o" ON ("c"."k" = "o"."k" COLLATE JETTEXT))"},
         {"SELECT DISTINCTROW c.a FROM c, o GROUP BY c.a",
@@ -53,7 +53,7 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         // operators keep Access precedence
         {"SELECT a + 1 & b", R"(SELECT jet_concat(jet_plus("a", 1), "b"))"},
         {"SELECT a & b & c", R"(SELECT jet_concat("a", "b", "c"))"},
-        {"SELECT a Mod b * c", R"(SELECT jet_mod("a", ("b" * "c")))"},
+        {"SELECT a Mod b * c", R"(SELECT jet_mod("a", jet_times("b", "c")))"},
         {"SELECT a \\ b / c", R"(SELECT jet_intdiv("a", jet_div("b", "c")))"},
         {"SELECT -2^2, 2^-1", R"(SELECT (- jet_pow(2, 2)), jet_pow(2, (- 1)))"},
         {"SELECT a Xor b Or c", R"(SELECT jet_xor("a", (- ("b" OR "c"))))"},
@@ -74,7 +74,7 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
          "SELECT jet_cdate(45657.0), jet_cdate(45356.58829861111), jet_cdate(45293.604166666664)"},
         // functions
         {"SELECT IIF (sum(Tutar) IS NOT NULL , sum(Tutar) , 0.0)",
-         R"(SELECT (CASE WHEN (sum("Tutar") IS NOT NULL) THEN sum("Tutar") ELSE 0.0 END))"},
+         R"(SELECT (CASE WHEN (jet_sum("Tutar") IS NOT NULL) THEN jet_sum("Tutar") ELSE 0.0 END))"},
         {"SELECT Nz(a), Nz(a, 0), Count(*), Left$(a, 2), NOW()",
          R"(SELECT jet_nz("a"), COALESCE("a", 0), count(*), jet_left("a", 2), jet_now())"},
         {"SELECT Switch(a>1, 'x', True, 'y'), Choose(2, 'p', 'q')",
