@@ -10,6 +10,7 @@
 #include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
 #include "jetsql/parse/AccessSqlRewriter.h"
+#include "jetsql/parse/CrosstabQuery.h"
 #include "jetsql/JetDdl.h"
 #include "jet/SavedQueries.h"
 #include "jetsql/parse/AccessParameters.h"
@@ -401,6 +402,7 @@ std::unique_ptr<JetQuery> JetSqlSession::noRows(std::string_view accessSql, int6
 std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql, const NamedParams& params) {
     const StatementKind kind = classifyAccessSql(accessSql);
     if (kind == StatementKind::Execute) return runExecute(accessSql);
+    if (isCrosstab(accessSql)) return runSelect(crosstabAsSelect(accessSql, params, nullptr), params, nullptr);
     if (kind != StatementKind::Select) return noRows(accessSql, execute(accessSql, params));
     return runSelect(accessSql, params, nullptr);
 }

@@ -8,8 +8,12 @@
 #include "jetsql/parse/AccessParameters.h"
 #include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
+#include "jetsql/parse/CrosstabQuery.h"
 #include "jetsql/JetSqlSession.h"
 #include "jetsql/parse/SavedQuerySql.h"
+#include "jetsql/values/SqliteValue.h"
+
+#include <charconv>
 
 namespace jetsql {
 
@@ -86,12 +90,15 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
             const std::optional<jet::SavedQueryDef> def = jet::findSavedQuery(*db_, (*entry)->name);
             QueryText query;
             try {
-                if (!def || !readsAsTable(savedQueryKindOf(*def))) continue;
+                if (!def) continue;
+                const SavedQueryKind kind = savedQueryKindOf(*def);
+                if (!readsAsTable(kind) && kind != SavedQueryKind::Crosstab) continue;
                 query.name = def->name;
                 query.statement = savedQuerySql(*def);
                 const ParameterClause own = splitParameterClause(query.statement);
                 declare(own.declared);
                 query.text = std::string(own.statement);
+                if (kind == SavedQueryKind::Crosstab) query.text = crosstabAsSelect(query.text, named, nullptr);
             } catch (const std::exception& e) {
                 fail(std::string(e.what()));
             }
@@ -212,6 +219,41 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
     fail("the statement names too many parameters");
 }
 
+std::string JetSqlSession::crosstabAsSelect(std::string_view accessSql, const NamedParams& named,
+                                            const std::vector<SqlParam>* positional) {
+    CrosstabQuery crosstab;
+    try {
+        crosstab = splitCrosstab(accessSql);
+    } catch (const AccessSqlError& e) {
+        fail(e.what());
+    }
+    std::vector<PivotColumn> columns = listedColumns(crosstab);
+    if (!crosstab.values) {
+        const auto values = runSelect(pivotValuesSql(crosstab), named, positional);
+        while (values->next()) {
+            sqlite3_value* v = values->raw(0);
+            switch (sqlite3_value_type(v)) {
+                case SQLITE_NULL:
+                    columns.push_back({"<>", std::nullopt});
+                    break;
+                case SQLITE_INTEGER:
+                    columns.push_back({value::text(values->raw(1)), std::to_string(sqlite3_value_int64(v))});
+                    break;
+                case SQLITE_FLOAT: {
+                    char buf[40];
+                    const auto res = std::to_chars(buf, buf + sizeof buf, sqlite3_value_double(v));
+                    columns.push_back({value::text(values->raw(1)), std::string(buf, res.ptr)});
+                    break;
+                }
+                default:
+                    columns.push_back({value::text(values->raw(1)), accessStringLiteral(value::textView(v))});
+                    break;
+            }
+        }
+    }
+    return crosstabSelectSql(crosstab, columns);
+}
+
 std::unique_ptr<JetQuery> JetSqlSession::runExecute(std::string_view accessSql) {
     ExecuteStatement execute;
     try {
@@ -245,8 +287,9 @@ std::unique_ptr<JetQuery> JetSqlSession::runExecute(std::string_view accessSql) 
         case SavedQueryKind::DataDefinition:
             if (!execute.values.empty()) fail(named + " is a data-definition query and takes no parameters");
             return noRows(accessSql, this->execute(text));
-        case SavedQueryKind::MakeTable:
         case SavedQueryKind::Crosstab:
+            return runSelect(crosstabAsSelect(text, {}, &execute.values), {}, &execute.values);
+        case SavedQueryKind::MakeTable:
         case SavedQueryKind::PassThrough:
             break;
     }

@@ -235,6 +235,12 @@ TypeHint typeHintOf(const std::vector<Token>& tokens, std::size_t b, std::size_t
     if (first + 1 >= args.size()) return {};
     const TypeHint left = hint(first);
     const TypeHint right = hint(first + 1);
+    // Null has every type: the other value decides (IIf(x, c, Null)).
+    const auto isNull = [&](std::size_t k) {
+        return args[k].second - args[k].first == 1 && tokens[args[k].first].is("NULL");
+    };
+    if (isNull(first + 1)) return left;
+    if (isNull(first)) return right;
     if (left == right) return left;
     // A column and a fixed type: that type when the column has it too.
     if (!left.column.empty() && !left.type && right.column.empty() && right.type) return {right.type, left.column};
@@ -448,7 +454,7 @@ private:
             } else if (t.is("TOP") || t.is("DISTINCTROW") || t.is("PERCENT")) {
                 fail(std::string(t.text) + " must follow SELECT", t);
             } else if (t.is("TRANSFORM") || t.is("PIVOT")) {
-                fail("crosstab queries (TRANSFORM ... PIVOT) are not supported", t);
+                fail("a crosstab query (TRANSFORM ... PIVOT) runs only as a whole statement or saved query", t);
             } else if (t.is("PARAMETERS")) {
                 fail("PARAMETERS declarations are not supported", t);
             } else if (t.is("WITH")) {
@@ -1010,7 +1016,7 @@ StatementKind classifyAccessSql(std::string_view sql) {
     TokenWalker& walker = *opened;
     while (walker.cur().isSymbol("(")) walker.advance();
     const Token& first = walker.cur();
-    if (first.is("SELECT")) return StatementKind::Select;
+    if (first.is("SELECT") || first.is("TRANSFORM")) return StatementKind::Select;
     if (first.is("INSERT")) return StatementKind::Insert;
     if (first.is("UPDATE")) return StatementKind::Update;
     if (first.is("DELETE")) return StatementKind::Delete;

@@ -54,7 +54,8 @@
 // The rewriter is a pure function of its input: no SQLite state, no
 // globals. It refuses, with an AccessSqlError naming the position, what it
 // cannot translate faithfully: two statements, TOP n PERCENT, TOP in a
-// UNION, SELECT ... INTO, UPDATE or DELETE over a join, TRANSFORM/PIVOT,
+// UNION, SELECT ... INTO, UPDATE or DELETE over a join, TRANSFORM/PIVOT
+// (a crosstab is run by the session as the SELECT it stands for, CrosstabQuery.h),
 // PARAMETERS, Eqv/Imp, unknown functions and wrong argument counts.
 // A ';' may end the statement; only blanks may follow it. Access SQL has no
 // comments, and the output never puts two '-' side by side (SQLite would
@@ -94,7 +95,8 @@ struct RewrittenStatement {
 
 // Execute: EXECUTE (or EXEC) of a saved query; CreateQuery and DropQuery:
 // CREATE/DROP VIEW or PROCEDURE. A statement after PARAMETERS
-// declarations has the kind of what follows them.
+// declarations has the kind of what follows them. A crosstab (TRANSFORM)
+// is a Select: it gives rows.
 enum class StatementKind {
     Select,
     Insert,

@@ -341,7 +341,6 @@ TEST(UnsupportedStatements, NameTheirKindAndPosition) {
         {"\nTRUNCATE TABLE t", "TRUNCATE TABLE statements are not supported (at position 2, line 2, column 1)"},
         {"FROB t", "'FROB' starts no Access SQL statement"},
         {"SELECT a INTO t2 FROM t", "SELECT ... INTO (make-table query) is not supported"},
-        {"TRANSFORM Count(a) SELECT a FROM t GROUP BY a PIVOT a", "crosstab queries"},
         {"ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES u (b)", "no table named 'u'"},
         {"ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES t (a) ON DELETE SET NULL",
          "ON DELETE SET NULL is not supported"},

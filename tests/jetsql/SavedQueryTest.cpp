@@ -170,7 +170,8 @@ TEST(SavedQueries, ExecuteRunsActionQueriesAndRefusesWhatItCannotRun) {
         std::string error;
     } refused[] = {
         {"EXECUTE MakeTableQuery", "saved query 'MakeTableQuery' is a make-table query"},
-        {"EXECUTE CrosstabQuery", "is a crosstab query"},
+        // Access refuses it as well: its WHERE holds an aggregate.
+        {"EXECUTE CrosstabQuery", "misuse of aggregate"},
         {"EXECUTE NoSuchQuery", "no saved query named 'NoSuchQuery'"},
         {"EXECUTE DeleteQuery 1", "EXECUTE gives 1 values but the query has 0 parameters"},
         {"EXECUTE DeleteQuery x", "a parameter value is a number"},
