@@ -403,6 +403,8 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql, const
     const StatementKind kind = classifyAccessSql(accessSql);
     if (kind == StatementKind::Execute) return runExecute(accessSql);
     if (isCrosstab(accessSql)) return runSelect(crosstabAsSelect(accessSql, params, nullptr), params, nullptr);
+    if (kind == StatementKind::Select && isMakeTable(accessSql))
+        return noRows(accessSql, runMakeTable(accessSql, params, nullptr));
     if (kind != StatementKind::Select) return noRows(accessSql, execute(accessSql, params));
     return runSelect(accessSql, params, nullptr);
 }

@@ -119,9 +119,12 @@ public:
     // is: each one the statement names (directly or through another saved
     // query) is rewritten as a common table expression of the statement,
     // so it sees the file as the statement does. EXECUTE runs a saved
-    // query (AccessParameters.h); make-table and pass-through queries are
-    // refused. A crosstab (TRANSFORM ... PIVOT), written or saved, runs as
-    // the SELECT it stands for (CrosstabQuery.h). CREATE VIEW/PROCEDURE and DROP VIEW/PROCEDURE
+    // query (AccessParameters.h); pass-through queries are refused. A
+    // crosstab (TRANSFORM ... PIVOT), written or saved, runs as the SELECT
+    // it stands for (CrosstabQuery.h); a make-table query (SELECT ... INTO
+    // table, written or saved) makes the table through the engine with the
+    // Access types of the result's columns and fills it; a table or query
+    // of that name already there is refused ("Table 'X' already exists."). CREATE VIEW/PROCEDURE and DROP VIEW/PROCEDURE
     // write and remove saved queries (SavedQueryParser.h).
     std::unique_ptr<JetQuery> query(std::string_view accessSql, const NamedParams& params = {});
     // Runs any statement; returns the number of rows it changed (0 for
@@ -181,6 +184,10 @@ private:
     int64_t runChange(std::string_view accessSql, StatementKind kind, const NamedParams& named,
                       const std::vector<SqlParam>* positional);
     std::unique_ptr<JetQuery> runExecute(std::string_view accessSql);
+    // SELECT ... INTO table: the table made with the result's columns and
+    // filled; returns the rows written (JetSqlSessionMakeTable.cpp).
+    bool isMakeTable(std::string_view accessSql) const;
+    int64_t runMakeTable(std::string_view accessSql, const NamedParams& named, const std::vector<SqlParam>* positional);
     // A crosstab query as the ordinary SELECT that gives its rows: its
     // columns found first when it lists none (CrosstabQuery.h).
     std::string crosstabAsSelect(std::string_view accessSql, const NamedParams& named,

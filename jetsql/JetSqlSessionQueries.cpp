@@ -290,6 +290,7 @@ std::unique_ptr<JetQuery> JetSqlSession::runExecute(std::string_view accessSql) 
         case SavedQueryKind::Crosstab:
             return runSelect(crosstabAsSelect(text, {}, &execute.values), {}, &execute.values);
         case SavedQueryKind::MakeTable:
+            return noRows(accessSql, runMakeTable(text, {}, &execute.values));
         case SavedQueryKind::PassThrough:
             break;
     }

@@ -340,7 +340,6 @@ TEST(UnsupportedStatements, NameTheirKindAndPosition) {
         {"SELECT a\nFROM t;\nBEGIN TRANSACTION", "only one statement"},
         {"\nTRUNCATE TABLE t", "TRUNCATE TABLE statements are not supported (at position 2, line 2, column 1)"},
         {"FROB t", "'FROB' starts no Access SQL statement"},
-        {"SELECT a INTO t2 FROM t", "SELECT ... INTO (make-table query) is not supported"},
         {"ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES u (b)", "no table named 'u'"},
         {"ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES t (a) ON DELETE SET NULL",
          "ON DELETE SET NULL is not supported"},

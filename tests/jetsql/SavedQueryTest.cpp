@@ -169,7 +169,8 @@ TEST(SavedQueries, ExecuteRunsActionQueriesAndRefusesWhatItCannotRun) {
         std::string sql;
         std::string error;
     } refused[] = {
-        {"EXECUTE MakeTableQuery", "saved query 'MakeTableQuery' is a make-table query"},
+        // Access refuses it as well: two of its columns are named col2.
+        {"EXECUTE MakeTableQuery", "Duplicate output destination 'col2'"},
         // Access refuses it as well: its WHERE holds an aggregate.
         {"EXECUTE CrosstabQuery", "misuse of aggregate"},
         {"EXECUTE NoSuchQuery", "no saved query named 'NoSuchQuery'"},
