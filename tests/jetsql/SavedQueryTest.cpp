@@ -184,6 +184,46 @@ TEST(SavedQueries, ExecuteRunsActionQueriesAndRefusesWhatItCannotRun) {
     EXPECT_EQ((Rows{"bazz"}), rowsOf(s, "SELECT col1 FROM Table1 ORDER BY col1"));
 }
 
+// Every saved query of the Access-made file, run by name on a copy of its
+// own: it runs, or it fails for the reason Access itself gives (the file's
+// queries were written to exercise the query rows, not to be run).
+TEST(SavedQueries, EveryQueryOfTheFileRunsByNameOrFailsAsAccessDoes) {
+    const std::map<std::string, std::string> outcome = {
+        {"SelectQuery", ""},
+        {"DeleteQuery", ""},
+        {"AppendQuery", ""},
+        // It names Table2 without reading it: Access asks for [Table2].[col3]
+        // as a parameter; here a qualified name that is no column is an error.
+        {"UpdateQuery", "no such column: Table2.col3"},
+        {"MakeTableQuery", "Duplicate output destination 'col2'"},
+        {"CrosstabQuery", "misuse of aggregate"},  // Avg in its WHERE
+        {"UnionQuery", "no such column"},           // its parts read no table
+        {"PassthroughQuery", "pass-through"},
+        {"DataDefinitionQuery", ""},
+    };
+    std::vector<jet::SavedQueryDef> queries;
+    {
+        auto db = jet::Database::open(jettest::fixture(kQueryFixture), {jet::OpenMode::ReadOnly, std::nullopt});
+        jet::Database::ReadScope scope(*db);
+        queries = jet::readSavedQueries(*db);
+    }
+    ASSERT_EQ(outcome.size(), queries.size());
+    for (const jet::SavedQueryDef& q : queries) {
+        SCOPED_TRACE(q.name);
+        jettest::TempCopy copy(kQueryFixture);
+        JetSqlSession s(copy.path());
+        fillQueryTables(s);
+        const std::string values = q.name == "UpdateQuery" ? " 'me'" : "";  // its [User Name]
+        const std::string message = messageOf(s, "EXECUTE [" + q.name + "]" + values);
+        ASSERT_TRUE(outcome.count(q.name)) << message;
+        const std::string& expected = outcome.at(q.name);
+        if (expected.empty())
+            EXPECT_EQ("(no error)", message);
+        else
+            EXPECT_NE(std::string::npos, message.find(expected)) << message;
+    }
+}
+
 TEST(SavedQueries, ParametersAreBoundByNameAndMissingOnesNamed) {
     jettest::TempCopy copy(kQueryFixture);
     JetSqlSession s(copy.path());
