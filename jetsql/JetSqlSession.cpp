@@ -261,6 +261,13 @@ void JetSqlSession::failStatement(std::string_view accessSql, const std::excepti
                 "a value would be longer than the " + std::to_string(kMaxValueBytes) + " bytes one value may hold";
         else if (const std::size_t at = offsetOfNamedPart(accessSql, message); at != std::string::npos)
             message = AccessSqlError(message, at, accessSql).what();
+        // SQLite names a function as registered ("misuse of aggregate: jet_avg()"): say it as written.
+        for (const AccessFunctionInfo& f : accessFunctions()) {
+            const std::string registered = std::string(f.sqliteName) + "(";
+            if (f.sqliteName.rfind("jet_", 0) != 0) continue;
+            for (std::size_t at = message.find(registered); at != std::string::npos; at = message.find(registered, at))
+                message.replace(at, registered.size(), std::string(f.accessName) + "(");
+        }
     } else if (const auto* missing = dynamic_cast<const JetSqlMissingParameter*>(&e)) {
         throw *missing;
     } else if (dynamic_cast<const JetSqlError*>(&e)) {

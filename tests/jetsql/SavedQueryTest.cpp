@@ -172,7 +172,7 @@ TEST(SavedQueries, ExecuteRunsActionQueriesAndRefusesWhatItCannotRun) {
         // Access refuses it as well: two of its columns are named col2.
         {"EXECUTE MakeTableQuery", "Duplicate output destination 'col2'"},
         // Access refuses it as well: its WHERE holds an aggregate.
-        {"EXECUTE CrosstabQuery", "misuse of aggregate"},
+        {"EXECUTE CrosstabQuery", "misuse of aggregate: Avg()"},
         {"EXECUTE NoSuchQuery", "no saved query named 'NoSuchQuery'"},
         {"EXECUTE DeleteQuery 1", "EXECUTE gives 1 values but the query has 0 parameters"},
         {"EXECUTE DeleteQuery x", "a parameter value is a number"},
