@@ -138,7 +138,10 @@ void likeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
             return sqlite3_result_int(ctx, once.matches(value::text(argv[1])) ? 1 : 0);
         }
     }
-    sqlite3_result_int(ctx, pattern->matches(value::text(argv[1])) ? 1 : 0);
+    // A text is matched where SQLite holds it; a number in its Access text form.
+    const bool matched = sqlite3_value_type(argv[1]) == SQLITE_TEXT ? pattern->matches(value::textView(argv[1]))
+                                                                    : pattern->matches(value::text(argv[1]));
+    sqlite3_result_int(ctx, matched ? 1 : 0);
 }
 
 int collate(void* data, int lenA, const void* a, int lenB, const void* b) {
