@@ -11,6 +11,7 @@
 namespace jetsql {
 
 AccessLikePattern::AccessLikePattern(std::string_view pattern, JetSortOrder order) : order_(order) {
+    for (char32_t cp = 0; cp < asciiWeights_.size(); ++cp) asciiWeights_[cp] = jetWeight(cp, order);
     std::size_t i = 0;
     while (i < pattern.size()) {
         const char32_t cp = jet::utf8::decode(pattern, i);
@@ -89,6 +90,12 @@ bool AccessLikePattern::matches(std::string_view text) const {
     thread_local std::vector<Char> chars;
     chars.clear();
     for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < asciiWeights_.size()) {
+            chars.push_back({b, asciiWeights_[b]});
+            ++i;
+            continue;
+        }
         const char32_t cp = jet::utf8::decode(text, i);
         chars.push_back({cp, jetWeight(cp, order_)});
     }
