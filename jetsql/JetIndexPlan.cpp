@@ -24,6 +24,7 @@ using jet::ColumnType;
 // from wherever its page lies.
 constexpr double kScanSetupCost = 10;
 constexpr double kRowFetchCost = 2;
+constexpr double kEntryCost = 0.25;  // an index entry read without its row
 
 double seekCost(double tableRows) {
     return 4 + std::log2(tableRows + 1) / 2;
@@ -289,11 +290,29 @@ bool comparesAsJetText(sqlite3_index_info* info, int i) {
     return name && std::string_view(name) == kCollation;
 }
 
+bool isWholeNumber(const jet::Column& c) {
+    return c.type() == ColumnType::Byte || c.type() == ColumnType::Integer || c.type() == ColumnType::Long;
+}
+
+// True when the columns the statement uses (colUsed) are all among the
+// first `fixed` key columns at `positions`, none of them text (a text key
+// does not give back the text).
+bool fixesEveryUsedColumn(const jet::TableDef& table, const std::vector<int>& positions, size_t fixed,
+                          sqlite3_uint64 colUsed) {
+    sqlite3_uint64 keyColumns = 0;
+    for (size_t i = 0; i < fixed; ++i) {
+        const int p = positions[i];
+        if (p >= 63 || isText(table.columns[static_cast<size_t>(p)])) return false;
+        keyColumns |= sqlite3_uint64{1} << p;
+    }
+    return (colUsed & ~keyColumns) == 0;
+}
+
 }  // namespace
 
 int IndexPlan::encode() const {
     return static_cast<int>(kind) | (hasLow ? 0x10 : 0) | (hasHigh ? 0x20 : 0) | (lowExclusive ? 0x40 : 0) |
-           (highExclusive ? 0x80 : 0) | (ordered ? 0x100 : 0) | (descending ? 0x200 : 0) | ((index + 1) << 10);
+           (highExclusive ? 0x80 : 0) | (ordered ? 0x100 : 0) | (descending ? 0x200 : 0) | (keyOnly ? 0x400 : 0) | ((index + 1) << 11);
 }
 
 IndexPlan IndexPlan::decode(int idxNum) {
@@ -305,7 +324,8 @@ IndexPlan IndexPlan::decode(int idxNum) {
     p.highExclusive = idxNum & 0x80;
     p.ordered = idxNum & 0x100;
     p.descending = idxNum & 0x200;
-    p.index = (idxNum >> 10) - 1;
+    p.keyOnly = idxNum & 0x400;
+    p.index = (idxNum >> 11) - 1;
     return p;
 }
 
@@ -390,12 +410,17 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, const std:
         // Text keys may set apart texts the session holds equal: only other
         // keys give an order.
         const bool orders = orderColumn == positions[0] && !isText(first);
+        // An ordered walk whose statement uses only a whole-number first
+        // key column takes its values from the entries' keys.
+        const bool walkKeyOnly = isWholeNumber(first) && fixesEveryUsedColumn(table, positions, 1, info->colUsed);
+        auto walkCost = [&](double rows) { return walkKeyOnly ? seek + rows * kEntryCost : lookup(rows); };
         if (orders && !real.ignoreNulls()) {
             // The whole index walked in its order.
             IndexPlan walk{PlanKind::Range, static_cast<int>(k)};
             walk.ordered = true;
             walk.descending = orderDescending == real.columns[0].ascending;
-            consider({lookup(limit), n, walk, {}, false, true});
+            walk.keyOnly = walkKeyOnly;
+            consider({walkCost(limit), n, walk, {}, false, true});
         }
         // Equality up to the first text column is enough: the seek reads the
         // entries that start with that column's key bytes.
@@ -417,7 +442,10 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, const std:
             equal.resize(needed);
             const bool unique = table.isUnique(index) && needed == positions.size();
             const double rows = unique ? 1 : equalRows(k, needed, positions.size());
-            consider({lookup(rows), rows, base, equal, unique, orders && !anyIn(equal)});
+            IndexPlan plan = base;
+            plan.keyOnly = fixesEveryUsedColumn(table, positions, needed, info->colUsed);
+            consider({plan.keyOnly ? seek + rows * kEntryCost : lookup(rows), rows, plan, equal, unique,
+                      orders && !anyIn(equal)});
             continue;
         }
         if (isText(first)) {
@@ -474,7 +502,10 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, const std:
         if (orders) {
             range.ordered = true;
             range.descending = orderDescending;
-            consider({lookup(std::min(rows, limit)), rows, range, args, false, true});
+            // A walk backwards from a high bound collects rows, not keys.
+            range.keyOnly = walkKeyOnly && !(range.descending && range.hasHigh);
+            consider({range.keyOnly ? walkCost(std::min(rows, limit)) : lookup(std::min(rows, limit)), rows, range,
+                      args, false, true});
         }
     }
 
@@ -504,6 +535,40 @@ bool RangeBounds::before(const std::vector<uint8_t>& key) const {
 
 bool RangeBounds::after(const std::vector<uint8_t>& key) const {
     return high && (prefixGreater(key, *high) || (highExclusive && prefixEquals(key, *high)));
+}
+
+std::optional<std::vector<jet::Value>> keyOnlyRow(const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                                  sqlite3_value** argv) {
+    const jet::RealIndex& real = table.realIndexOf(table.indexes.at(static_cast<size_t>(plan.index)));
+    std::vector<jet::Value> row(table.columns.size());
+    for (int i = 0; i < argc && static_cast<size_t>(i) < real.columns.size(); ++i) {
+        const int p = positionOf(table, real.columns[static_cast<size_t>(i)].columnNumber);
+        if (p < 0) return std::nullopt;
+        KeyValue kv = keyValue(table.columns[static_cast<size_t>(p)], argv[i], Use::Equal);
+        if (kv.fit != Fit::Exact) return std::nullopt;
+        row[static_cast<size_t>(p)] = std::move(kv.value);
+    }
+    return row;
+}
+
+jet::Value firstKeyValue(const jet::TableDef& table, const IndexPlan& plan, const std::vector<uint8_t>& key) {
+    const jet::IndexColumn& keyColumn =
+        table.realIndexOf(table.indexes.at(static_cast<size_t>(plan.index))).columns.at(0);
+    const ColumnType type = table.columnByNumber(keyColumn.columnNumber)->type();
+    const size_t bytes = type == ColumnType::Byte ? 1 : type == ColumnType::Integer ? 2 : 4;
+    // A part starts with its flag byte: 0x7F (0x80 descending) before a value.
+    if (key.size() < bytes + 1 || key[0] != (keyColumn.ascending ? 0x7F : 0x80)) return {};
+    uint32_t bits = 0;
+    for (size_t i = 1; i <= bytes; ++i)
+        bits = (bits << 8) | static_cast<uint8_t>(keyColumn.ascending ? key[i] : ~key[i]);
+    switch (type) {
+        case ColumnType::Byte:
+            return static_cast<uint8_t>(bits);
+        case ColumnType::Integer:
+            return static_cast<int16_t>(bits ^ 0x8000u);
+        default:
+            return static_cast<int32_t>(bits ^ 0x80000000u);
+    }
 }
 
 std::optional<RangeBounds> rangeBounds(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
@@ -657,7 +722,7 @@ std::string accessTermsOf(const jet::TableDef& table, const IndexPlan& plan) {
         case PlanKind::Rowid:
             return "seek by row";
         case PlanKind::Equal:
-            return "seek index " + name() + " (=)";
+            return "seek index " + name() + " (=)" + (plan.keyOnly ? ", entries only" : "");
         case PlanKind::Range: {
             if (plan.hasLow && plan.hasHigh && !plan.lowExclusive && !plan.highExclusive && plan.index >= 0 &&
                 table.realIndexOf(table.indexes.at(static_cast<size_t>(plan.index))).columns.size() > 1)
@@ -665,9 +730,11 @@ std::string accessTermsOf(const jet::TableDef& table, const IndexPlan& plan) {
             std::string bounds;
             if (plan.hasLow) bounds = plan.lowExclusive ? ">" : ">=";
             if (plan.hasHigh) bounds += std::string(bounds.empty() ? "" : " and ") + (plan.highExclusive ? "<" : "<=");
-            if (bounds.empty()) return std::string("every entry of index ") + name() + (plan.descending ? ", backwards" : "");
+            const std::string only = plan.keyOnly ? ", entries only" : "";
+            if (bounds.empty())
+                return std::string("every entry of index ") + name() + (plan.descending ? ", backwards" : "") + only;
             return "range of index " + name() + " (" + bounds + ")" +
-                   (plan.ordered ? (plan.descending ? ", backwards" : ", in key order") : "");
+                   (plan.ordered ? (plan.descending ? ", backwards" : ", in key order") : "") + only;
         }
         case PlanKind::Prefix:
             return "LIKE prefix through index " + name();

@@ -35,7 +35,9 @@
 // planner may seek it from an outer loop), another equality the rows per key
 // sampled from the index's first entries (four times more for each key
 // column left out), a LIKE prefix an eighth of the table, a range a quarter
-// (a sixteenth with two bounds). Costs weigh a seek (a descent of the index
+// (a sixteenth with two bounds). An equality seek that the statement needs
+// no other column of reads only index entries, at a fraction of a row's
+// cost. Costs weigh a seek (a descent of the index
 // plus a read of each row found) against a scan of every row, so a join
 // seeks the large side from the small one as SQLite does on its own tables.
 #pragma once
@@ -68,6 +70,11 @@ struct IndexPlan {
     // them for ORDER BY or GROUP BY and a TOP stops the walk early.
     bool ordered = false;
     bool descending = false;
+    // No row is read: the statement uses no column but those an Equal
+    // plan's seek fixes (the rows' values are the sought ones), or an
+    // ordered Range plan's first key column, a whole number (the values
+    // come from the entries' keys: firstKeyValue).
+    bool keyOnly = false;
 
     int encode() const;
     static IndexPlan decode(int idxNum);
@@ -86,6 +93,15 @@ void planIndex(const jet::TableDef& table, const jet::Header& header, const std:
 // the plan's index; one reader kept for many seeks decodes its nodes once.
 std::vector<jet::RowId> rowsOfPlan(jet::Database& db, const jet::TableDef& table, const IndexPlan& plan, int argc,
                                    sqlite3_value** argv, jet::IndexReader& reader);
+
+// The values of a keyOnly plan's rows: the sought values in their columns,
+// Null in the others; nullopt when no key can equal them (no rows).
+std::optional<std::vector<jet::Value>> keyOnlyRow(const jet::TableDef& table, const IndexPlan& plan, int argc,
+                                                  sqlite3_value** argv);
+
+// The first key column's value in an entry's key of a keyOnly Range plan
+// (a whole number, or Null).
+jet::Value firstKeyValue(const jet::TableDef& table, const IndexPlan& plan, const std::vector<uint8_t>& key);
 
 // The keys a Range plan walks between: its first column's part compared
 // against each bound.
@@ -109,6 +125,9 @@ public:
                 jet::IndexReader& reader);
     // The next row; false at the end.
     bool next(jet::RowId& row);
+    // The key of the row next() gave, unless the plan walks backwards from
+    // a high bound (those rows are collected first, without their keys).
+    const std::vector<uint8_t>& key() const { return reader_.entry().key; }
 
 private:
     jet::IndexReader& reader_;

@@ -45,6 +45,9 @@ struct JetCursor : sqlite3_vtab_cursor {
     std::vector<jet::RowId> ids;         // other plans' rows
     size_t next = 0;
     std::vector<jet::Value> values;                    // rows read by RowId
+    std::optional<std::vector<jet::Value>> keyRow;     // every row's values, when the plan reads only the index
+    size_t keyColumn = 0;                              // where an ordered keyOnly plan's key value goes in keyRow
+    IndexPlan plan;                                    // the plan xFilter runs
     const std::vector<jet::Value>* current = nullptr;  // the current row's values (the scan's own, or values)
     int64_t rowid = 0;
     bool eof = true;
@@ -246,6 +249,14 @@ void advance(JetVtab& vtab, JetCursor& c) {
     jet::RowId id;
     while (c.ordered ? c.ordered->next(id) : c.next < c.ids.size()) {
         if (!c.ordered) id = c.ids[c.next++];
+        if (c.keyRow) {
+            if (c.ordered) (*c.keyRow)[c.keyColumn] = firstKeyValue(*c.def, c.plan, c.ordered->key());
+            c.current = &*c.keyRow;
+            c.rowid = id.packed();
+            c.eof = false;
+            if (JetTableRead* r = readOf(vtab.source->stats(), c)) ++r->rows;
+            return;
+        }
         if (c.readers->rows->read(id, c.values)) {
             c.current = &c.values;
             c.rowid = id.packed();
@@ -266,8 +277,10 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
         c.scan.reset();
         c.ordered.reset();
         c.ids.clear();
+        c.keyRow.reset();
         c.next = 0;
         const IndexPlan plan = IndexPlan::decode(idxNum);
+        c.plan = plan;
         countStart(vtab, c, idxNum, plan);
         if (plan.kind == PlanKind::Scan) {
             ++stats.fullScans;
@@ -294,9 +307,16 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
                     r.index.emplace(db.file(), db.layout(), *c.def, c.def->indexes.at(static_cast<size_t>(plan.index)));
                     r.indexOf = plan.index;
                 }
-                if (plan.ordered)
+                if (plan.ordered) {
                     c.ordered.emplace(db, *c.def, plan, argc, argv, *r.index);
-                else
+                    if (plan.keyOnly) {
+                        c.keyRow.emplace(c.def->columns.size());
+                        const jet::RealIndex& real = c.def->realIndexOf(c.def->indexes.at(static_cast<size_t>(plan.index)));
+                        c.keyColumn = static_cast<size_t>(c.def->columnByNumber(real.columns.at(0).columnNumber) -
+                                                          c.def->columns.data());
+                    }
+                }
+                else if (!plan.keyOnly || (c.keyRow = keyOnlyRow(*c.def, plan, argc, argv)))
                     c.ids = rowsOfPlan(db, *c.def, plan, argc, argv, *r.index);
             }
         }

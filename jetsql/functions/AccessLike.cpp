@@ -11,6 +11,7 @@
 namespace jetsql {
 
 AccessLikePattern::AccessLikePattern(std::string_view pattern, JetSortOrder order) : order_(order) {
+    for (char32_t cp = 0; cp < asciiWeights_.size(); ++cp) asciiWeights_[cp] = jetWeight(cp, order);
     std::size_t i = 0;
     while (i < pattern.size()) {
         const char32_t cp = jet::utf8::decode(pattern, i);
@@ -89,6 +90,12 @@ bool AccessLikePattern::matches(std::string_view text) const {
     thread_local std::vector<Char> chars;
     chars.clear();
     for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < asciiWeights_.size()) {
+            chars.push_back({b, asciiWeights_[b]});
+            ++i;
+            continue;
+        }
         const char32_t cp = jet::utf8::decode(text, i);
         chars.push_back({cp, jetWeight(cp, order_)});
     }
@@ -138,7 +145,10 @@ void likeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
             return sqlite3_result_int(ctx, once.matches(value::text(argv[1])) ? 1 : 0);
         }
     }
-    sqlite3_result_int(ctx, pattern->matches(value::text(argv[1])) ? 1 : 0);
+    // A text is matched where SQLite holds it; a number in its Access text form.
+    const bool matched = sqlite3_value_type(argv[1]) == SQLITE_TEXT ? pattern->matches(value::textView(argv[1]))
+                                                                    : pattern->matches(value::text(argv[1]));
+    sqlite3_result_int(ctx, matched ? 1 : 0);
 }
 
 int collate(void* data, int lenA, const void* a, int lenB, const void* b) {

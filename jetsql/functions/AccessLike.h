@@ -11,6 +11,7 @@
 
 #include "jetsql/values/JetText.h"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,7 @@ private:
 
     JetSortOrder order_;
     std::vector<Element> elements_;
+    std::array<CharWeight, 128> asciiWeights_;  // the weights of the ASCII characters, looked up once
 };
 
 }  // namespace jetsql

@@ -4,6 +4,7 @@
 #include "jetsql/parse/AccessSqlError.h"
 #include "jetsql/parse/AccessSqlLexer.h"
 #include "jetsql/parse/DistinctRowKeys.h"
+#include "jetsql/parse/RightJoins.h"
 #include "jetsql/parse/UnsupportedStatement.h"
 #include "jetsql/values/JetDate.h"
 #include "jet/types/Utf8.h"
@@ -260,7 +261,7 @@ struct SelectItem {
 class Rewriter : private TokenWalker {
 public:
     Rewriter(std::string_view sql, ParameterSlots* parameters, const std::vector<std::string>& savedQueries)
-        : TokenWalker(sql, checkedTokens(sql)), parameters_(parameters), savedQueries_(savedQueries) {}
+        : TokenWalker(sql, swapRightJoins(checkedTokens(sql))), parameters_(parameters), savedQueries_(savedQueries) {}
 
     RewrittenStatement run() {
         std::size_t first = 0;

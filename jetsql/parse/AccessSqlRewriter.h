@@ -40,6 +40,8 @@
 //   DELETE * FROM t        -> DELETE FROM t
 //   LIKE                   -> LIKE, which the registered like() matches with
 //                             Access wildcards
+//   x RIGHT JOIN y ON c    -> y LEFT JOIN x ON c, the columns of * kept in
+//                             order (see RightJoins.h)
 // Operators are parsed with Access's precedence and emitted fully
 // parenthesised, so a + b & c or a Mod b * c keep their Access meaning.
 // The statement's select list is described item by item (star, named by

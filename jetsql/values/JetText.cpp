@@ -293,24 +293,28 @@ int letterCompare(std::string_view a, std::string_view b, JetSortOrder order) {
     return secondary;
 }
 
-// UTF-8 to UTF-16 code units, into a buffer kept between calls.
+// UTF-8 to UTF-16 code units, into a buffer kept between calls. A text has
+// no more units than bytes (a pair of units takes four bytes): they are
+// written in place and the buffer cut to their number.
 void toUnits(std::string_view text, std::u16string& out) {
-    out.clear();
+    out.resize(text.size());
+    char16_t* at = out.data();
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            out.push_back(static_cast<char16_t>(b));
+            *at++ = static_cast<char16_t>(b);
             ++i;
             continue;
         }
         const char32_t cp = jet::utf8::decode(text, i);
         if (cp < 0x10000) {
-            out.push_back(static_cast<char16_t>(cp));
+            *at++ = static_cast<char16_t>(cp);
         } else {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            *at++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *at++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 int compareBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -327,9 +331,21 @@ int compareBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 int keyCompare(std::string_view a, std::string_view b, jet::keys::TextOrder order) {
     thread_local std::u16string unitsA, unitsB;
     thread_local std::vector<uint8_t> keyA, keyB;
+    // Each unit's letter bytes depend on that unit alone: a start both texts
+    // share (cut where a code point starts) gives both the same bytes, and
+    // only what follows it needs comparing, unless a text is long enough
+    // for the key's cut at kMaxTextKeyUnits to fall after the shared start.
+    std::size_t same = 0;
+    if (a.size() <= jet::keys::kMaxTextKeyUnits && b.size() <= jet::keys::kMaxTextKeyUnits) {
+        const std::size_t shorter = std::min(a.size(), b.size());
+        while (same < shorter && a[same] == b[same]) ++same;
+        while (same > 0 && same < shorter && (static_cast<unsigned char>(a[same]) & 0xC0) == 0x80) --same;
+    }
+    toUnits(a.substr(same), unitsA);
+    toUnits(b.substr(same), unitsB);
+    if (const int c = jet::keys::compareTextKeyLetters(unitsA, unitsB, order)) return c;
     toUnits(a, unitsA);
     toUnits(b, unitsB);
-    if (const int c = jet::keys::compareTextKeyLetters(unitsA, unitsB, order)) return c;
     keyA.clear();
     keyB.clear();
     jet::keys::appendTextKeyPart(keyA, std::u16string_view(unitsA), true, order);

@@ -80,7 +80,14 @@ TEST(AccessSqlRewriter, TranslatesAccessConstructs) {
         {"SELECT Switch(a>1, 'x', True, 'y'), Choose(2, 'p', 'q')",
          R"(SELECT (CASE WHEN ("a" > 1) THEN 'x' WHEN -1 THEN 'y' END), (CASE jet_round(2) WHEN 1 THEN 'p' WHEN 2 THEN 'q' END))"},
         {"SELECT Left(a,1) FROM t LEFT JOIN u ON t.id = u.id RIGHT JOIN v ON u.k = v.k",
-         R"(SELECT jet_left("a", 1) FROM "t" LEFT JOIN "u" ON ("t"."id" = "u"."id" COLLATE JETTEXT) RIGHT JOIN "v" ON ("u"."k" = "v"."k" COLLATE JETTEXT))"},
+         R"(SELECT jet_left("a", 1) FROM "v" LEFT JOIN ("t" LEFT JOIN "u" ON ("t"."id" = "u"."id" COLLATE JETTEXT)) ON ("u"."k" = "v"."k" COLLATE JETTEXT))"},
+        // RIGHT JOIN as a LEFT JOIN with its sides swapped, * keeping the columns' order
+        {"SELECT * FROM a RIGHT JOIN b AS [x y] ON a.k = [x y].k WHERE a.n > 1",
+         R"(SELECT "a".*, "x y".* FROM "b" AS "x y" LEFT JOIN "a" ON ("a"."k" = "x y"."k" COLLATE JETTEXT) WHERE ("a"."n" > 1))"},
+        {"SELECT TOP 2 *, Right(s, 1) FROM (a INNER JOIN b ON a.k = b.k) RIGHT OUTER JOIN c ON Left(b.s, 1) = c.s",
+         R"(SELECT "a".*, "b".*, "c".*, jet_right("s", 1) FROM "c" LEFT JOIN ("a" INNER JOIN "b" ON ("a"."k" = "b"."k" COLLATE JETTEXT)) ON (jet_left("b"."s", 1) = "c"."s" COLLATE JETTEXT) LIMIT 2)"},
+        {"SELECT a.* FROM a WHERE a.k IN (SELECT c.k FROM b RIGHT JOIN c ON b.k = c.k)",
+         R"(SELECT "a".* FROM "a" WHERE ("a"."k" COLLATE JETTEXT IN (SELECT "c"."k" FROM "c" LEFT JOIN "b" ON ("b"."k" = "c"."k" COLLATE JETTEXT))))"},
         // joins in parentheses, as Access writes them
         {"SELECT * FROM (a INNER JOIN b ON a.x=b.x) INNER JOIN c ON b.y=c.y",
          R"(SELECT * FROM ("a" INNER JOIN "b" ON ("a"."x" = "b"."x" COLLATE JETTEXT)) INNER JOIN "c" ON ("b"."y" = "c"."y" COLLATE JETTEXT))"},

@@ -105,6 +105,14 @@ TEST_F(JoinPlansTest, EveryShapeGivesTheRowsOfAScan) {
         {"left join, rows without a match",
          "SELECT p.ID FROM Period AS p LEFT JOIN Company AS c ON p.CompanyID = c.ID WHERE c.ID Is Null", false},
         {"right join", "SELECT c.ID, p.ID FROM Company AS c RIGHT JOIN Period AS p ON p.CompanyID = c.ID", false},
+        {"right join, every column, filtered on the kept side",
+         "SELECT * FROM Period AS p RIGHT JOIN Company AS c ON p.CompanyID = c.ID WHERE c.ID < 20", false},
+        {"right join of a join",
+         "SELECT r.RegionName, c.ID, p.ID FROM (Region AS r INNER JOIN Company AS c ON c.Region = r.RegionID) "
+         "RIGHT OUTER JOIN Period AS p ON p.CompanyID = c.ID",
+         false},
+        {"right join counted",
+         "SELECT Count(*) FROM Period AS d RIGHT JOIN Company AS k ON d.CompanyID = k.ID WHERE k.ID < 30", false},
         {"three tables",
          "SELECT r.RegionName, c.Name, p.Amount FROM (Period AS p INNER JOIN Company AS c ON p.CompanyID = c.ID) "
          "INNER JOIN Region AS r ON c.Region = r.RegionID",
@@ -127,6 +135,8 @@ TEST_F(JoinPlansTest, EveryShapeGivesTheRowsOfAScan) {
         {"not in subquery",
          "SELECT ID FROM Company WHERE ID NOT IN (SELECT CompanyID FROM Period WHERE YearNo = 2003 AND "
          "CompanyID Is Not Null)", false},
+        {"in subquery counted",
+         "SELECT Count(*) FROM Period WHERE CompanyID IN (SELECT ID FROM Company WHERE Name LIKE 'firma 1*')", false},
         {"in list", "SELECT ID FROM Period WHERE CompanyID IN (3, 5, 7, 99)", false},
         {"exists",
          "SELECT c.ID FROM Company AS c WHERE EXISTS (SELECT * FROM Period AS p WHERE p.CompanyID = c.ID AND "
@@ -146,6 +156,8 @@ TEST_F(JoinPlansTest, EveryShapeGivesTheRowsOfAScan) {
         {"top by an index", "SELECT TOP 12 CompanyID FROM Period ORDER BY CompanyID", true},
         {"range in index order", "SELECT CompanyID FROM Period WHERE CompanyID BETWEEN 20 AND 30 ORDER BY CompanyID",
          true},
+        {"range in index order, rows read",
+         "SELECT CompanyID, Amount FROM Period WHERE CompanyID BETWEEN 20 AND 30 ORDER BY CompanyID", false},
         {"range backwards", "SELECT CompanyID FROM Period WHERE CompanyID >= 60 ORDER BY CompanyID DESC", true},
         {"descending index, both ways", "SELECT TOP 30 Amount FROM Period ORDER BY Amount", true},
         {"grouped by an index",
@@ -167,8 +179,10 @@ TEST_F(JoinPlansTest, EveryShapeGivesTheRowsOfAScan) {
     // The orders came from the indexes, forwards and backwards.
     std::vector<std::string> ways;
     for (const JetTableRead& r : s->statistics().reads) ways.push_back(r.table + ": " + r.how);
-    for (const char* way : {"Period: range of index CompanyID (>=), backwards",
-                            "Period: range of index CompanyID (>= and <=), in key order"})
+    for (const char* way : {"Period: range of index CompanyID (>=), backwards, entries only",
+                            "Period: range of index CompanyID (>= and <=), in key order, entries only",
+                            "Period: range of index CompanyID (>= and <=), in key order",
+                            "Period: seek index CompanyID (=), entries only"})
         EXPECT_NE(std::find(ways.begin(), ways.end(), way), ways.end()) << way;
 }
 
@@ -181,6 +195,27 @@ TEST_F(JoinPlansTest, JoinSeeksTheLargeSideFromTheSmallOne) {
     EXPECT_EQ(after.fullScans - before.fullScans, 1u);    // Company
     EXPECT_EQ(after.indexSeeks - before.indexSeeks, 60u);  // Period, once for each company
     EXPECT_LT(after.rowsRead - before.rowsRead, 60u + 700u);
+}
+
+// A RIGHT JOIN keeps every row of its right side, those without a match
+// with Nulls for the left side's columns, and * gives the left side's
+// columns first, whichever side the plan reads first.
+TEST_F(JoinPlansTest, RightJoinKeepsItsRowsAndColumnOrder) {
+    const std::string right = "SELECT * FROM Company AS c RIGHT JOIN Period AS p ON p.CompanyID = c.ID";
+    Rows expected = rowsOf(*s,
+                           "SELECT c.ID, c.Name, c.Region, p.ID, p.CompanyID, p.YearNo, p.Amount, p.Code "
+                           "FROM Company AS c INNER JOIN Period AS p ON p.CompanyID = c.ID");
+    for (const std::string& row :
+         rowsOf(*s, "SELECT Null, Null, Null, p.ID, p.CompanyID, p.YearNo, p.Amount, p.Code FROM Period AS p "
+                    "WHERE NOT EXISTS (SELECT * FROM Company AS c WHERE c.ID = p.CompanyID)"))
+        expected.push_back(row);
+    ASSERT_GT(expected.size(), 700u - 20u);
+    EXPECT_EQ(sorted(rowsOf(*s, right)), sorted(expected));
+    EXPECT_EQ(sorted(rowsOf(*scan, right)), sorted(expected));
+
+    auto query = s->query(right);
+    ASSERT_EQ(query->columnCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(query->column(i).table, i < 3 ? "Company" : "Period") << i;
 }
 
 }  // namespace
