@@ -209,3 +209,79 @@ TEST(PasswordChange, Jet4PasswordIsSetChangedAndRemovedOnAnEncodedFile) {
 
 }  // namespace
 }  // namespace jet
+
+namespace jet {
+namespace {
+
+// Page 0 of an Agile file whose descriptor is `xml` with `from` replaced by `to`.
+std::vector<uint8_t> agilePage0With(const std::string& from, const std::string& to) {
+    std::vector<uint8_t> page0(4096, 0);
+    newOfficeEncryption(OfficeScheme::Agile, "pw", 1000).write(page0, "f.accdb");
+    const size_t length = page0[kOfficeInfoLengthOffset] | page0[kOfficeInfoLengthOffset + 1] << 8;
+    std::string block(page0.begin() + kOfficeInfoOffset, page0.begin() + kOfficeInfoOffset + length);
+    size_t at = block.find(from);
+    if (at == std::string::npos) throw std::logic_error("no '" + from + "' in the descriptor");
+    block.replace(at, from.size(), to);
+    OfficeEncryptionInfo::clear(page0);
+    page0[kOfficeInfoLengthOffset] = uint8_t(block.size());
+    page0[kOfficeInfoLengthOffset + 1] = uint8_t(block.size() >> 8);
+    std::copy(block.begin(), block.end(), page0.begin() + kOfficeInfoOffset);
+    return page0;
+}
+
+TEST(OfficeEncryptionHeader, BadInputIsAClearErrorInBoundedTime) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> page0;
+        JetErrc code;
+        const char* message;
+    };
+    std::vector<uint8_t> standard(4096, 0);
+    newOfficeEncryption(OfficeScheme::Standard, "pw").write(standard, "f.accdb");
+    std::vector<uint8_t> cut = standard;
+    cut[kOfficeInfoLengthOffset] = 60;
+    cut[kOfficeInfoLengthOffset + 1] = 0;
+    std::vector<uint8_t> saltSize = standard;
+    const size_t saltAt = kOfficeInfoOffset + 12 + (standard[kOfficeInfoOffset + 8] | standard[kOfficeInfoOffset + 9] << 8);
+    saltSize[saltAt] = 200;
+    std::vector<uint8_t> pastPage = standard;
+    pastPage[kOfficeInfoLengthOffset + 1] = 0x10;
+    std::vector<uint8_t> version = standard;
+    version[kOfficeInfoOffset] = 9;
+    std::vector<uint8_t> none(4096, 0);
+
+    const std::vector<Case> cases = {
+        {"no block", none, JetErrc::Corrupt, "describes no encryption"},
+        {"cut short", cut, JetErrc::Corrupt, "cut short"},
+        {"length past the page", pastPage, JetErrc::Corrupt, "runs past page 0"},
+        {"wrong salt size", saltSize, JetErrc::Corrupt, "salt of 200 bytes"},
+        {"unknown version", version, JetErrc::Unsupported, "version 9.2"},
+        {"not well-formed", agilePage0With("</keyEncryptors>", "</keyEncryptor>"), JetErrc::Corrupt, "not well-formed"},
+        {"doctype", agilePage0With("<encryption ", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><encryption "),
+         JetErrc::Corrupt, "document type"},
+        {"unknown cipher", agilePage0With("cipherAlgorithm=\"AES\"", "cipherAlgorithm=\"DESX\""),
+         JetErrc::Unsupported, "DESX"},
+        {"unknown hash", agilePage0With("hashAlgorithm=\"SHA512\"", "hashAlgorithm=\"WHIRLPOOL\""),
+         JetErrc::Unsupported, "WHIRLPOOL"},
+        {"billions of spins", agilePage0With("spinCount=\"1000\"", "spinCount=\"4000000000\""),
+         JetErrc::Unsupported, "spinCount of 4000000000"},
+        {"salt of the wrong size", agilePage0With("saltSize=\"16\"", "saltSize=\"15\""), JetErrc::Corrupt,
+         "where saltSize says 15"},
+        {"not base64", agilePage0With("saltValue=\"", "saltValue=\"*"), JetErrc::Corrupt, "not base64"},
+        {"certificate only",
+         agilePage0With("keyEncryptor/password\"><p:", "keyEncryptor/certificate\"><p:"), JetErrc::Corrupt,
+         "another kind"},
+    };
+    for (const Case& c : cases) {
+        try {
+            OfficeEncryptionInfo::read(c.page0, "f.accdb");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const JetError& e) {
+            EXPECT_EQ(c.code, e.code()) << c.what << ": " << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.message)) << c.what << ": " << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace jet
