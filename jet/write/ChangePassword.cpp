@@ -12,6 +12,7 @@
 #include "jet/Header.h"
 #include "jet/JetError.h"
 #include "jet/OfficeCipher.h"
+#include "jet/PageCipher.h"
 #include "jet/journal/JournalError.h"
 #include "jet/journal/Pager.h"
 
@@ -134,6 +135,39 @@ void reencryptAce(const std::string& path, const PasswordChange& change) {
 }
 
 }  // namespace
+
+void encodeJetFile(const std::string& path) {
+    {
+        auto db = Database::open(path);
+        if (db->version() != JetVersion::Jet4 || db->header().pageEncrypted())
+            throw JetError(JetErrc::Unsupported, path, "only a plain Jet 4 file can be given page encoding");
+    }
+    const uint32_t pageSize = layoutFor(JetVersion::Jet4).pageSize;
+    PageFile file(path, OpenMode::ReadWrite);
+    file.setPageSize(pageSize);
+    std::vector<uint8_t> page0 = file.readAt(0, pageSize);
+    const uint32_t key = storeNewDatabaseKey(page0, JetVersion::Jet4, true);
+    auto cipher = makeJetRc4Cipher(key);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) ioFailure(path, "cannot open the file for writing");
+    auto put = [&](uint32_t n, const std::vector<uint8_t>& bytes) {
+        if (::pwrite(fd, bytes.data(), bytes.size(), off_t(uint64_t(n) * pageSize)) != ssize_t(bytes.size())) {
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
+            ioFailure(path, "cannot write page " + std::to_string(n));
+        }
+    };
+    for (uint32_t n = 1; n < file.pageCount(); ++n) {
+        std::vector<uint8_t> page = file.readAt(uint64_t(n) * pageSize, pageSize);
+        cipher->encode(n, page);
+        put(n, page);
+    }
+    put(0, page0);
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!flushed) ioFailure(path, "cannot flush the file");
+}
 
 void changeDatabasePassword(const std::string& path, const PasswordChange& change) {
     std::string next = change.next.value_or("");

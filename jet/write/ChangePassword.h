@@ -31,4 +31,9 @@ struct PasswordChange {
 
 void changeDatabasePassword(const std::string& path, const PasswordChange& change);
 
+// Gives a plain Jet 4 file RC4 page encoding under a fresh database key, in
+// place and not crash-safe: for a new file no one else sees yet (compact's
+// copy of an encoded file).
+void encodeJetFile(const std::string& path);
+
 }  // namespace jet

@@ -11,6 +11,7 @@
 #include "jet/JetError.h"
 #include "jet/OfficeCipher.h"
 #include "jet/check/Checker.h"
+#include "jet/write/Compact.h"
 #include "jet/write/ChangePassword.h"
 #include "jet/write/Writer.h"
 #include "tests/support/jet/JetFixtures.h"
@@ -133,6 +134,17 @@ TEST(JetRc4Encoding, InsertsGoOutEncodedAndTheFileChecksCleanAndReopens) {
     std::vector<uint8_t> bytes = jettest::readFile(copy.path());
     const std::string needle = "row 99";
     EXPECT_EQ(bytes.end(), std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()));
+}
+
+TEST(JetRc4Encoding, CompactKeepsTheEncoding) {
+    jettest::TempCopy copy = encryptedCopy("db-enc.mdb");
+    const std::string target = copy.path() + ".compact.mdb";
+    compactDatabase(copy.path(), target);
+    auto db = Database::open(target);
+    ASSERT_NE(nullptr, db->file().cipher());
+    EXPECT_EQ((std::vector<std::string>{"1|hello|0", "2|world|42"}), rowsOf(*db, "Table1"));
+    for (uint32_t n = 1; n < db->file().pageCount(); ++n) EXPECT_FALSE(pageIsPlainOnDisk(*db, n)) << "page " << n;
+    for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << p;
 }
 
 TEST(OfficeCiphers, EverySchemeRoundTripsPagesAndRefusesOtherPasswords) {
