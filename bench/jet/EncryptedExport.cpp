@@ -9,7 +9,7 @@
 // SHA-512, 100 000 spins, as Access 2013 writes it). Then, ROUNDS times
 // (default 5), opens each file afresh and reads every row and every value,
 // the two alternating; prints the median seconds of reading each and their
-// ratio (CPU seconds), then the same with opening included (the encrypted file pays its
+// ratio (processor seconds: the machine is shared), then the same with opening included (the encrypted file pays its
 // spin count there, once).
 #include <algorithm>
 #include <ctime>
@@ -22,6 +22,7 @@
 #include "jet/Database.h"
 #include "jet/write/ChangePassword.h"
 #include "jet/write/Writer.h"
+#include "bench/jetsql/Timing.h"
 
 namespace {
 
@@ -55,14 +56,6 @@ void markAce(const std::string& path) {
     std::fclose(f);
 }
 
-// CPU seconds of this process: the machine is shared, and wall time there
-// mostly measures the neighbours.
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 struct Timing {
     double open = 0;
     double read = 0;
@@ -70,13 +63,13 @@ struct Timing {
 
 // Opens `path` and reads every value of Bench: the seconds of each step.
 Timing readAll(const std::string& path, const std::optional<std::string>& password, uint64_t& values) {
-    const double start = cpuSeconds();
+    const double start = benchtiming::processorSeconds();
     auto db = jet::Database::open(path, {jet::OpenMode::ReadOnly, password});
-    const double opened = cpuSeconds();
+    const double opened = benchtiming::processorSeconds();
     jet::Database::ReadScope scope(*db);
     jet::TableCursor c = db->scan("Bench");
     while (c.next()) values += c.values().size();
-    return {opened - start, cpuSeconds() - opened};
+    return {opened - start, benchtiming::processorSeconds() - opened};
 }
 
 double median(std::vector<double> v) {
