@@ -2,8 +2,9 @@
 // each kill the file opens (rolling the journal back), passes the integrity
 // check, reads in mdbtools, and holds every reported commit and nothing of a
 // commit that did not finish; the same, fewer times, on an RC4-encoded file
-// (the journal keeps its pages encoded, as the file holds them). And a reader process scanning in a loop while
-// a writer commits never sees half a transaction.
+// (the journal keeps its pages encoded, as the file holds them). And a
+// reader process scanning in a loop while a writer commits never sees half a
+// transaction.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
