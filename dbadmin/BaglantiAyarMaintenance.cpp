@@ -117,6 +117,7 @@ void TfrmBaglantiAyar::btnAccessBilgiClick() {
         {QStringLiteral("Biçim"), info.format},
         {QStringLiteral("Boyut"), displayNumber(info.sizeBytes) + QStringLiteral(" bayt")},
         {QStringLiteral("Sıralama"), info.sortOrder},
+        {QStringLiteral("Şifreleme"), info.encryption},
         {QStringLiteral("Son değişiklik"), kavro::ui::displayText(QFileInfo(info.path).lastModified())},
         {QStringLiteral("Tablo sayısı"), displayNumber(info.tables.size())}};
     for (const kavro::dbadmin::JetTableRows& t : info.tables)

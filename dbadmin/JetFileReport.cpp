@@ -19,6 +19,12 @@ std::unique_ptr<jet::Database> openForReading(const QString& path, const std::st
 
 }  // namespace
 
+QString encryptionName(const jet::PageCipher* cipher) {
+    if (!cipher) return QStringLiteral("Yok");
+    if (!cipher->needsPassword()) return QStringLiteral("Jet RC4 sayfa kodlaması (parolasız)");
+    return QStringLiteral("Office şifrelemesi (parolalı): ") + QString::fromStdString(cipher->description());
+}
+
 QString sortOrderName(uint16_t localeId) {
     const QString code = QStringLiteral("0x") + QString::number(localeId, 16).toUpper().rightJustified(4, u'0');
     switch (localeId) {
@@ -38,6 +44,7 @@ JetFileInfo describeJetFile(const QString& path, const std::string& password) {
     info.format = QString::fromStdString(jet::versionName(db->version()));
     info.sizeBytes = QFileInfo(path).size();
     info.sortOrder = sortOrderName(db->header().sortOrder);
+    info.encryption = encryptionName(db->file().cipher());
     jet::Database::ReadScope scope(*db);
     for (const std::string& name : db->userTables())
         info.tables.push_back({QString::fromStdString(name), db->table(name)->rowCount});

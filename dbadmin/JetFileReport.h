@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <string>
 
+namespace jet {
+class PageCipher;
+}
+
 namespace kavro::dbadmin {
 
 struct JetTableRows {
@@ -26,10 +30,14 @@ struct JetFileInfo {
     QString format;  // "Jet 4", "ACE 12", ...
     qint64 sizeBytes = 0;
     QString sortOrder;           // "Genel (0x0409)", "Türkçe (0x041F)", ...
+    QString encryption;          // "Yok", "Jet RC4 sayfa kodlaması", "Office şifrelemesi: ..."
     QList<JetTableRows> tables;  // user tables in catalog order
 };
 
 JetFileInfo describeJetFile(const QString& path, const std::string& password);
+
+// How the file is protected, for the window: "Yok" when it is not.
+QString encryptionName(const jet::PageCipher* cipher);
 
 // The name of a text sort order for the window.
 QString sortOrderName(uint16_t localeId);

@@ -8,7 +8,8 @@
 
 #include "jet/Bytes.h"
 #include "jet/JetError.h"
-#include "jet/Rc4.h"
+#include "jet/OfficeCipher.h"
+#include "jet/PageCipher.h"
 #include "jet/RowDecoder.h"
 #include "jet/UsageMap.h"
 #include "jet/keys/TextKey.h"
@@ -42,10 +43,19 @@ std::unique_ptr<Database> Database::openFile(const std::string& path, const Open
     db->file_->setPageSize(db->layout_->pageSize);
     db->codec_ = std::make_unique<TextCodec>(db->layout_->jet3, db->header_.codePage);
 
-    if (db->header_.pageEncrypted())
-        throw JetError(JetErrc::Encrypted, path,
-                       "the database is encrypted (RC4 page encryption); decrypt it with Access before opening it");
-    if (db->header_.hasPassword() && db->header_.passwordText(*db->codec_) != options.password.value_or(""))
+    // An ACE file's Office encryption takes the place of the header's
+    // password, whose bytes then hold no password.
+    const bool officeEncrypted = db->header_.pageEncrypted() && db->header_.version != JetVersion::Jet3 &&
+                                 db->header_.version != JetVersion::Jet4;
+    if (officeEncrypted) {
+        OfficeEncryptionInfo info = OfficeEncryptionInfo::read(page0, path);
+        db->file_->setCipher(
+            unlockOfficeEncryption(info, db->header_.databaseKey, options.password.value_or(""), path));
+    } else if (db->header_.pageEncrypted()) {
+        db->file_->setCipher(makeJetRc4Cipher(db->header_.databaseKey));
+    }
+    if (!officeEncrypted && db->header_.hasPassword() &&
+        db->header_.passwordText(*db->codec_) != options.password.value_or(""))
         throw JetError(JetErrc::BadPassword, path, "Not a valid password.");
     if (readCatalog && db->file_->pageCount() < 3)
         throw JetError(JetErrc::Truncated, path,

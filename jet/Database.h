@@ -1,6 +1,8 @@
 // Database: an open Jet file, the entry point of the engine.
 //
-// open() reads the header, refuses page-encrypted files, checks the database
+// open() reads the header, sets up the page cipher of an encrypted file (Jet
+// RC4 encoding; Office encryption of ACE files, unlocked with the password:
+// a wrong one is BadPassword "wrong password for FILE"), checks the database
 // password and reads the catalog; after it returns, the file's structure up
 // to the catalog is known to be sound. A file with a password opens only
 // with that password (compared exactly, as Jet does); a file without one

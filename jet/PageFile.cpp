@@ -46,6 +46,18 @@ void PageFile::setPageSize(uint32_t pageSize) {
     lru_.clear();
 }
 
+void PageFile::setCipher(std::shared_ptr<const PageCipher> cipher) {
+    cipher_ = std::move(cipher);
+    cache_.clear();
+    lru_.clear();
+}
+
+std::vector<uint8_t> PageFile::diskImage(uint32_t n, std::span<const uint8_t> image) const {
+    std::vector<uint8_t> out(image.begin(), image.end());
+    if (cipher_ && n > 0) cipher_->encode(n, out);
+    return out;
+}
+
 void PageFile::setCacheCapacity(size_t pages) {
     capacity_ = pages < 4 ? 4 : pages;
 }
@@ -89,6 +101,7 @@ std::shared_ptr<const std::vector<uint8_t>> PageFile::filePage(uint32_t n) {
     auto bytes = std::make_shared<std::vector<uint8_t>>(readAt(uint64_t(n) * pageSize_, pageSize_));
     if (bytes->size() != pageSize_)
         throw JetError(JetErrc::Truncated, path_, "page " + std::to_string(n) + " is incomplete");
+    if (cipher_ && n > 0) cipher_->decode(n, *bytes);
     ++counts_.reads[size_t(pageKindOf(n, *bytes))];
     if (cache_.size() >= capacity_) {
         cache_.erase(lru_.back());

@@ -8,6 +8,11 @@
 //
 // Counts every page it fetches from the file and every page a commit writes
 // (see PageCounts.h): the one place where the engine's page traffic shows.
+//
+// An encrypted file has a PageCipher: every page but page 0 is decoded as it
+// is read, so everything above sees plain pages, and diskImage() gives the
+// bytes a page is to have in the file, so every page written goes out
+// encoded (the journal keeps pages as the file holds them).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,7 @@
 
 #include "jet/ByteView.h"
 #include "jet/Format.h"
+#include "jet/PageCipher.h"
 #include "jet/PageCounts.h"
 
 namespace jet {
@@ -69,6 +75,12 @@ public:
 
     // Page n; throws Corrupt when n is beyond the end of the file.
     Page page(uint32_t n);
+
+    // Decodes every page read from now on with `cipher` (null: plain file).
+    void setCipher(std::shared_ptr<const PageCipher> cipher);
+    const PageCipher* cipher() const noexcept { return cipher_.get(); }
+    // Page n's image as the file is to hold it: encoded when the file is.
+    std::vector<uint8_t> diskImage(uint32_t n, std::span<const uint8_t> image) const;
 
     void setCacheCapacity(size_t pages);
     // While set, every page asked for (from the cache or the file) is added
@@ -126,6 +138,7 @@ private:
     uint32_t shadowEnd_ = 0;   // pages counted with the shadow ones
     std::list<uint32_t> lru_;  // most recently used first
     std::function<void(uint32_t)> writeProbe_;
+    std::shared_ptr<const PageCipher> cipher_;
 };
 
 }  // namespace jet

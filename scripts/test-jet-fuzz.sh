@@ -3,6 +3,8 @@
 # with the Access-made fixture files.
 #   scripts/test-jet-fuzz.sh              a short run for CI (FUZZ_SECONDS, default 45)
 #   FUZZ_SECONDS=3600 scripts/test-jet-fuzz.sh   a long run by hand
+# An encrypted seed costs its spin count per run (up to the engine's bound of
+# 10 000 000 hashes, several seconds), hence the time-out of 30 s a run.
 # The corpus grows in build-sanitize/corpus between runs; crashes are kept
 # as build-sanitize/crash-* and fail the script.
 set -euo pipefail
@@ -15,9 +17,10 @@ FIXTURES=${KAVRO_FIXTURES:-tests/fixtures/jet}
 scripts/sanitize-build.sh jet_open_fuzzer
 
 mkdir -p "$BUILD/corpus" "$BUILD/seeds"
-# Seeds: every fixture small enough for the input size limit.
-find "$FIXTURES" -maxdepth 1 -type f \( -name '*.mdb' -o -name '*.accdb' \) -size -460k -exec cp -f {} "$BUILD/seeds/" \;
+# Seeds: every fixture small enough for the input size limit, the encrypted
+# ones included (their encryption headers and descriptors get fuzzed).
+find "$FIXTURES" "$FIXTURES/../jet-encrypted" -maxdepth 1 -type f \( -name '*.mdb' -o -name '*.accdb' \) -size -460k -exec cp -f {} "$BUILD/seeds/" \;
 
 "$BUILD/tests/jet/jet_open_fuzzer" "$BUILD/corpus" "$BUILD/seeds" \
-  -max_total_time="$SECONDS_TO_RUN" -max_len=460000 -timeout=10 -rss_limit_mb=2048 \
+  -max_total_time="$SECONDS_TO_RUN" -max_len=460000 -timeout=30 -rss_limit_mb=2048 \
   -artifact_prefix="$BUILD/" -print_final_stats=1

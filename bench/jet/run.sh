@@ -20,7 +20,10 @@
 #      SQLite's time each (one run of each: they take a while);
 #   3. scan: `kavro-jet export --format csv` of that table against
 #      `mdb-export`, output thrown away; time and peak memory
-#      (/usr/bin/time); goal: at least 10 times faster, memory no higher.
+#      (/usr/bin/time); goal: at least 10 times faster, memory no higher;
+#   4. encrypted: every row of a 100 000-row table read from an Agile
+#      AES-256/SHA-512 copy against the same file unencrypted (opening
+#      included), alternating, median of 5; goal: within 1.5 times.
 # Insert times are the median of RUNS runs; export times too, with the peak
 # memory of the last run. The engine's file is kept in $BUILD_DIR/bench-data.
 # Environment: BUILD_DIR (default build-bench), RUNS (default 3),
@@ -35,13 +38,14 @@ STATEMENTS=${STATEMENTS:-10000}
 KJ="$BUILD_DIR/tools/kavro-jet/kavro-jet"
 ROWS_TOOL="$BUILD_DIR/bench/jet/jet_bench_rows"
 STATEMENTS_TOOL="$BUILD_DIR/bench/jet/jet_bench_statements"
+ENCRYPTED_TOOL="$BUILD_DIR/bench/jet/jet_bench_encrypted"
 DATA="$BUILD_DIR/bench-data"
 FILE="$DATA/jet-rows-$ROWS.mdb"
 SQLITE_FILE="$DATA/jet-rows-$ROWS.sqlite"
 
-if [ ! -x "$KJ" ] || [ ! -x "$ROWS_TOOL" ] || [ ! -x "$STATEMENTS_TOOL" ]; then
+if [ ! -x "$KJ" ] || [ ! -x "$ROWS_TOOL" ] || [ ! -x "$STATEMENTS_TOOL" ] || [ ! -x "$ENCRYPTED_TOOL" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" -j 2 --target kavro-jet jet_bench_rows jet_bench_statements
+  cmake --build "$BUILD_DIR" -j 2 --target kavro-jet jet_bench_rows jet_bench_statements jet_bench_encrypted
 fi
 mkdir -p "$DATA"
 
@@ -100,3 +104,6 @@ read -r ours ours_kb < <(export_runs "$KJ" export "$FILE" Bench --format csv)
 read -r peer peer_kb < <(export_runs mdb-export "$FILE" Bench)
 echo "export $ROWS rows as CSV: kavro-jet ${ours}s ${ours_kb}KB, mdb-export ${peer}s ${peer_kb}KB," \
   "mdb-export/kavro-jet time $(ratio "$peer" "$ours")x (goal >= 10x), memory kavro-jet/mdb-export $(ratio "$ours_kb" "$peer_kb") (goal <= 1)"
+
+"$ENCRYPTED_TOOL" "$DATA/encrypted" 100000 5
+rm -rf "$DATA/encrypted"

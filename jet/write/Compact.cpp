@@ -15,6 +15,7 @@
 #include "jet/Catalog.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/write/ChangePassword.h"
 #include "jet/write/ObjectName.h"
 #include "jet/write/Writer.h"
 #include "jet/journal/JournalFile.h"
@@ -334,6 +335,7 @@ CompactResult compactDatabase(const std::string& source, const std::string& dest
             auto dst = createDatabase(temporary, create);
             Copier(*src, *dst, result).run();
         }
+        if (header.pageEncrypted()) encodeJetFile(temporary);
         publish(temporary, destination);
     } catch (const JetError& e) {
         discard();

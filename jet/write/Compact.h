@@ -1,7 +1,8 @@
 // Compact: Compact and Repair of a Jet file into a new one.
 //
 // compactDatabase() reads `source` read-only and writes `destination` anew
-// in the same format and sort order, under the same database password:
+// in the same format and sort order, under the same database password (and
+// RC4 page encoding, when the source has it):
 // every user table with its columns, indexes (primary keys and the indexes
 // of relationships included), rows and long values; every saved query with
 // its MSysQueries rows; every relationship; linked tables; the containers

@@ -483,7 +483,7 @@ void WriteSession::commit() {
         uint64_t journalled = 0;
         for (const auto& [n, img] : file_.shadowPages()) {
             if (!file_.shadowDiffers(n)) continue;
-            pager.writePage(n, *img);
+            pager.writePage(n, file_.diskImage(n, *img));
             file_.countWrite(n, *img);
             if (n < pagesInFile) ++journalled;
         }

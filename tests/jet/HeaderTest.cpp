@@ -11,20 +11,7 @@
 using namespace jet;
 using jettest::TempCopy;
 
-namespace {
-
-JetErrc openError(const std::string& path, std::optional<std::string> password, std::string* message = nullptr) {
-    try {
-        Database::open(path, {OpenMode::ReadOnly, std::move(password)});
-    } catch (const JetError& e) {
-        if (message) *message = e.what();
-        return e.code();
-    }
-    ADD_FAILURE() << path << " opened";
-    return JetErrc::Io;
-}
-
-}  // namespace
+using jettest::openError;
 
 TEST(Rc4, MatchesPublishedVector) {
     const uint8_t key[] = {'K', 'e', 'y'};
@@ -114,21 +101,6 @@ TEST(Password, Jet4PasswordIsStoredMaskedWithTheCreationDate) {
 TEST(Password, TooLongPasswordIsRefused) {
     TempCopy copy("V2000_testV2000.mdb");
     EXPECT_THROW(Header::writePassword(copy.bytes(), std::string(21, 'x'), copy.path()), JetError);
-}
-
-TEST(Encryption, Rc4EncryptedDatabaseIsRefused) {
-    for (const char* file : {"V1997_testV1997.mdb", "V2000_testV2000.mdb"}) {
-        TempCopy copy(file);
-        auto version = detectVersion(copy.bytes(), copy.path());
-        std::span<uint8_t> page0(copy.bytes().data(), layoutFor(version).pageSize);
-        Header::toggleMask(page0, version);
-        copy.put32(0x3E, 0x5A17C0DE);
-        Header::toggleMask(page0, version);
-        copy.write();
-        std::string message;
-        EXPECT_EQ(JetErrc::Encrypted, openError(copy.path(), std::nullopt, &message));
-        EXPECT_NE(std::string::npos, message.find("encrypted")) << message;
-    }
 }
 
 TEST(Open, RejectsWhatIsNotAJetFile) {

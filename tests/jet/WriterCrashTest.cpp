@@ -1,8 +1,10 @@
 // The writer killed with SIGKILL at random moments, a hundred times: after
 // each kill the file opens (rolling the journal back), passes the integrity
 // check, reads in mdbtools, and holds every reported commit and nothing of a
-// commit that did not finish. And a reader process scanning in a loop while
-// a writer commits never sees half a transaction.
+// commit that did not finish; the same, fewer times, on an RC4-encoded file
+// (the journal keeps its pages encoded, as the file holds them). And a
+// reader process scanning in a loop while a writer commits never sees half a
+// transaction.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include "tests/support/jet/CommitWorkload.h"
 #include "jet/check/Checker.h"
 #include "jet/Database.h"
+#include "jet/write/ChangePassword.h"
 #include "tests/jet/journal/ChildProcess.h"
 #include "tests/jet/journal/TempFolder.h"
 
@@ -42,18 +45,17 @@ int mdbJsonLines(const std::string& file, const std::string& table) {
     return ::pclose(p) == 0 ? lines : -1;
 }
 
-TEST(WriterCrash, KilledWriterLeavesEveryReportedCommitAndNoHalfOne) {
-    TempFolder dir;
-    const std::string path = dir.file("crash.mdb");
-    workload::createFile(path);
-
+// `rounds` times: the writer started on `path` and killed; then the file
+// must hold every reported commit and no half one. mdbtools, which cannot
+// read an RC4-encoded file, reads a plain one after each round.
+void killWriterRounds(const std::string& path, int rounds, bool plain) {
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delayMs(1, 80);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     int64_t committed = 0;
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ChildProcess writer({kHelper, "write", path});
         // Half the kills count from the start (they may land in the
@@ -86,13 +88,31 @@ TEST(WriterCrash, KilledWriterLeavesEveryReportedCommitAndNoHalfOne) {
         for (const std::string& p : report.problems) ADD_FAILURE() << p;
         ASSERT_TRUE(report.ok());
         db.reset();
+        committed = last;
+        if (!plain) continue;
         ASSERT_EQ(1, mdbJsonLines(path, "Meta"));
         int64_t first = std::max<int64_t>(1, last - workload::kKept + 1);
         ASSERT_EQ(int((last - first + 1) * workload::kRowsPerCommit), mdbJsonLines(path, "Log"));
-        committed = last;
     }
-    RecordProperty("commits", std::to_string(committed));
-    EXPECT_GE(committed, 50);  // every other round waits for a commit
+    testing::Test::RecordProperty("commits", std::to_string(committed));
+    EXPECT_GE(committed, rounds / 2);  // every other round waits for a commit
+}
+
+TEST(WriterCrash, KilledWriterLeavesEveryReportedCommitAndNoHalfOne) {
+    TempFolder dir;
+    const std::string path = dir.file("crash.mdb");
+    workload::createFile(path);
+    killWriterRounds(path, 100, true);
+}
+
+TEST(WriterCrash, KilledWriterOfAnRc4EncodedFileLeavesItWhole) {
+    TempFolder dir;
+    const std::string path = dir.file("crash-encoded.mdb");
+    workload::createFile(path);
+    encodeJetFile(path);
+    killWriterRounds(path, 30, false);
+    auto db = Database::open(path);
+    ASSERT_NE(nullptr, db->file().cipher());
 }
 
 TEST(WriterCrash, ReadersNeverSeeHalfATransaction) {

@@ -47,7 +47,11 @@ std::optional<std::string> databasePassword(const Arguments& args) {
     return std::nullopt;
 }
 
-std::optional<std::string> promptPassword(const std::string& file) {
+namespace {
+
+// Reads a line from the terminal without echo after `prompt`; nullopt when
+// standard input is no terminal.
+std::optional<std::string> promptHidden(const std::string& prompt) {
     if (!::isatty(STDIN_FILENO)) return std::nullopt;
     termios saved{};
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
@@ -57,13 +61,29 @@ std::optional<std::string> promptPassword(const std::string& file) {
     // Echo goes off before the prompt shows, so an answer typed as soon as
     // the prompt appears is neither echoed nor discarded by the switch.
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    std::fprintf(stderr, "Password for %s: ", file.c_str());
+    std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
     std::string line;
     const bool read = static_cast<bool>(std::getline(std::cin, line));
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (!read) return std::nullopt;
     return withoutLineEnd(line);
+}
+
+}  // namespace
+
+std::optional<std::string> promptPassword(const std::string& file) {
+    return promptHidden("Password for " + file + ": ");
+}
+
+std::optional<std::string> newDatabasePassword(const Arguments& args, const std::string& file) {
+    if (const std::optional<std::string> path = args.value("new-password-file")) return readPasswordFile(*path);
+    if (const char* env = std::getenv(kNewPasswordVariable)) return std::string(env);
+    std::optional<std::string> first = promptHidden("New password for " + file + ": ");
+    if (!first) return std::nullopt;
+    std::optional<std::string> second = promptHidden("New password again: ");
+    if (!second || *first != *second) throw UsageError("the two new passwords differ; nothing was changed");
+    return first;
 }
 
 std::unique_ptr<jet::Database> openForReading(const Arguments& args, const std::string& file) {

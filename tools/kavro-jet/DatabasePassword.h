@@ -4,7 +4,8 @@
 // (which says once on stderr that other local users can see it in the
 // process list), the KAVRO_JET_PASSWORD environment variable. When none is
 // given, the file turns out to be protected and standard input is a
-// terminal, openProtected() asks for it there without echo.
+// terminal, openProtected() asks for it there without echo. A new password
+// (the password command) comes from sources of its own.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@
 namespace kavro::jettool {
 
 inline constexpr const char* kPasswordVariable = "KAVRO_JET_PASSWORD";
+inline constexpr const char* kNewPasswordVariable = "KAVRO_JET_NEW_PASSWORD";
 
 // The password the command line or the environment gives; nullopt for none.
 std::optional<std::string> databasePassword(const Arguments& args);
@@ -25,6 +27,12 @@ std::optional<std::string> databasePassword(const Arguments& args);
 // Reads a password from the terminal without echo; nullopt when standard
 // input is no terminal.
 std::optional<std::string> promptPassword(const std::string& file);
+
+// A new password: --new-password-file F (its first line), the
+// KAVRO_JET_NEW_PASSWORD environment variable, or asked twice on the
+// terminal without echo (UsageError when the two differ); nullopt when none
+// is given and standard input is no terminal.
+std::optional<std::string> newDatabasePassword(const Arguments& args, const std::string& file);
 
 // Runs open(password) with the given password; when none was given and the
 // file wants one, asks on the terminal and runs it once more.

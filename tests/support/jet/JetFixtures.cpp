@@ -6,10 +6,16 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "jet/Database.h"
+
 namespace jettest {
 
 std::string fixture(const std::string& name) {
     return std::string(KAVRO_FIXTURES_DIR) + "/" + name;
+}
+
+std::string encryptedFixture(const std::string& name) {
+    return std::string(KAVRO_FIXTURES_DIR) + "/../jet-encrypted/" + name;
 }
 
 std::vector<std::string> allFixtures() {
@@ -30,6 +36,16 @@ std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+jet::JetErrc openError(const std::string& path, std::optional<std::string> password, std::string* message) {
+    try {
+        jet::Database::open(path, {jet::OpenMode::ReadOnly, std::move(password)});
+    } catch (const jet::JetError& e) {
+        if (message) *message = e.what();
+        return e.code();
+    }
+    throw std::runtime_error(path + " opened, where an error was expected");
 }
 
 namespace {

@@ -3,13 +3,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "jet/JetError.h"
 
 namespace jettest {
 
 // Path of a file in the shared fixture folder.
 std::string fixture(const std::string& name);
+
+// Path of an encrypted Access-made file (tests/fixtures/jet-encrypted).
+std::string encryptedFixture(const std::string& name);
 
 // Every fixture database file name.
 std::vector<std::string> allFixtures();
@@ -37,5 +43,9 @@ private:
 };
 
 std::vector<uint8_t> readFile(const std::string& path);
+
+// The code of the error opening `path` read-only fails with (and its
+// message); throws std::runtime_error when it opens.
+jet::JetErrc openError(const std::string& path, std::optional<std::string> password, std::string* message = nullptr);
 
 }  // namespace jettest
