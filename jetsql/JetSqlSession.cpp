@@ -124,7 +124,7 @@ JetSqlSession::JetSqlSession(const std::string& path, const JetSqlOpenOptions& o
 }
 
 JetSqlSession::~JetSqlSession() {
-    if (writer_) writer_->rollback();
+    if (writer_) writer_->rollbackExplicit();
     db_->setExpressionEvaluator(nullptr);
 }
 
@@ -145,8 +145,36 @@ std::string JetSqlSession::readOnlyReason() const {
 }
 
 void JetSqlSession::fail(const std::string& message) const {
-    if (message.rfind(db_->path(), 0) == 0) throw JetSqlError(message);
-    throw JetSqlError(db_->path() + ": " + message);
+    if (message.rfind(db_->path(), 0) == 0) throw JetSqlError(message + lostTransactionNote());
+    throw JetSqlError(db_->path() + ": " + message + lostTransactionNote());
+}
+
+std::string JetSqlSession::lostTransactionNote() const {
+    if (!writer_ || !writer_->lostTransaction()) return {};
+    return "; the statement had changed rows when it failed, so the whole transaction was rolled back";
+}
+
+void JetSqlSession::beginTransaction() {
+    if (!writer_) fail(readOnlyReason());
+    if (writer_->explicitOpen()) fail("a transaction is already open");
+    writer_->beginExplicit();
+}
+
+void JetSqlSession::commitTransaction() {
+    if (!writer_) return;
+    try {
+        writer_->commitExplicit();
+    } catch (const std::exception& e) {
+        fail(std::string("the transaction could not be committed and was rolled back: ") + e.what());
+    }
+}
+
+void JetSqlSession::rollbackTransaction() noexcept {
+    if (writer_) writer_->rollbackExplicit();
+}
+
+bool JetSqlSession::inTransaction() const {
+    return writer_ && writer_->explicitOpen();
 }
 
 bool JetSqlSession::isSystemTable(const std::string& name) const {
@@ -168,6 +196,27 @@ int JetSqlSession::countSteps(void* self) {
 
 void JetSqlSession::startStatement() {
     stepsTaken_ = 0;
+}
+
+void JetSqlSession::prepareReads(std::string_view accessSql, StatementKind kind) {
+    if (!writer_ || !writer_->explicitOpen()) return;
+    if (kind == StatementKind::Insert) {
+        // INSERT ... VALUES reads no table: the flush would only cost.
+        bool reads = true;
+        try {
+            reads = false;
+            for (const Token& t : tokenizeAccessSql(accessSql))
+                if (t.is("SELECT")) reads = true;
+        } catch (const AccessSqlError&) {
+            reads = true;
+        }
+        if (!reads) return;
+    }
+    try {
+        writer_->flushForReading();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
 }
 
 int JetSqlSession::refuse(std::string reason) {
@@ -271,7 +320,7 @@ void JetSqlSession::failStatement(std::string_view accessSql, const std::excepti
     } else if (const auto* missing = dynamic_cast<const JetSqlMissingParameter*>(&e)) {
         throw *missing;
     } else if (dynamic_cast<const JetSqlError*>(&e)) {
-        throw JetSqlError(message);
+        throw JetSqlError(message + lostTransactionNote());
     }
     fail(message + " in: " + std::string(accessSql));
 }
@@ -419,6 +468,7 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql, const
 std::unique_ptr<JetQuery> JetSqlSession::runSelect(std::string_view accessSql, const NamedParams& named,
                                                    const std::vector<SqlParam>* positional) {
     startStatement();
+    prepareReads(accessSql, StatementKind::Select);
     auto scope = std::make_unique<jet::Database::ReadScope>(*db_);
     try {
         forgetStaleTables();
@@ -583,6 +633,7 @@ int64_t JetSqlSession::runChange(std::string_view accessSql, StatementKind kind,
     try {
         // The writer lock first, then reads under it: the transaction is the statement's read scope.
         if (writes && writer_) writer_->begin();
+        prepareReads(accessSql, kind);
         if (writer_) writer_->setInsertTarget(kind == StatementKind::Insert ? insertTargetOf(accessSql) : std::nullopt);
         jet::Database::ReadScope scope(*db_);
         forgetStaleTables();

@@ -134,6 +134,19 @@ public:
     // converts them on assignment. Throws JetSqlError.
     WrittenRow writeRow(const RowWrite& row);
 
+    // A transaction over several statements (a caller's manual commit).
+    // Until it ends, each statement's changes stay in it: later statements
+    // of this session see them, other sessions do not, and the file's
+    // writer lock is held from its first change. A statement that fails
+    // before it changed anything leaves the transaction as it was; one that
+    // fails after cannot be undone alone, so the whole transaction is
+    // rolled back and the error says so. Throws JetSqlError: a read-only
+    // session, a transaction already open (begin), or a failed commit.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction() noexcept;
+    bool inTransaction() const;
+
     const std::string& path() const;
     JetSortOrder sortOrder() const { return sql_.sortOrder(); }
     const JetSqlStats& statistics() const { return stats_; }
@@ -161,6 +174,10 @@ private:
     int refuse(std::string reason);
     static int countSteps(void* self);
     void startStatement();
+    // In a transaction over several statements, rows the transaction wrote
+    // are found through indexes only once flushed: done before a statement
+    // that reads.
+    void prepareReads(std::string_view accessSql, StatementKind kind);
     bool isSystemTable(const std::string& name) const;
     void refuseSystemTable(const std::string& name) const;
     // A failure while `accessSql` ran, worded for its author. Throws JetSqlError.
@@ -194,6 +211,8 @@ private:
                                  const std::vector<SqlParam>* positional);
     std::unique_ptr<JetQuery> noRows(std::string_view accessSql, int64_t changed);
     [[noreturn]] void fail(const std::string& message) const;
+    // Said after an error that rolled an open transaction back.
+    std::string lostTransactionNote() const;
 
     std::unique_ptr<jet::Database> db_;
     bool readOnly_;

@@ -7,6 +7,14 @@
 // which throws for a table that no statement may change (a system table),
 // so nothing written through it ever touches one. An INSERT that names its
 // columns gives the others their DefaultValue (setInsertTarget).
+//
+// Between beginExplicit() and commitExplicit()/rollbackExplicit() the
+// transaction spans statements: a statement's commit() only ends the
+// statement. The engine's transaction (and the file's writer lock) starts
+// with the first change, so a reader that never writes locks nothing. A statement that fails after it changed something cannot be
+// undone alone (the engine keeps no savepoints), so its rollback() rolls
+// the whole transaction back and lostTransaction() reports it once; a
+// statement that fails before any change leaves the transaction as it was.
 #pragma once
 
 #include <functional>
@@ -36,7 +44,18 @@ public:
     void rollback() noexcept override;
 
     // The transaction of the statement being run, begun when there is none.
+    // Counts as a change of the statement: its caller is about to write.
     jet::WriteTransaction& transaction();
+
+    void beginExplicit();
+    void commitExplicit();
+    void rollbackExplicit() noexcept;
+    bool explicitOpen() const { return explicit_; }
+    // Before a statement that reads: in an explicit transaction with
+    // changes since the last flush, makes them visible to index reads.
+    void flushForReading();
+    // True once after a failed statement rolled an explicit transaction back.
+    bool lostTransaction();
     // The INSERT being run: the columns it sets take their values, the
     // others their DefaultValue. Without one, every column is set.
     void setInsertTarget(std::optional<InsertTarget> target) { insert_ = std::move(target); }
@@ -50,6 +69,10 @@ private:
     TableGuard guard_;
     std::unique_ptr<jet::WriteTransaction> tx_;
     std::optional<InsertTarget> insert_;
+    bool explicit_ = false;
+    bool changedInStatement_ = false;
+    bool unflushed_ = false;  // changes index reads would not see yet
+    bool lost_ = false;
 };
 
 }  // namespace jetsql

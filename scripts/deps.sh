@@ -8,8 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libssl-dev libexpat1-dev
-  unixodbc-dev unixodbc tdsodbc freetds-bin
-  mdbtools
+  unixodbc-dev unixodbc tdsodbc freetds-bin python3-pyodbc libqt6sql6-odbc
+  mdbtools odbc-mdbtools libsqliteodbc
   clang libclang-rt-14-dev
   xvfb xauth qt6-qpa-plugins fonts-dejavu-core
   locales

@@ -456,6 +456,19 @@ void WriteSession::writeGlobalMap() {
     std::memcpy(&page[ref.slot.start], row.data(), row.size());
 }
 
+void WriteSession::flush() {
+    if (db_.session_ != this) throw JetError(JetErrc::Io, db_.path(), "the write transaction is no longer open");
+    requireUsable("flush");
+    for (auto& [page, t] : tables_) {
+        if (!t.changed || t.dropped) continue;
+        // Writing a table's state again is harmless: patched indexes have
+        // nothing pending after, whole ones are laid out from their entries,
+        // maps and the definition from the sets they describe.
+        flushTable(t);
+        db_.forgetDefinition(page);
+    }
+}
+
 void WriteSession::commit() {
     if (db_.session_ != this) throw JetError(JetErrc::Io, db_.path(), "the write transaction is no longer open");
     requireUsable("commit");

@@ -79,6 +79,10 @@ public:
     // Removes every property of the column (by name; the column may be gone already).
     void dropColumnProperties(std::string_view table, const std::string& column);
     void commit();
+    // Writes what commit() would write for each changed table (indexes,
+    // usage maps, definitions) into the transaction's pages, so that reads
+    // of the same Database see the changes through indexes too; commits nothing.
+    void flush();
     void rollback() noexcept override;
 
     // Creation of a new file: lays out the system tables on an empty file.

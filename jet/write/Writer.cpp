@@ -115,6 +115,11 @@ std::map<uint32_t, uint32_t> WriteTransaction::copyTables(const std::vector<Tabl
     return session_->copyTables(tables);
 }
 
+void WriteTransaction::flush() {
+    requireActive("flush");
+    session_->flush();
+}
+
 void WriteTransaction::commit() {
     requireActive("commit");
     std::unique_ptr<WriteSession> s = std::move(session_);

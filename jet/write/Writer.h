@@ -206,6 +206,12 @@ public:
     // from. Throws Constraint for a name already taken.
     std::map<uint32_t, uint32_t> copyTables(const std::vector<TableCopy>& tables);
 
+    // Brings the pages reads see up to date with every change so far
+    // (indexes, usage maps, table definitions), without making anything
+    // durable: a read through an index of this Database after flush() finds
+    // the rows written before it. Rows read without an index see changes at
+    // once; only index reads need it. The transaction stays open.
+    void flush();
     // Makes every change durable at once; throws JetError (FileFull, Io,
     // ReadOnly, Busy) and then leaves the file as it was. Ends the
     // transaction, whether it succeeds or not.

@@ -117,6 +117,8 @@ bool namesParameter(std::string_view given, std::string_view name) {
 SqlParam parameterValue(const std::string& name, const std::string& declaredType, const SqlParam& value) {
     const auto* text = std::get_if<std::string>(&value);
     if (!text) return value;
+    // A '?' marker's value comes typed from its caller: text stays text.
+    if (declaredType.empty() && name.size() > 1 && name[0] == '?') return value;
     auto wrong = [&](const char* wanted) {
         return std::invalid_argument("parameter '" + name + "' is declared " + declaredType + " and wants " + wanted +
                                      ", not '" + *text + "'");

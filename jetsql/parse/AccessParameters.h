@@ -16,7 +16,8 @@
 // A value given as text takes the declared type: a number for the numeric
 // types, a date for DateTime (y-m-d or m/d/y, as Jet's serial), -1 or 0 for
 // Bit (True/False/Yes/No/-1/0); an undeclared parameter or one declared Text,
-// Memo or Value stays text unless the whole text is a number.
+// Memo or Value stays text unless the whole text is a number. The value of
+// a '?' marker ("?1", ...) is typed by its caller and stays as given.
 #pragma once
 
 #include <string>

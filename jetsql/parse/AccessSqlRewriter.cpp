@@ -839,6 +839,7 @@ private:
             for (std::string& item : items) item = asValue(item);
             return "(" + joinItems(items) + ")";
         }
+        if (t.isSymbol("?") && parameters_) return parameterMarker();
         if (t.isSymbol("*") || t.isSymbol("?")) {
             advance();
             return t.text;
@@ -874,6 +875,18 @@ private:
         if (isOneOf(t, kClauseWords) || isOneOf(t, kOperatorWords)) failExpected("an expression", t);
         if (peek().isSymbol("(")) return functionCall();
         return name();
+    }
+
+    // A '?' marker is a parameter named by its place among the statement's
+    // markers: "?1", "?2", ... (the order callers bind them in).
+    std::string parameterMarker() {
+        std::size_t ordinal = 1;
+        for (std::size_t i = 0; i < position(); ++i)
+            if (at(i).isSymbol("?")) ++ordinal;
+        advance();
+        const std::size_t slot = parameters_->add("?" + std::to_string(ordinal));
+        parameters_->used[slot] = true;
+        return "?" + std::to_string(slot + 1);
     }
 
     // Forms!X!Y, [Reports]![X]![Y], ...: the reference as written, when one starts here.

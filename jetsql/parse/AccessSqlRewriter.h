@@ -123,6 +123,8 @@ bool isDataDefinition(StatementKind kind);
 // `names` counted from 1, and marked used; its value is bound, never
 // written into the text. A form or report reference (Forms!F!C) is a
 // parameter wherever it stands: it is added under its name as written.
+// A '?' marker (as ODBC and ADO callers write them) is the parameter "?n",
+// n its place among the statement's markers counted from 1.
 struct ParameterSlots {
     std::vector<std::string> names;
     std::vector<bool> used;

@@ -35,6 +35,17 @@ done
 dpkg-deb -I "$deb" conffiles | grep -qx /etc/xdg/autostart/kavro-panel.desktop ||
   fail "the autostart entry is not a conffile"
 
+# The ODBC driver: the library, its stanza, and the maintainer scripts that register it.
+arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+[ -s "$root/usr/lib/$arch/odbc/libkavroodbc.so" ] || fail "the ODBC driver is not in the package"
+grep -qx "Driver=/usr/lib/$arch/odbc/libkavroodbc.so" "$root/usr/share/kavro-panel/odbcinst.ini" ||
+  fail "the driver's odbcinst.ini names another library"
+dpkg-deb -I "$deb" postinst | grep -q "odbcinst -i -d -f /usr/share/kavro-panel/odbcinst.ini" ||
+  fail "postinst does not register the ODBC driver"
+dpkg-deb -I "$deb" prerm | grep -q 'odbcinst -u -d -n "Kavro Access Driver"' ||
+  fail "prerm does not take the ODBC driver's registration away"
+[[ "$depends" == *odbcinst* ]] || fail "Depends names no odbcinst: $depends"
+
 for file in usr/bin/kavro-panel usr/bin/kavro-jet usr/lib/kavro-panel/kavro-panel; do
   [ -x "$root/$file" ] || fail "$file is missing or not executable"
 done
