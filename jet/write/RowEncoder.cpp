@@ -99,6 +99,12 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
             case ColumnType::Long:
                 v = int32_t(ranged(INT32_MIN, INT32_MAX));
                 break;
+            case ColumnType::BigInt:
+                v = ranged(INT64_MIN, INT64_MAX);
+                break;
+            case ColumnType::Complex:
+                if (!std::holds_alternative<ComplexKey>(v)) wrong("the key of its attachments or values");
+                break;
             case ColumnType::Currency: {
                 if (std::holds_alternative<Currency>(v)) break;
                 auto r = realOf(v);
@@ -195,6 +201,15 @@ void appendFixed(uint8_t* p, const Column& c, const Value& v) {
             break;
         case ColumnType::Long:
             put32(p, uint32_t(std::get<int32_t>(v)));
+            break;
+        case ColumnType::BigInt: {
+            const uint64_t u = uint64_t(std::get<int64_t>(v));
+            put32(p, uint32_t(u));
+            put32(p + 4, uint32_t(u >> 32));
+            break;
+        }
+        case ColumnType::Complex:
+            put32(p, uint32_t(std::get<ComplexKey>(v).id));
             break;
         case ColumnType::Currency: {
             uint64_t u = uint64_t(std::get<Currency>(v).units);
