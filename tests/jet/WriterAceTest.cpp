@@ -195,6 +195,35 @@ INSTANTIATE_TEST_SUITE_P(AccessMade, WriterOnAceFiles,
                              return name;
                          });
 
+// A new row's attachment, multi-value and version-history columns share
+// the table's next complex key (Access's Table1 here says 7 was the last
+// given); the key stays with its row and cannot be changed.
+TEST(WriterOnAceFiles, NewRowsTakeTheNextComplexKey) {
+    jettest::TempCopy copy("V2007_complexDataTestV2007.accdb");
+    auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+    auto def = db->table("Table1");
+    ASSERT_EQ(7u, def->lastComplexKey);
+    std::vector<RowId> rows;
+    {
+        WriteTransaction tx(*db);
+        rows.push_back(tx.insertRow("Table1", rowFor(*def, 1, 0)));
+        rows.push_back(tx.insertRow("Table1", rowFor(*def, 2, 0)));
+        tx.commit();
+    }
+    EXPECT_EQ(9u, db->table("Table1")->lastComplexKey);
+    std::vector<int32_t> keys;
+    for (TableCursor cursor = db->scan("Table1"); cursor.next();)
+        for (size_t i = 0; i < def->columns.size(); ++i)
+            if (def->columns[i].complex()) keys.push_back(std::get<ComplexKey>(cursor.value(i)).id);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 8, 8, 8, 9, 9, 9}), keys);
+    std::vector<Value> changed = rowFor(*def, 1, 1);
+    for (size_t i = 0; i < def->columns.size(); ++i)
+        if (def->columns[i].complex()) changed[i] = ComplexKey{3};
+    WriteTransaction tx(*db);
+    EXPECT_THROW(tx.updateRow("Table1", rows[0], changed), JetError);
+}
+
 // Compact writes an ACE file anew in its own version: every table, row,
 // relationship and saved query, and the copy checks clean.
 TEST(CompactOfAceFiles, KeepsVersionTablesAndRelationships) {
