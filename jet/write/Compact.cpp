@@ -258,11 +258,10 @@ void requireWritableColumns(const TableDef& t, const std::string& file) {
                            "cannot compact table '" + t.name + "': its column '" + c.name +
                                "' is calculated by Access, and the engine does not compute its values");
     for (const Column& c : t.columns)
-        if (c.fixed() && c.type() != ColumnType::Boolean && fixedSizeOf(c.type()) == 0)
+        if (c.fixed() && c.type() == ColumnType::Binary)
             throw JetError(JetErrc::Unsupported, file,
-                           "cannot compact table '" + t.name + "': its column '" + c.name + "' is a fixed-length " +
-                               std::string(c.type() == ColumnType::Text ? "text" : "binary") +
-                               " column, which this engine cannot write");
+                           "cannot compact table '" + t.name + "': its column '" + c.name +
+                               "' is a fixed-length binary column, which this engine cannot write");
 }
 
 std::string temporaryNameFor(const std::string& destination) {

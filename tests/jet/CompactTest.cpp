@@ -36,7 +36,6 @@ const std::map<std::string, std::string> kRefused = {
     {"V2010_calcFieldTestV2010.accdb", "is calculated by Access"},
     {"V2019_extDateTestV2019.accdb", "is calculated by Access"},
     {"V2007_complexDataTestV2007.accdb", "holds attachments or multiple values"},
-    {"V2000_fixedTextTestV2000.mdb", "column 'c_flag_' is a fixed-length text column"},
 };
 
 std::vector<std::string> sortedLines(const std::string& text) {
