@@ -29,6 +29,19 @@ KeyValue keyValueOf(const Value& v) {
     return std::monostate{};
 }
 
+// The type whose encoding a column's keys take: complex keys are Longs and
+// BigInts Currency-sized integers to the encoding.
+uint8_t keyTypeOf(const Column& c) {
+    if (c.type() == ColumnType::Complex) return static_cast<uint8_t>(ColumnType::Long);
+    if (c.type() == ColumnType::BigInt) return static_cast<uint8_t>(ColumnType::Currency);
+    return c.typeByte;
+}
+
+// Binary and GUID keys are the general binary entry of the stored bytes.
+bool binaryKeyed(const Column& c) {
+    return c.type() == ColumnType::Binary || c.type() == ColumnType::Guid;
+}
+
 }  // namespace
 
 std::optional<TextOrder> textOrderFor(const Column& column, const Header& header) {
@@ -42,8 +55,8 @@ std::string unkeyableColumn(const TableDef& table, const RealIndex& index, const
         const Column* c = table.columnByNumber(ic.columnNumber);
         if (!c) return "#" + std::to_string(ic.columnNumber);
         if (c->type() == ColumnType::Text && textOrderFor(*c, header)) continue;
-        if (c->type() == ColumnType::Binary) continue;
-        if (!canEncode(c->typeByte)) return c->name;
+        if (binaryKeyed(*c)) continue;
+        if (!canEncode(keyTypeOf(*c))) return c->name;
     }
     return {};
 }
@@ -68,16 +81,18 @@ std::optional<std::vector<uint8_t>> rowKey(const TableDef& table, const RealInde
                 return std::nullopt;
             continue;
         }
-        if (c.type() == ColumnType::Binary) {
+        if (binaryKeyed(c)) {
             if (isNull(v))
                 appendNullBinaryKey(key, ic.ascending);
             else if (const auto* bytes = std::get_if<Bytes>(&v))
                 appendBinaryKey(key, *bytes, ic.ascending);
+            else if (const auto* guid = std::get_if<Guid>(&v))
+                appendBinaryKey(key, guid->bytes, ic.ascending);
             else
                 return std::nullopt;
             continue;
         }
-        appendColumnKey(key, {c.typeByte, ic.ascending}, keyValueOf(v));
+        appendColumnKey(key, {keyTypeOf(c), ic.ascending}, keyValueOf(v));
     }
     return key;
 }

@@ -93,6 +93,7 @@ TableDef TableDef::read(PageFile& file, const Layout& layout, const TextCodec& c
 
     t.rowCount = v.u32(layout.tdefRowCount);
     t.lastAutonumber = v.u32(layout.tdefAutonumber);
+    if (!layout.jet3) t.lastComplexKey = v.u32(kTdefLastComplexKey);
     t.tableType = v.u8(layout.tdefTableType);
     t.maxColumns = v.u16(layout.tdefMaxColumns);
     t.varColumnCount = v.u16(layout.tdefVarColumns);

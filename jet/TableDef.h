@@ -32,6 +32,8 @@ class TextCodec;
 constexpr uint32_t kTdefNextPage = 4;
 constexpr uint32_t kTdefContinuationHeader = 8;
 constexpr size_t kMaxTdefPages = 64;
+// Jet 4 and ACE: where the definition keeps TableDef::lastComplexKey.
+constexpr uint32_t kTdefLastComplexKey = 28;
 // TableDef::tableType of a user's table and of a system table.
 constexpr uint8_t kUserTable = 0x4E;
 constexpr uint8_t kSystemTable = 0x53;
@@ -59,6 +61,9 @@ struct Column {
     bool fixed() const { return flags & 0x01; }
     bool nullable() const { return flags & 0x02; }
     bool autonumber() const { return flags & 0x04; }
+    // The numbered Long column; complex columns carry the autonumber flag
+    // too, for the key the engine gives them.
+    bool longAutonumber() const { return autonumber() && type() == ColumnType::Long; }
     bool autoGuid() const { return flags & 0x40; }
     bool hyperlink() const { return flags & 0x80; }
     bool compressedText() const { return extraFlags & 0x01; }
@@ -107,6 +112,9 @@ struct TableDef {
     uint32_t tdefPage = 0;
     uint32_t rowCount = 0;
     uint32_t lastAutonumber = 0;  // the last autonumber given; the next row gets one more
+    // ACE: the last key given to a row's complex (attachment, multi-value)
+    // columns; all of a row's complex columns share the next one.
+    uint32_t lastComplexKey = 0;
     uint8_t tableType = 0;        // 0x4E user, 0x53 system
     uint16_t maxColumns = 0;
     uint16_t varColumnCount = 0;

@@ -71,8 +71,11 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 constexpr int32_t kGroups = 100;
 
-double insertWithEngine(const std::string& path, int64_t n, bool textIndex, bool rules) {
-    auto db = jet::createDatabase(path);
+double insertWithEngine(const std::string& path, int64_t n, bool textIndex, bool rules,
+                        jet::JetVersion version = jet::JetVersion::Jet4) {
+    jet::CreateOptions options;
+    options.version = version;
+    auto db = jet::createDatabase(path, options);
     auto start = std::chrono::steady_clock::now();
     jet::WriteTransaction tx(*db);
     std::vector<jet::IndexSpec> indexes{{"PrimaryKey", {{"ID", true}}, true, true}};
@@ -255,7 +258,7 @@ double smallCommitsWithSqlite(const std::string& path, int64_t k) {
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr,
-                     "usage: jet_bench_rows jet|sqlite|jet-text|sqlite-text|jet-rules|sqlite-rules|commits|"
+                     "usage: jet_bench_rows jet|ace2019|sqlite|jet-text|sqlite-text|jet-rules|sqlite-rules|commits|"
                      "sqlite-commits FILE N\n");
         return 2;
     }
@@ -272,6 +275,10 @@ int main(int argc, char** argv) {
             std::printf("%.6f\n", f.seconds);
             std::printf("first transaction %s; mean of %lld: %s\n", f.first.describe().c_str(), (long long)n,
                         meanPages(f.all, n).c_str());
+            return 0;
+        }
+        if (mode == "ace2019") {
+            std::printf("%.3f\n", insertWithEngine(path, n, false, false, jet::JetVersion::Ace17));
             return 0;
         }
         const bool textIndex = mode == "jet-text" || mode == "sqlite-text";

@@ -3,7 +3,9 @@
 #   1. inserts: ROWS rows (autonumber, text, long, Boolean, date, currency)
 #      in one transaction with the engine, against SQLite inserting the same
 #      rows into a comparable table in one transaction (rollback journal,
-#      synchronous=FULL); goal: no more than twice SQLite's time;
+#      synchronous=FULL); goal: no more than twice SQLite's time; and the
+#      same rows into a new Access 2019 (ACE) file, against the Jet 4 figure:
+#      goal no more than 1.2 times;
 #   1b. the same with Turkish company names in Name and an index on it, on
 #      both sides; goal: no more than 2.5 times SQLite's time;
 #   1c. the plain rows with rules in place on both sides: each row refers
@@ -57,6 +59,11 @@ median_insert() { for _ in $(seq "$RUNS"); do "$ROWS_TOOL" "$1" "$2" "$ROWS"; do
 ours=$(median_insert jet "$FILE")
 peer=$(median_insert sqlite "$SQLITE_FILE")
 echo "insert $ROWS rows in one transaction: engine ${ours}s, SQLite ${peer}s, engine/SQLite $(ratio "$ours" "$peer")x (goal <= 2x)"
+ACE_FILE="$DATA/jet-rows-$ROWS.accdb"
+ace=$(median_insert ace2019 "$ACE_FILE")
+rm -f "$ACE_FILE"
+echo "  the same rows into a new Access 2019 file: ${ace}s, ACE/Jet 4 $(ratio "$ace" "$ours")x, ACE/SQLite" \
+  "$(ratio "$ace" "$peer")x (goal ACE/Jet 4 <= 1.2x)"
 
 { read -r ours; read -r pages; } < <("$ROWS_TOOL" commits "$FILE" "$COMMITS")
 peer=$("$ROWS_TOOL" sqlite-commits "$SQLITE_FILE" "$COMMITS")

@@ -250,11 +250,19 @@ private:
 // Access layout) are read, but the writer has no encoding for them.
 void requireWritableColumns(const TableDef& t, const std::string& file) {
     for (const Column& c : t.columns)
-        if (c.fixed() && c.type() != ColumnType::Boolean && fixedSizeOf(c.type()) == 0)
+        if (c.complex())
             throw JetError(JetErrc::Unsupported, file,
-                           "cannot compact table '" + t.name + "': its column '" + c.name + "' is a fixed-length " +
-                               std::string(c.type() == ColumnType::Text ? "text" : "binary") +
-                               " column, which this engine cannot write");
+                           "cannot compact table '" + t.name + "': its column '" + c.name +
+                               "' holds attachments or multiple values, whose hidden tables compact does not copy");
+        else if (c.calculated())
+            throw JetError(JetErrc::Unsupported, file,
+                           "cannot compact table '" + t.name + "': its column '" + c.name +
+                               "' is calculated by Access, and the engine does not compute its values");
+    for (const Column& c : t.columns)
+        if (c.fixed() && c.type() == ColumnType::Binary)
+            throw JetError(JetErrc::Unsupported, file,
+                           "cannot compact table '" + t.name + "': its column '" + c.name +
+                               "' is a fixed-length binary column, which this engine cannot write");
 }
 
 std::string temporaryNameFor(const std::string& destination) {
@@ -309,11 +317,11 @@ CompactResult compactDatabase(const std::string& source, const std::string& dest
     auto src = Database::open(source, {OpenMode::ReadOnly, options.password});
     Database::ReadScope snapshot(*src);
     const Header& header = src->header();
-    if (src->version() != JetVersion::Jet4)
+    if (isJet3(src->version()))
         throw JetError(JetErrc::Unsupported, source,
                        "cannot compact this " + versionName(src->version()) +
                            " file: compact writes the file anew in its own format, and this engine writes Jet 4 "
-                           "(Access 2000-2003) files only");
+                           "and ACE files only");
     if (header.sortOrder != keys::kGeneralSortOrder)
         throw JetError(JetErrc::Unsupported, source,
                        "cannot compact a file in sort order " + std::to_string(header.sortOrder) +
@@ -331,6 +339,8 @@ CompactResult compactDatabase(const std::string& source, const std::string& dest
         CreateOptions create;
         if (header.hasPassword()) create.password = header.passwordText(src->codec());
         create.sortOrder = header.sortOrder;
+        create.sortVersion = header.sortVersion;
+        create.version = src->version();
         {
             auto dst = createDatabase(temporary, create);
             Copier(*src, *dst, result).run();

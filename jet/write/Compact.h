@@ -17,9 +17,10 @@
 // the file is written under a temporary name beside it and moved into place
 // only once complete, so a failure leaves nothing at `destination`.
 //
-// Only Jet 4 files in the General sort order can be written; a source in
-// another format (Jet 3, ACE) or sort order is refused with Unsupported
-// before anything is created.
+// Jet 4 and ACE files in the General sort order are compacted into a file
+// of the same version and sort version; a Jet 3 source, another sort order,
+// or a table with attachment or multi-value columns (whose hidden tables
+// are not copied) is refused with Unsupported before anything is created.
 #pragma once
 
 #include <cstdint>

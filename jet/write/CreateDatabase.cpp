@@ -1,6 +1,6 @@
-// A new, empty Jet 4 file: the header, the global usage map and the system
-// tables Access lays out, written through the journal and committed before
-// the file is handed out.
+// A new, empty Jet 4 or ACE file: the header, the global usage map and the
+// system tables Access lays out, written through the journal and committed
+// before the file is handed out.
 #include <cstring>
 
 #include "jet/Bytes.h"
@@ -15,6 +15,32 @@
 
 namespace jet {
 
+namespace {
+
+// Byte 0x14 of page 0 for each version this engine creates.
+uint8_t versionByte(JetVersion version, const std::string& path) {
+    switch (version) {
+        case JetVersion::Jet4:
+            return 0x01;
+        case JetVersion::Ace12:
+            return 0x02;
+        case JetVersion::Ace14:
+            return 0x03;
+        case JetVersion::Ace15:
+            return 0x04;
+        case JetVersion::Ace16:
+            return 0x05;
+        case JetVersion::Ace17:
+            return 0x06;
+        default:
+            throw JetError(JetErrc::Unsupported, path,
+                           "cannot create a " + versionName(version) +
+                               " file: the engine creates Jet 4 files and those of Access 2007, 2010, 2016 and 2019");
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOptions& options) {
     if (options.sortOrder != keys::kGeneralSortOrder)
         throw JetError(JetErrc::Unsupported, path,
@@ -24,19 +50,30 @@ std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOp
     const uint32_t pageSize = 4096;
     const double created = nowAsJetDate();
     std::vector<uint8_t> header(pageSize, 0);
-    static const char kMagic[] = "Standard Jet DB";
+    const bool ace = options.version != JetVersion::Jet4;
+    // Access keeps no password in an ACE header: a password encrypts the file.
+    if (ace && options.password && !options.password->empty())
+        throw JetError(JetErrc::Unsupported, path,
+                       "cannot create a password-protected ACE file: Access encrypts such files, which the engine "
+                       "does not create");
     header[1] = 0x01;
-    std::memcpy(&header[4], kMagic, sizeof kMagic);
-    header[0x14] = 0x01;  // Jet 4
+    std::memcpy(&header[4], ace ? "Standard ACE DB" : "Standard Jet DB", 16);
+    header[0x14] = versionByte(options.version, path);
+    // Access 2010 sets the byte after the version; later versions do not.
+    if (options.version == JetVersion::Ace14) header[0x15] = 0x01;
     for (uint32_t i = 0; i < 6; ++i) header[0x18 + 4 * i] = uint8_t(i);
     header[0x19] = 0x01;
     header[0x1C] = 0x01;
     header[0x1D] = 0x01;
     put16(&header[0x3C], 1252);
     put16(&header[0x6E], options.sortOrder);
+    // Access 2010 and 2016 make new files in the General order of 2010
+    // (version 1); 2007 and 2019 in General Legacy (version 0).
+    const bool general2010 = options.version == JetVersion::Ace14 || options.version == JetVersion::Ace16;
+    header[0x71] = options.sortVersion.value_or(general2010 ? 0x01 : 0x00);
     std::memcpy(&header[0x72], &created, sizeof created);
     put32(&header[0x98], 0x0654);
-    Header::toggleMask(header, JetVersion::Jet4);
+    Header::toggleMask(header, options.version);
     Header::writePassword(header, options.password.value_or(""), path);
 
     // Page 1: the global usage map, an inline map row with no page marked

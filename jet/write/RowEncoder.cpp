@@ -1,5 +1,6 @@
 #include "jet/write/RowEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,11 +63,10 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
                 refuse(JetErrc::Constraint, file, t, c, "a value is required");
             continue;
         }
-        // The row layout has no place here for a fixed-length text or binary
-        // value; writing the row would lose it.
-        if (c.fixed() && (c.type() == ColumnType::Text || c.type() == ColumnType::Binary))
-            refuse(JetErrc::Unsupported, file, t, c,
-                   "fixed-length text and binary columns cannot be written by this engine");
+        // Access gives no public rule for padding a fixed-length binary
+        // value; writing the row could store what Access would not.
+        if (c.fixed() && c.type() == ColumnType::Binary)
+            refuse(JetErrc::Unsupported, file, t, c, "fixed-length binary columns cannot be written by this engine");
         auto wrong = [&](const char* want) {
             refuse(JetErrc::TypeMismatch, file, t, c, std::string("expects ") + want);
         };
@@ -99,6 +99,12 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
             case ColumnType::Long:
                 v = int32_t(ranged(INT32_MIN, INT32_MAX));
                 break;
+            case ColumnType::BigInt:
+                v = ranged(INT64_MIN, INT64_MAX);
+                break;
+            case ColumnType::Complex:
+                if (!std::holds_alternative<ComplexKey>(v)) wrong("the key of its attachments or values");
+                break;
             case ColumnType::Currency: {
                 if (std::holds_alternative<Currency>(v)) break;
                 auto r = realOf(v);
@@ -130,10 +136,14 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
             case ColumnType::Memo: {
                 auto* s = std::get_if<std::string>(&v);
                 if (!s) wrong("text");
-                if (c.type() == ColumnType::Text && utf16Length(*s) * 2 > c.length)
+                const size_t length = utf16Length(*s);
+                if (c.type() == ColumnType::Text && length * 2 > c.length)
                     refuse(JetErrc::Constraint, file, t, c,
-                           "the text is " + std::to_string(utf16Length(*s)) + " characters, the column holds " +
+                           "the text is " + std::to_string(length) + " characters, the column holds " +
                                std::to_string(c.length / 2));
+                // A fixed-length text (CHAR(n)) holds its n characters, padded
+                // with spaces as Access stores it.
+                if (c.type() == ColumnType::Text && c.fixed()) s->append(c.length / 2 - length, ' ');
                 break;
             }
             case ColumnType::Binary:
@@ -196,6 +206,15 @@ void appendFixed(uint8_t* p, const Column& c, const Value& v) {
         case ColumnType::Long:
             put32(p, uint32_t(std::get<int32_t>(v)));
             break;
+        case ColumnType::BigInt: {
+            const uint64_t u = uint64_t(std::get<int64_t>(v));
+            put32(p, uint32_t(u));
+            put32(p + 4, uint32_t(u >> 32));
+            break;
+        }
+        case ColumnType::Complex:
+            put32(p, uint32_t(std::get<ComplexKey>(v).id));
+            break;
         case ColumnType::Currency: {
             uint64_t u = uint64_t(std::get<Currency>(v).units);
             put32(p, uint32_t(u));
@@ -214,6 +233,12 @@ void appendFixed(uint8_t* p, const Column& c, const Value& v) {
         case ColumnType::Guid:
             std::memcpy(p, std::get<Guid>(v).bytes.data(), 16);
             break;
+        case ColumnType::Text: {
+            // Always uncompressed: the fixed area has room for every character.
+            const std::vector<uint8_t> text = encodeText(std::get<std::string>(v), false);
+            std::memcpy(p, text.data(), std::min<size_t>(text.size(), c.length));
+            break;
+        }
         case ColumnType::ExtendedDateTime: {
             const auto stored = storedExtDateTime(std::get<ExtDateTime>(v));
             std::memcpy(p, stored.data(), stored.size());

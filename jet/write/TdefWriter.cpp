@@ -29,6 +29,7 @@ std::vector<uint8_t> encodeTableDef(const TableDef& t, const std::vector<LongVal
     put32(&out[16], t.rowCount);
     put32(&out[20], t.lastAutonumber);
     put32(&out[24], 1);
+    put32(&out[kTdefLastComplexKey], t.lastComplexKey);
     out[40] = t.tableType;
     put16(&out[41], t.maxColumns);
     put16(&out[43], t.varColumnCount);
@@ -56,6 +57,8 @@ std::vector<uint8_t> encodeTableDef(const TableDef& t, const std::vector<LongVal
         if (c->type() == ColumnType::Numeric) {
             e[11] = c->precision;
             e[12] = c->scale;
+        } else if (c->complex()) {
+            put32(e + 11, c->complexId);
         } else {
             put16(e + 11, c->sortOrder);
             e[14] = c->sortVersion;

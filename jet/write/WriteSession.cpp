@@ -33,9 +33,9 @@ constexpr uint32_t kPatchFromRows = 1000;
 }  // namespace
 
 WriteSession::WriteSession(Database& db) : db_(db), file_(db.file()) {
-    if (db.version() != JetVersion::Jet4)
+    if (isJet3(db.version()))
         throw JetError(JetErrc::ReadOnly, db.path(),
-                       versionName(db.version()) + " files are read-only here; only Jet 4 files are written");
+                       versionName(db.version()) + " files are read-only here; Jet 4 and ACE files are written");
     if (!db.pager_ || db.pager_->options().mode == journal::OpenMode::ReadOnly)
         throw JetError(JetErrc::ReadOnly, db.path(), "the database was opened read-only");
     if (db.session_) throw JetError(JetErrc::Busy, db.path(), "a write transaction is already open on this database");

@@ -87,6 +87,7 @@ public:
 
     // Creation of a new file: lays out the system tables on an empty file.
     void bootstrapSystemTables(double created);
+    void bootstrapComplexTables(double created);
     // As WriteTransaction::copyTables.
     std::map<uint32_t, uint32_t> copyTables(const std::vector<TableCopy>& tables);
 
@@ -158,6 +159,8 @@ private:
     // `except` list, as this transaction leaves them.
     std::set<uint32_t> longValuePagesOfOtherTables(uint32_t except);
     void requireKeyable(const TableState& t, const char* operation);
+    void assignComplexKeys(const TableDef& def, std::vector<Value>& values);
+    static Guid randomGuid();
     // Rewrites the properties kept in the table's catalog row through `edit`.
     void editProperties(std::string_view table, const std::function<void(ObjectProperties&)>& edit);
     // Per real index, the row's entry; empty where the index holds none
@@ -249,6 +252,7 @@ private:
     uint32_t mapPage_ = 0;                   // page that takes new usage-map rows
     bool structureChanged_ = false;
     bool rewritingRows_ = false;            // rows of a table whose columns change are being written again
+    bool accessSystemLayout_ = false;       // system tables of a new file: every column nullable, as Access has them
     std::set<uint32_t> freePages_;          // free pages below the end of the file
     std::map<uint32_t, TableRules> rules_;  // by definition page
     std::optional<std::vector<Relationship>> relationships_;

@@ -190,7 +190,7 @@ void WriteSession::addColumn(std::string_view table, const ColumnSpec& wanted) {
     if (t.def.columns.size() >= 255) bad("a table has at most 255 columns");
     if (wanted.autonumber)
         for (const Column& c : t.def.columns)
-            if (c.autonumber()) bad("the table already has an autonumber column, '" + c.name + "'");
+            if (c.longAutonumber()) bad("the table already has an autonumber column, '" + c.name + "'");
     Column added;
     if (auto why = columnFromSpec(wanted, db_.header().sortOrder, db_.header().sortVersion, added); !why.empty())
         bad(why);

@@ -3,7 +3,9 @@
 #include "jet/write/WriteSession.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "jet/Bytes.h"
 #include "jet/Database.h"
@@ -84,6 +86,38 @@ std::vector<Value> WriteSession::readValues(TableState& t, RowId row, RowId* sto
     return values;
 }
 
+Guid WriteSession::randomGuid() {
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    Guid g;
+    for (size_t i = 0; i < 16; i += 8) {
+        const uint64_t r = engine();
+        std::memcpy(g.bytes.data() + i, &r, 8);
+    }
+    // Version 4 (random) and the RFC 4122 variant, in the stored byte order.
+    g.bytes[7] = uint8_t((g.bytes[7] & 0x0F) | 0x40);
+    g.bytes[8] = uint8_t((g.bytes[8] & 0x3F) | 0x80);
+    return g;
+}
+
+void WriteSession::assignComplexKeys(const TableDef& def, std::vector<Value>& values) {
+    // A new row's complex columns all take the table's next complex key,
+    // the one that ties the row to its attachments or values.
+    std::optional<int32_t> key;
+    for (size_t i = 0; i < def.columns.size() && i < values.size(); ++i)
+        if (def.columns[i].complex())
+            if (const auto* given = std::get_if<ComplexKey>(&values[i])) key = given->id;
+    if (!key) {
+        bool any = false;
+        for (const Column& c : def.columns) any = any || c.complex();
+        if (!any) return;
+        if (def.lastComplexKey >= uint32_t(std::numeric_limits<int32_t>::max()))
+            throw JetError(JetErrc::Constraint, db_.path(), "table '" + def.name + "' has given every complex key");
+        key = int32_t(def.lastComplexKey + 1);
+    }
+    for (size_t i = 0; i < def.columns.size() && i < values.size(); ++i)
+        if (def.columns[i].complex()) values[i] = ComplexKey{*key};
+}
+
 RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values, const std::vector<bool>* given) {
     requireUsable("insert");
     TableState& t = state(table);
@@ -93,12 +127,17 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values,
     // The definition keeps the last number given, as Access does.
     const int32_t last = std::max(int32_t(t.def.lastAutonumber), 0);
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
-        if (t.def.columns[i].autonumber() && isNull(values[i])) {
+        if (t.def.columns[i].longAutonumber() && isNull(values[i])) {
             if (last == std::numeric_limits<int32_t>::max())
                 throw JetError(JetErrc::Constraint, db_.path(),
                                "table '" + t.def.name + "' has given every autonumber up to " + std::to_string(last));
             values[i] = int32_t(last + 1);
         }
+    // A Replication ID column numbered by the engine takes a new random GUID.
+    for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
+        if (t.def.columns[i].autoGuid() && t.def.columns[i].type() == ColumnType::Guid && isNull(values[i]))
+            values[i] = randomGuid();
+    assignComplexKeys(t.def, values);
     normalizeRow(t.def, values, db_.path());
     // A table rewritten for a change of its columns keeps rows the rules
     // already let in; only a new row is checked.
@@ -116,9 +155,12 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values,
     addKeys(t, std::move(keys));
     ++t.def.rowCount;
     for (size_t i = 0; i < t.def.columns.size(); ++i)
-        if (t.def.columns[i].autonumber()) {
+        if (t.def.columns[i].longAutonumber()) {
             int32_t used = std::get<int32_t>(values[i]);
             if (used > int32_t(t.def.lastAutonumber)) t.def.lastAutonumber = uint32_t(used);
+        } else if (t.def.columns[i].complex()) {
+            int32_t used = std::get<ComplexKey>(values[i]).id;
+            if (used > 0 && uint32_t(used) > t.def.lastComplexKey) t.def.lastComplexKey = uint32_t(used);
         }
     t.changed = true;
     return id;
@@ -131,15 +173,16 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     RowId storedAt;
     std::vector<Value> old = readValues(t, row, &storedAt);
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
-        if (t.def.columns[i].autonumber() && isNull(values[i])) values[i] = old[i];
+        if ((t.def.columns[i].longAutonumber() || t.def.columns[i].complex()) && isNull(values[i])) values[i] = old[i];
     normalizeRow(t.def, values, db_.path());
     // A number once given stays with its row, as in Access: the table's
     // last autonumber only grows, so a changed one could later be given twice.
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
-        if (t.def.columns[i].autonumber() && !(values[i] == old[i]))
-            throw JetError(
-                JetErrc::Constraint, db_.path(),
-                "table '" + t.def.name + "': the autonumber column '" + t.def.columns[i].name + "' cannot be changed");
+        if ((t.def.columns[i].longAutonumber() || t.def.columns[i].complex()) && !(values[i] == old[i]))
+            throw JetError(JetErrc::Constraint, db_.path(),
+                           "table '" + t.def.name + "': the " +
+                               (t.def.columns[i].complex() ? "attachment or multi-value" : "autonumber") +
+                               " column '" + t.def.columns[i].name + "' cannot be changed");
     checkRowRules(t.def, rulesOf(t), values, db_.expressionEvaluator(), db_.path());
     requireParents(t, values, &old);
     const std::vector<Cascade> cascades = childrenOf(t, old, &values);

@@ -36,6 +36,15 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
         if (d.findColumn(cs.name)) bad("the column name '" + cs.name + "' appears twice");
         Column c;
         if (auto why = columnFromSpec(cs, db_.header().sortOrder, db_.header().sortVersion, c); !why.empty()) bad(why);
+        if (accessSystemLayout_) {
+            c.flags |= 0x02;
+            // Access's template of decimal values (MSysComplexType_Decimal)
+            // declares its column variable, 9 bytes long; it never holds rows.
+            if (c.type() == ColumnType::Numeric) {
+                c.flags &= uint8_t(~0x01);
+                c.length = 9;
+            }
+        }
         d.columns.push_back(std::move(c));
     }
     d.maxColumns = uint16_t(d.columns.size());
@@ -56,7 +65,7 @@ uint32_t WriteSession::buildTable(const TableSpec& definition, uint8_t tableType
             r.columns.push_back({c->number, ic.ascending});
         }
         r.flags = realIndexFlags(is);
-        if (is.primary)
+        if (is.primary && !accessSystemLayout_)
             for (const IndexColumn& ic : r.columns)
                 for (Column& c : d.columns)
                     if (c.number == ic.columnNumber) c.flags &= uint8_t(~0x02);
@@ -192,7 +201,7 @@ void WriteSession::bootstrapSystemTables(double created) {
         {col("ObjectId", CT::Long), col("Attribute", CT::Byte), col("Order", CT::Binary, 510),
          col("Name1", CT::Text, 255), col("Name2", CT::Text, 255), col("Expression", CT::Memo),
          col("Flag", CT::Integer), col("LvExtra", CT::Long)},
-        {{"ObjectIdAttribute", {{"ObjectId", true}, {"Attribute", true}, {"Order", true}}, false, false}}};
+        {{"ObjectIdAttribute", {{"ObjectId", true}, {"Attribute", true}, {"Order", true}}, true, true}}};
     TableSpec relationships{"MSysRelationships",
                             {col("szRelationship", CT::Text, 255), col("grbit", CT::Long), col("ccolumn", CT::Long),
                              col("icolumn", CT::Long), col("szObject", CT::Text, 255), col("szColumn", CT::Text, 255),
@@ -202,8 +211,10 @@ void WriteSession::bootstrapSystemTables(double created) {
                              {"szRelationship", {{"szRelationship", true}}, false, false}}};
     for (uint32_t p = 2; p <= 5; ++p) file_.mutablePage(p);
     uint32_t page = 2;
+    accessSystemLayout_ = true;
     for (const TableSpec* definition : {&objects, &aces, &queries, &relationships})
         buildTable(*definition, kSystemTable, page++);
+    accessSystemLayout_ = false;
     db_.reloadCatalog();
 
     const Bytes engine{0x06, 0xEA}, admins{0x07, 0xE8}, users{0x06, 0xED}, creator{0x06, 0xE8};
@@ -245,6 +256,46 @@ void WriteSession::bootstrapSystemTables(double created) {
         {relationshipsContainer, creator, 1048575, true},
     };
     for (const Ace& a : acl) insertRow("MSysACEs", {a.object, a.sid, a.acm, a.inheritable});
+    if (db_.version() != JetVersion::Jet4) bootstrapComplexTables(created);
+}
+
+void WriteSession::bootstrapComplexTables(double created) {
+    // ACE keeps the attachment and multi-value columns of every table in
+    // MSysComplexColumns, and one template table per kind of value they hold.
+    using CT = ColumnType;
+    auto col = [](const char* n, CT t, uint16_t size = 0) { return ColumnSpec{n, t, size, false, false, 18, 0}; };
+    ColumnSpec complexId = col("ComplexID", CT::Long);
+    complexId.autonumber = true;
+    const TableSpec columns{
+        "MSysComplexColumns",
+        {col("ColumnName", CT::Text, 255), col("ComplexTypeObjectID", CT::Long), col("FlatTableID", CT::Long),
+         col("ConceptualTableID", CT::Long), complexId},
+        {{"IdxID", {{"ComplexID", true}}, true, true, true, false},
+         {"IdxConceptualTableID", {{"ConceptualTableID", true}}, false, false, true, true},
+         {"IdxFlatTableID", {{"FlatTableID", true}}, false, false, true, true}}};
+    const Bytes none;
+    const int32_t tables = int32_t(kTablesContainer);
+    accessSystemLayout_ = true;
+    const uint32_t columnsPage = buildTable(columns, kUserTable, 0);
+    insertCatalogRow(int32_t(columnsPage), tables, columns.name, 1, 0x80000000u, none, created);
+    const std::vector<TableSpec> kinds = {
+        {"MSysComplexType_UnsignedByte", {col("Value", CT::Byte)}, {}},
+        {"MSysComplexType_Short", {col("Value", CT::Integer)}, {}},
+        {"MSysComplexType_Long", {col("Value", CT::Long)}, {}},
+        {"MSysComplexType_IEEESingle", {col("Value", CT::Single)}, {}},
+        {"MSysComplexType_IEEEDouble", {col("Value", CT::Double)}, {}},
+        {"MSysComplexType_GUID", {col("Value", CT::Guid)}, {}},
+        {"MSysComplexType_Decimal", {col("Value", CT::Numeric)}, {}},
+        {"MSysComplexType_Text", {col("Value", CT::Text, 255)}, {}},
+        {"MSysComplexType_Attachment",
+         {col("FileURL", CT::Memo), col("FileName", CT::Text, 255), col("FileType", CT::Text, 255),
+          col("FileData", CT::Ole), col("FileTimeStamp", CT::DateTime), col("FileFlags", CT::Long)},
+         {}},
+    };
+    for (const TableSpec& kind : kinds)
+        insertCatalogRow(int32_t(buildTable(kind, kUserTable, 0)), tables, kind.name, 1, 0x80030000u, none, created);
+    accessSystemLayout_ = false;
+    db_.reloadCatalog();
 }
 
 }  // namespace jet

@@ -1,4 +1,4 @@
-// Writer: write transactions on a Jet 4 database, and the plain description
+// Writer: write transactions on a Jet 4 or ACE database, and the plain description
 // of a table to create.
 //
 // A WriteTransaction holds the file's writer lock (Reserved) from its
@@ -11,7 +11,7 @@
 // ran; a failed write leaves the transaction as it was before that write.
 //
 // Indexes: every index of a written table is kept in step. An index whose
-// key columns this engine cannot encode (memo, GUID, numeric, text
+// key columns this engine cannot encode (memo, numeric, text
 // under a sort order other than General or with characters whose General
 // weights are unknown) makes any row write to its table fail with
 // Unsupported before anything changes. Unique and primary-key indexes
@@ -32,7 +32,9 @@
 // without them. A cascade that fails after the write that caused it leaves
 // the transaction broken: only rollback() is then possible.
 //
-// Only Jet 4 files are written; Jet 3 and ACE files open read-only.
+// Jet 4 and ACE files are written alike; Jet 3 files open read-only. In
+// ACE files a new row's attachment and multi-value columns take the table's
+// next complex key (all of them the same one); the key never changes.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +60,16 @@ class WriteSession;
 struct CreateOptions {
     std::optional<std::string> password;  // UTF-8, at most 20 characters
     uint16_t sortOrder = 0x0409;          // locale of the text sort order: 0x0409 General, 0x041F Turkish
+    // Jet 4 (Access 2000-2003, .mdb) or an ACE version (.accdb): Ace12 for
+    // Access 2007, Ace14 for 2010, Ace16 for 2016, Ace17 for 2019. Jet 3 is
+    // not created.
+    JetVersion version = JetVersion::Jet4;
+    // The version of the sort order (0 General Legacy, 1 the General order of
+    // Access 2010); unset, the one Access gives new files of `version`.
+    std::optional<uint8_t> sortVersion = std::nullopt;
 };
 
-// Creates a new, empty Jet 4 database (fails when `path` exists) and opens it for writing.
+// Creates a new, empty database (fails when `path` exists) and opens it for writing.
 std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOptions& options = {});
 
 struct ColumnSpec {
@@ -131,7 +140,7 @@ class WriteTransaction {
 public:
     // Takes the writer lock (waiting up to the lock time-out) and starts the
     // transaction. Throws JetError: ReadOnly for a file opened read-only or
-    // not Jet 4; Busy when another writer holds the file or this Database
+    // a Jet 3 file; Busy when another writer holds the file or this Database
     // already has an open transaction; Io when the file cannot be read.
     explicit WriteTransaction(Database& db);
     ~WriteTransaction();

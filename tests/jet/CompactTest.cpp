@@ -33,10 +33,9 @@ using kavrotest::commandOutput;
 const std::map<std::string, std::string> kRefused = {
     {"V1997_compIndexTestV1997.mdb", "cannot compact this Jet 3 file"},
     {"V1997_testV1997.mdb", "cannot compact this Jet 3 file"},
-    {"V2010_calcFieldTestV2010.accdb", "cannot compact this ACE 14 file"},
-    {"V2010_testV2010.accdb", "cannot compact this ACE 14 file"},
-    {"V2019_extDateTestV2019.accdb", "cannot compact this ACE 17 file"},
-    {"V2000_fixedTextTestV2000.mdb", "column 'c_flag_' is a fixed-length text column"},
+    {"V2010_calcFieldTestV2010.accdb", "is calculated by Access"},
+    {"V2019_extDateTestV2019.accdb", "is calculated by Access"},
+    {"V2007_complexDataTestV2007.accdb", "holds attachments or multiple values"},
 };
 
 std::vector<std::string> sortedLines(const std::string& text) {

@@ -304,6 +304,14 @@ IndexSpec index(std::string name, std::vector<IndexColumnSpec> columns, bool uni
 TEST_F(SchemaChange, CreateIndex) {
     auto sameRows = [this](Database& db) { EXPECT_EQ(cari_, rowsOf(db, "Cari")); };
     const std::vector<Made> made = {
+        {"on a GUID column, descending",
+         [](WriteTransaction& tx) { tx.createIndex("Cari", index("ixAnahtar", {{"Anahtar", false}})); },
+         "ALTER TABLE `Cari` ADD INDEX `ixAnahtar` (`Anahtar`)",
+         "",
+         [&](Database& db) {
+             sameRows(db);
+             EXPECT_EQ(4u, indexEntries(db, "Cari", "ixAnahtar"));
+         }},
         {"on a text column",
          [](WriteTransaction& tx) { tx.createIndex("Cari", index("ixAd", {{"Ad"}})); },
          "ALTER TABLE `Cari` ADD INDEX `ixAd` (`Ad`)",
@@ -402,8 +410,6 @@ TEST_F(SchemaChange, CreateIndex) {
          JetErrc::NotFound, "Yok", "Yok"},
         {"a memo column", [](WriteTransaction& tx) { tx.createIndex("Cari", index("ix", {{"Notlar"}})); },
          JetErrc::Constraint, "Cari", "memo and OLE columns cannot be indexed"},
-        {"a GUID column", [](WriteTransaction& tx) { tx.createIndex("Cari", index("ix", {{"Anahtar"}})); },
-         JetErrc::Unsupported, "Cari", "column 'Anahtar' has a key kind this engine cannot keep"},
         {"a decimal column", [](WriteTransaction& tx) { tx.createIndex("Cari", index("ix", {{"Tutar"}})); },
          JetErrc::Unsupported, "Cari", "column 'Tutar' has a key kind this engine cannot keep"},
         {"a system table", [](WriteTransaction& tx) { tx.createIndex("MSysACEs", index("ix", {{"ACM"}})); },

@@ -170,29 +170,55 @@ TEST(WriterOnAccessFiles, TextIndexesOfUnknownSortOrdersRefuseWrites) {
     EXPECT_EQ(copy.bytes(), jettest::readFile(copy.path()));
 }
 
-TEST(WriterOnAccessFiles, FixedLengthTextIsRefusedRatherThanLost) {
-    // Access's fixed-length Text(1) c_flag_: the row layout has no place for
-    // its value here, so a write of the row must fail and change nothing.
+TEST(WriterOnAccessFiles, FixedLengthTextIsWrittenPaddedWithSpaces) {
+    // Access's fixed-length Text(1) c_flag_: a row written back keeps its
+    // value, and a new row's empty flag is stored as the one space Access pads to.
     jettest::TempCopy copy("V2000_fixedTextTestV2000.mdb");
     auto db = Database::open(copy.path(), {OpenMode::ReadWrite, std::nullopt});
+    auto def = db->table("users");
+    const size_t flag = size_t(def->findColumn("c_flag_") - def->columns.data());
+    ASSERT_TRUE(def->columns[flag].fixed());
     std::vector<Value> row;
     RowId at{};
     {
         TableCursor cursor = db->scan("users");
         ASSERT_TRUE(cursor.next());
         at = cursor.rowId();
-        for (size_t i = 0; i < db->table("users")->columns.size(); ++i) row.push_back(cursor.value(i));
+        row = cursor.values();
     }
-    try {
+    // A second user: new id and names, and an empty flag.
+    std::vector<Value> added = row;
+    for (size_t i = 0; i < added.size(); ++i) {
+        const Column& c = def->columns[i];
+        if (c.longAutonumber())
+            added[i] = Value();
+        else if (c.type() == ColumnType::Long)
+            added[i] = int32_t(1000 + int32_t(i));
+        else if (c.type() == ColumnType::Text)
+            added[i] = std::string(c.fixed() ? "" : "yeni");
+    }
+    {
         WriteTransaction tx(*db);
         tx.updateRow("users", at, row);
-        ADD_FAILURE() << "a row with a fixed-length text value was written";
-    } catch (const JetError& e) {
-        EXPECT_EQ(JetErrc::Unsupported, e.code());
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("column 'c_flag_'")) << e.what();
+        tx.insertRow("users", added);
+        try {
+            std::vector<Value> tooLong = row;
+            tooLong[flag] = std::string("NO");
+            tx.updateRow("users", at, tooLong);
+            ADD_FAILURE() << "two characters were written into a CHAR(1) column";
+        } catch (const JetError& e) {
+            EXPECT_EQ(JetErrc::Constraint, e.code()) << e.what();
+        }
+        tx.commit();
     }
-    db.reset();
-    EXPECT_EQ(copy.bytes(), jettest::readFile(copy.path()));
+    std::multiset<std::string> flags;
+    for (TableCursor cursor = db->scan("users"); cursor.next();)
+        flags.insert(std::get<std::string>(cursor.value(flag)));
+    EXPECT_EQ(1u, flags.count(" "));
+    for (const auto& json : keys::test::mdbJsonRows(copy.path(), "users"))
+        EXPECT_TRUE(std::holds_alternative<std::string>(json.at("c_flag_")));
+    EXPECT_EQ(def->rowCount + 1, keys::test::mdbJsonRows(copy.path(), "users").size());
+    for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << p;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -102,6 +103,26 @@ TEST(KavroJet, CheckExitsWithZeroOnlyWhenAllHolds) {
     EXPECT_TRUE(contains(bad.out, "problem: ")) << bad.out;
     EXPECT_TRUE(contains(bad.out, "not a whole number of 4096-byte pages")) << bad.out;
     EXPECT_TRUE(contains(bad.out, " problems (")) << bad.out;
+}
+
+TEST(KavroJet, CreateMakesAFileOfEachAccessVersion) {
+    const std::map<std::string, jet::JetVersion> formats = {{"2000", jet::JetVersion::Jet4},
+                                                            {"2007", jet::JetVersion::Ace12},
+                                                            {"2010", jet::JetVersion::Ace14},
+                                                            {"2016", jet::JetVersion::Ace16},
+                                                            {"2019", jet::JetVersion::Ace17}};
+    for (const auto& [format, version] : formats) {
+        jettest::TempCopy made("new-" + format + ".accdb", {});
+        std::filesystem::remove(made.path());
+        auto created = kavroJet({"create", made.path(), "--format", format});
+        ASSERT_EQ(0, created.status) << created.err;
+        EXPECT_EQ(version, jet::Database::open(made.path())->version()) << format;
+        auto check = kavroJet({"check", made.path()});
+        EXPECT_EQ(0, check.status) << format << ": " << check.out;
+    }
+    auto bad = kavroJet({"create", "/tmp/never.accdb", "--format", "2005"});
+    EXPECT_EQ(2, bad.status);
+    EXPECT_TRUE(contains(bad.err, "--format takes 2000 (Jet 4, the default), 2007, 2010, 2016 or 2019")) << bad.err;
 }
 
 TEST(KavroJet, TablesListsUserTablesAndOnRequestSystemTablesOrQueries) {

@@ -1,4 +1,4 @@
-// kavro-jet create: a new, empty Jet 4 database.
+// kavro-jet create: a new, empty Jet 4 or ACE database.
 #include <cstdlib>
 
 #include "jet/Database.h"
@@ -19,25 +19,39 @@ uint16_t parseLocale(const std::string& text) {
     return static_cast<uint16_t>(v);
 }
 
+jet::JetVersion parseFormat(const std::string& text) {
+    if (text == "2000" || text == "jet4") return jet::JetVersion::Jet4;
+    if (text == "2007") return jet::JetVersion::Ace12;
+    if (text == "2010") return jet::JetVersion::Ace14;
+    if (text == "2016") return jet::JetVersion::Ace16;
+    if (text == "2019") return jet::JetVersion::Ace17;
+    throw UsageError("--format takes 2000 (Jet 4, the default), 2007, 2010, 2016 or 2019, not '" + text + "'");
+}
+
 int run(const Arguments& args, OutputBuffer&) {
     const std::string& file = args.require(0, "FILE");
     if (args.positional().size() > 1) throw UsageError("unexpected argument '" + args.positional()[1] + "'");
     jet::CreateOptions options;
     options.password = databasePassword(args);
     if (auto locale = args.value("locale")) options.sortOrder = parseLocale(*locale);
+    if (auto format = args.value("format")) options.version = parseFormat(*format);
     jet::createDatabase(file, options);
     return 0;
 }
 
 const RegisterCommand registration({
     "create",
-    "create a new, empty Jet 4 database",
-    "create FILE [--password P] [--locale 0x0409]",
-    "Creates FILE (which must not exist) with the system tables of an empty Jet 4\n"
-    "database, optionally under a database password. The locale chooses the text\n"
+    "create a new, empty Jet 4 or ACE database",
+    "create FILE [--format 2000|2007|2010|2016|2019] [--password P] [--locale 0x0409]",
+    "Creates FILE (which must not exist) with the system tables of an empty\n"
+    "database, optionally under a database password. The format is the Access\n"
+    "version whose file is made: 2000 a Jet 4 .mdb (the default), 2007, 2010,\n"
+    "2016 or 2019 an ACE .accdb. The locale chooses the text\n"
     "sort order; only General (0x0409) can be written. The file is created with\n"
     "mode 0600 (its owner alone may read it), whatever the umask.",
-    {{"locale", true, "ID", "the sort order's locale id (0x0409 General)"}, passwordOption()},
+    {{"format", true, "YEAR", "the Access version of the file: 2000 (Jet 4), 2007, 2010, 2016, 2019"},
+     {"locale", true, "ID", "the sort order's locale id (0x0409 General)"},
+     passwordOption()},
     run,
 });
 
