@@ -132,7 +132,8 @@ TEST_F(Maintenance, TheAccessPageDescribesTheDataFileAndSavesItsPath) {
     EXPECT_EQ(info.value(2), "Boyut=" + QLocale(QLocale::Turkish).toString(QFileInfo(dataFile()).size()) + " bayt");
     EXPECT_TRUE(info.value(2).contains('.')) << "Turkish thousands separator: " << info.value(2).toStdString();
     EXPECT_EQ(info.value(3), "Sıralama=Genel (0x0409)");
-    EXPECT_EQ(info.value(4), "Son değişiklik=" + QFileInfo(dataFile()).lastModified().toString("d.MM.yyyy HH:mm"));
+    EXPECT_EQ(info.value(4), "Şifreleme=Yok");
+    EXPECT_EQ(info.value(5), "Son değişiklik=" + QFileInfo(dataFile()).lastModified().toString("d.MM.yyyy HH:mm"));
     EXPECT_TRUE(info.contains("Tablo fr_SirketKarti=4 satır")) << info.join('|').toStdString();
     EXPECT_TRUE(log().contains("ACCESS DOSYA BİLGİSİ : " + dataFile()));
 
