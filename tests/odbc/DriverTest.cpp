@@ -53,6 +53,10 @@ TEST_F(Driver, ConnectionFailuresSayWhy) {
     jet::CreateOptions options;
     options.password = "geheim";
     jet::createDatabase(protectedPath, options);
+    // An .accdb under Office encryption (Agile AES-256), made by Access.
+    const std::string encryptedPath = (dir / "encrypted.accdb").string();
+    std::filesystem::copy_file(std::string(KAVRO_SOURCE_DIR) + "/tests/fixtures/jet-encrypted/db2013-enc.accdb",
+                               encryptedPath);
     struct Case {
         std::string connection;
         std::string state;  // empty: connects
@@ -65,9 +69,15 @@ TEST_F(Driver, ConnectionFailuresSayWhy) {
         {"Driver={Kavro Access Driver};DefaultDir=" + dir.string() + ";Dbq=locked.mdb;Pwd=geheim;Exclusive=1;"
          "ExtendedAnsiSQL=1;SomethingElse=x",
          ""},
+        {"DRIVER={Kavro Access Driver};DBQ=" + encryptedPath, "28000"},
+        {"DRIVER={Kavro Access Driver};DBQ=" + encryptedPath + ";PWD=12345", "28000"},
+        {"DRIVER={Kavro Access Driver};DBQ=" + encryptedPath + ";PWD=1234", ""},
     };
     for (const Case& c : cases) {
         Connection attempt(c.connection);
+        if (c.state.empty() && attempt.connected() && c.connection.find("encrypted") != std::string::npos) {
+            EXPECT_EQ((Rows{"7"}), attempt.rows("SELECT Count(*) FROM Customers"));
+        }
         EXPECT_EQ(c.state.empty(), attempt.connected()) << c.connection;
         if (!c.state.empty()) {
             EXPECT_EQ(c.state, attempt.failure().state) << c.connection << ": " << attempt.failure().message;
