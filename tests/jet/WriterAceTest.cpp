@@ -331,16 +331,17 @@ TEST_P(NewAceFiles, TakeTablesOfEveryKindAndTheirRows) {
     using CT = ColumnType;
     ColumnSpec id{"ID", CT::Long};
     id.autonumber = true;
-    TableSpec spec{"Every Kind",
-                   {id, {"Name", CT::Text, 40}, {"Small", CT::Integer}, {"Tiny", CT::Byte}, {"Flag", CT::Boolean},
-                    {"Amount", CT::Currency}, {"Ratio", CT::Double}, {"Part", CT::Single}, {"When", CT::DateTime},
-                    {"Notes", CT::Memo}, {"Blob", CT::Ole}, {"Raw", CT::Binary, 8}, {"Key", CT::Guid},
-                    {"Exact", CT::Numeric}},
-                   {{"PrimaryKey", {{"ID"}}, true, true}, {"ByName", {{"Name"}}}, {"ByKey", {{"Raw"}, {"Small", false}}}}};
+    TableSpec everyKind{"Every Kind",
+                        {id, {"Name", CT::Text, 40}, {"Small", CT::Integer}, {"Tiny", CT::Byte}, {"Flag", CT::Boolean},
+                         {"Amount", CT::Currency}, {"Ratio", CT::Double}, {"Part", CT::Single}, {"When", CT::DateTime},
+                         {"Notes", CT::Memo}, {"Blob", CT::Ole}, {"Raw", CT::Binary, 8}, {"Key", CT::Guid},
+                         {"Exact", CT::Numeric}},
+                        {{"PrimaryKey", {{"ID"}}, true, true}, {"ByName", {{"Name"}}},
+                         {"ByKey", {{"Raw"}, {"Small", false}}}}};
     std::vector<RowId> rows;
     {
         WriteTransaction tx(*db);
-        tx.createTable(spec);
+        tx.createTable(everyKind);
         auto def = db->table("Every Kind");
         for (int n = 1; n <= 300; ++n) rows.push_back(tx.insertRow("Every Kind", rowFor(*def, n, 0)));
         tx.commit();
