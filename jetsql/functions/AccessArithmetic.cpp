@@ -264,8 +264,21 @@ struct SumState {
     double real;
 };
 
+// The aggregate's state. SQLite's aggregate memory is aligned for 8 bytes
+// only and the state holds a 128-bit integer: it lives at the first
+// suitably aligned place of a slightly larger block (the same place on every
+// call, since the block does not move). Null when `create` is false and no
+// row was seen.
+SumState* sumStateOf(sqlite3_context* ctx, bool create) {
+    void* block = sqlite3_aggregate_context(ctx, create ? int(sizeof(SumState) + alignof(SumState)) : 0);
+    if (!block) return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t aligned = (at + alignof(SumState) - 1) & ~(std::uintptr_t(alignof(SumState)) - 1);
+    return reinterpret_cast<SumState*>(aligned);
+}
+
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    auto* s = sumStateOf(ctx, true);
     if (!s) return sqlite3_result_error_nomem(ctx);
     sqlite3_value* v = argv[0];
     if (value::isNull(v)) return;
@@ -289,7 +302,7 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void sumFinal(sqlite3_context* ctx) {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    auto* s = sumStateOf(ctx, false);
     if (!s || s->count == 0) return sqlite3_result_null(ctx);
     if (!s->fraction && !s->wholeOverflow) return sqlite3_result_int64(ctx, s->whole);
     if (s->inexact) return sqlite3_result_double(ctx, s->real);
@@ -298,7 +311,7 @@ void sumFinal(sqlite3_context* ctx) {
 }
 
 void avgFinal(sqlite3_context* ctx) {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    auto* s = sumStateOf(ctx, false);
     if (!s || s->count == 0) return sqlite3_result_null(ctx);
     const double n = static_cast<double>(s->count);
     if (s->inexact) return sqlite3_result_double(ctx, s->real / n);
