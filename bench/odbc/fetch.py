@@ -1,4 +1,4 @@
-"""Times pyodbc through three ODBC drivers on the same rows (see fetch.sh).
+"""Times pyodbc through three ODBC drivers on the same rows (see run.sh).
 
 Usage: fetch.py OUR_DRIVER JET_FILE WORK_DIR ROWS
 """
