@@ -42,9 +42,9 @@ std::vector<DiagnosticRecord> diagnosticsOf(SQLSMALLINT handleType, SQLHANDLE ha
 }
 
 SqlServerError errorFrom(const std::string& server, SQLSMALLINT handleType, SQLHANDLE handle,
-                         const std::string& fallback) {
+                         const std::string& fallback, const std::string& product) {
     std::vector<DiagnosticRecord> records = diagnosticsOf(handleType, handle);
-    if (records.empty()) return SqlServerError(server, fallback);
+    if (records.empty()) return SqlServerError(server, fallback, {}, 0, product);
     std::stable_partition(records.begin(), records.end(), [](const DiagnosticRecord& r) { return r.nativeError != 0; });
     std::string message;
     std::vector<std::string> seen;
@@ -55,7 +55,7 @@ SqlServerError errorFrom(const std::string& server, SQLSMALLINT handleType, SQLH
         message += r.message;
     }
     const DiagnosticRecord& first = records.front();
-    return SqlServerError(server, message.empty() ? fallback : message, first.sqlState, first.nativeError);
+    return SqlServerError(server, message.empty() ? fallback : message, first.sqlState, first.nativeError, product);
 }
 
 }  // namespace kavro::mssql

@@ -23,7 +23,7 @@ std::vector<DiagnosticRecord> diagnosticsOf(SQLSMALLINT handleType, SQLHANDLE ha
 // The error for a failed call on `handle`; `fallback` is the message when the
 // driver left no record.
 SqlServerError errorFrom(const std::string& server, SQLSMALLINT handleType, SQLHANDLE handle,
-                         const std::string& fallback);
+                         const std::string& fallback, const std::string& product = "SQL Server");
 
 // A message without its leading bracketed driver prefixes.
 std::string withoutDriverPrefix(const std::string& message);

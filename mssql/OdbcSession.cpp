@@ -43,25 +43,64 @@ OdbcSession::OdbcSession(const SqlServerLogin& login, const ConnectOptions& opti
         port = *found;
     }
 
+    connectWith(odbcConnectionString(login, driver, host, port),
+                login.connectTimeoutSeconds.value_or(options.loginTimeoutSeconds));
+}
+
+OdbcSession OdbcSession::connect(const std::string& odbcConnectionString, std::string server, std::string product,
+                                 const ConnectOptions& options) {
+    OdbcSession session;
+    session.server_ = std::move(server);
+    session.product_ = std::move(product);
+    session.queryTimeoutSeconds_ = options.queryTimeoutSeconds;
+    session.connectWith(odbcConnectionString, options.loginTimeoutSeconds);
+    return session;
+}
+
+void OdbcSession::connectWith(const std::string& odbcConnectionString, int loginTimeoutSeconds) {
     auto handles = std::make_unique<Handles>();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles->env)))
-        throw SqlServerError(server_, "cannot start unixODBC");
+        throw SqlServerError(server_, "cannot start unixODBC", {}, 0, product_);
     SQLSetEnvAttr(handles->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, handles->env, &handles->dbc)))
-        throw errorFrom(server_, SQL_HANDLE_ENV, handles->env, "cannot make an ODBC connection");
-    const int loginTimeout = login.connectTimeoutSeconds.value_or(options.loginTimeoutSeconds);
+        throw errorFrom(server_, SQL_HANDLE_ENV, handles->env, "cannot make an ODBC connection", product_);
     SQLSetConnectAttr(handles->dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
 
-    std::u16string text = toUtf16(odbcConnectionString(login, driver, host, port));
+    std::u16string text = toUtf16(odbcConnectionString);
     std::vector<SQLWCHAR> wide(text.begin(), text.end());
     wide.push_back(0);
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnectW(handles->dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size() - 1),
                                      nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) throw errorFrom(server_, SQL_HANDLE_DBC, handles->dbc, "cannot connect");
+    if (!SQL_SUCCEEDED(rc)) throw errorFrom(server_, SQL_HANDLE_DBC, handles->dbc, "cannot connect", product_);
     handles->connected = true;
     handles_ = std::move(handles);
+}
+
+void OdbcSession::beginTransaction() {
+    requireOpen();
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(handles_->dbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER)))
+        throw errorFrom(server_, SQL_HANDLE_DBC, handles_->dbc, "cannot begin a transaction", product_);
+}
+
+void OdbcSession::commitTransaction() {
+    endTransaction(true);
+}
+
+void OdbcSession::rollbackTransaction() {
+    endTransaction(false);
+}
+
+void OdbcSession::endTransaction(bool commit) {
+    requireOpen();
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(rc))
+        throw errorFrom(server_, SQL_HANDLE_DBC, handles_->dbc,
+                        commit ? "cannot commit the transaction" : "cannot roll the transaction back", product_);
+    SQLSetConnectAttr(handles_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      SQL_IS_UINTEGER);
 }
 
 OdbcSession OdbcSession::open(std::string_view oledbConnectionString, const ConnectOptions& options) {
@@ -80,13 +119,18 @@ bool OdbcSession::isOpen() const {
     return handles_ != nullptr;
 }
 
+void* OdbcSession::connectionHandle() const {
+    requireOpen();
+    return handles_->dbc;
+}
+
 void OdbcSession::requireOpen() const {
-    if (!handles_) throw SqlServerError(server_, "the connection is closed");
+    if (!handles_) throw SqlServerError(server_, "the connection is closed", {}, 0, product_);
 }
 
 std::int64_t OdbcSession::execute(std::string_view sql) {
     requireOpen();
-    OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_);
+    OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_, product_);
     statement.run(sql);
     std::int64_t total = -1;
     do {
@@ -99,7 +143,7 @@ std::int64_t OdbcSession::execute(std::string_view sql) {
 
 QueryResult OdbcSession::query(std::string_view sql) {
     requireOpen();
-    OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_);
+    OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_, product_);
     statement.run(sql);
     QueryResult result;
     bool found = false;
@@ -112,9 +156,23 @@ QueryResult OdbcSession::query(std::string_view sql) {
     return result;
 }
 
+void OdbcSession::forEachRow(std::string_view sql,
+                             const std::function<void(const std::vector<ResultColumn>&, std::vector<Cell>&)>& row) {
+    requireOpen();
+    OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_, product_);
+    statement.run(sql);
+    bool found = false;
+    do {
+        if (!found && statement.hasColumns()) {
+            statement.readRows(row);
+            found = true;
+        }
+    } while (statement.nextResult());
+}
+
 std::vector<std::string> OdbcSession::listDatabases() {
     QueryResult result = query(kDatabaseListQuery);
-    if (result.columns.empty()) throw SqlServerError(server_, "the database list came back without columns");
+    if (result.columns.empty()) throw SqlServerError(server_, "the database list came back without columns", {}, 0, product_);
     std::vector<std::string> names;
     names.reserve(result.rows.size());
     for (auto& row : result.rows) {

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,12 @@ public:
     OdbcSession(const SqlServerLogin& login, const ConnectOptions& options = {});
     // Reads an OLE DB connection string (SqlServerLogin.h) and connects.
     static OdbcSession open(std::string_view oledbConnectionString, const ConnectOptions& options = {});
+    // Connects with a complete ODBC connection string for any installed
+    // driver (MySQL and MariaDB through the MariaDB driver). `product` and
+    // `server` name the server in errors ("MySQL server", "db1:3306"); the
+    // string itself, which holds the password, never appears in one.
+    static OdbcSession connect(const std::string& odbcConnectionString, std::string server, std::string product,
+                               const ConnectOptions& options = {});
 
     ~OdbcSession();
     OdbcSession(OdbcSession&& other) noexcept;
@@ -78,19 +85,39 @@ public:
     // Runs a batch and returns its first result set (no columns when it has
     // none); errors after the rows raise too.
     QueryResult query(std::string_view sql);
+    // Runs a query and hands each row of its first result set to `row` as it
+    // arrives, without keeping the result in memory.
+    void forEachRow(std::string_view sql,
+                    const std::function<void(const std::vector<ResultColumn>&, std::vector<Cell>&)>& row);
     // The names of the server's databases (kDatabaseListQuery).
     std::vector<std::string> listDatabases();
+
+    // Explicit transactions: between begin and commit or rollback the
+    // session's statements run in one transaction; otherwise each commits
+    // by itself.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
 
     void close();
     bool isOpen() const;
     // The Data Source as written in the connection string.
     const std::string& serverName() const { return server_; }
+    // What errors call the server: "SQL Server" unless connect() said otherwise.
+    const std::string& product() const { return product_; }
 
 private:
+    friend class OdbcBatchInsert;
     struct Handles;
+    OdbcSession() = default;
     void requireOpen() const;
+    // The ODBC connection handle (SQLHDBC) of an open session.
+    void* connectionHandle() const;
+    void connectWith(const std::string& odbcConnectionString, int loginTimeoutSeconds);
+    void endTransaction(bool commit);
 
     std::string server_;
+    std::string product_ = "SQL Server";
     int queryTimeoutSeconds_ = 0;
     std::unique_ptr<Handles> handles_;
 };

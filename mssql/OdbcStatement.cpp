@@ -55,9 +55,11 @@ ColumnKind kindOf(SQLSMALLINT type) {
 
 }  // namespace
 
-OdbcStatement::OdbcStatement(SQLHDBC dbc, const std::string& server, int queryTimeoutSeconds) : server_(server) {
+OdbcStatement::OdbcStatement(SQLHDBC dbc, const std::string& server, int queryTimeoutSeconds,
+                             const std::string& product)
+    : server_(server), product_(product) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
-        throw errorFrom(server_, SQL_HANDLE_DBC, dbc, "cannot make an ODBC statement");
+        throw errorFrom(server_, SQL_HANDLE_DBC, dbc, "cannot make an ODBC statement", product_);
     SQLSetStmtAttr(stmt_, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
     if (queryTimeoutSeconds > 0)
         SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT,
@@ -69,7 +71,7 @@ OdbcStatement::~OdbcStatement() {
 }
 
 void OdbcStatement::fail(const std::string& what) {
-    throw errorFrom(server_, SQL_HANDLE_STMT, stmt_, what);
+    throw errorFrom(server_, SQL_HANDLE_STMT, stmt_, what, product_);
 }
 
 void OdbcStatement::run(std::string_view sql) {
@@ -139,18 +141,27 @@ Cell OdbcStatement::readCell(SQLUSMALLINT column) {
 
 QueryResult OdbcStatement::readResultSet() {
     QueryResult result;
-    result.columns = describeColumns();
-    const auto count = static_cast<SQLUSMALLINT>(result.columns.size());
+    readRows([&result](const std::vector<ResultColumn>& columns, std::vector<Cell>& row) {
+        if (result.columns.empty()) result.columns = columns;
+        result.rows.push_back(std::move(row));
+    });
+    if (result.columns.empty()) result.columns = describeColumns();
+    return result;
+}
+
+void OdbcStatement::readRows(const std::function<void(const std::vector<ResultColumn>&, std::vector<Cell>&)>& row) {
+    const std::vector<ResultColumn> columns = describeColumns();
+    const auto count = static_cast<SQLUSMALLINT>(columns.size());
+    std::vector<Cell> cells;
     for (;;) {
         SQLRETURN rc = SQLFetch(stmt_);
         if (rc == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(rc)) fail("cannot read a row");
-        std::vector<Cell> row;
-        row.reserve(count);
-        for (SQLUSMALLINT c = 1; c <= count; ++c) row.push_back(readCell(c));
-        result.rows.push_back(std::move(row));
+        cells.clear();
+        cells.reserve(count);
+        for (SQLUSMALLINT c = 1; c <= count; ++c) cells.push_back(readCell(c));
+        row(columns, cells);
     }
-    return result;
 }
 
 }  // namespace kavro::mssql

@@ -11,7 +11,9 @@ namespace kavro::mssql {
 class OdbcStatement {
 public:
     // Raises SqlServerError when the handle cannot be made.
-    OdbcStatement(SQLHDBC dbc, const std::string& server, int queryTimeoutSeconds);
+    // `server` and `product` name the server in errors.
+    OdbcStatement(SQLHDBC dbc, const std::string& server, int queryTimeoutSeconds,
+                  const std::string& product = "SQL Server");
     ~OdbcStatement();
     OdbcStatement(const OdbcStatement&) = delete;
     OdbcStatement& operator=(const OdbcStatement&) = delete;
@@ -25,6 +27,8 @@ public:
     std::int64_t rowCount();
     // Reads the current result set to its end.
     QueryResult readResultSet();
+    // Hands each row of the current result set to `row`, to its end.
+    void readRows(const std::function<void(const std::vector<ResultColumn>&, std::vector<Cell>&)>& row);
 
 private:
     [[noreturn]] void fail(const std::string& what);
@@ -33,6 +37,7 @@ private:
 
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     const std::string& server_;
+    const std::string& product_;
 };
 
 }  // namespace kavro::mssql

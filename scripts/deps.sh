@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 libsodium-dev libssl-dev libexpat1-dev
   unixodbc-dev unixodbc tdsodbc freetds-bin python3-pyodbc libqt6sql6-odbc
   mdbtools odbc-mdbtools libsqliteodbc
+  mariadb-server odbc-mariadb
   clang libclang-rt-14-dev
   xvfb xauth qt6-qpa-plugins fonts-dejavu-core
   locales
