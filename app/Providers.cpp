@@ -1,6 +1,7 @@
 #include "app/Providers.h"
 
 #include "jetsql/provider/JetProvider.h"
+#include "mssql/MySqlProvider.h"
 #include "mssql/SqlServerProvider.h"
 
 namespace kavro::app {
@@ -8,6 +9,7 @@ namespace kavro::app {
 void registerProviders() {
     jetsql::registerJetProvider();
     kavro::mssql::registerSqlServerProvider();
+    kavro::mssql::registerMySqlProvider();
 }
 
 }  // namespace kavro::app

@@ -1,7 +1,7 @@
 #include "mssql/SqlServerProvider.h"
 
+#include "mssql/ServerDataSession.h"
 #include "mssql/SqlServerError.h"
-#include "platform/data/DataError.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -10,10 +10,6 @@
 
 namespace kavro::mssql {
 namespace {
-
-[[noreturn]] void raise(const SqlServerError& e) {
-    throw EDatabaseError(QString::fromUtf8(e.what()));
-}
 
 TFieldType fieldTypeOf(const ResultColumn& c) {
     switch (c.kind) {
@@ -75,35 +71,6 @@ QVariant valueOf(const ResultColumn& c, const Cell& cell) {
     }
 }
 
-class SqlServerSession : public DataSession {
-public:
-    explicit SqlServerSession(OdbcSession session) : session_(std::move(session)) {}
-
-    ResultSet query(const QString& sql) override {
-        try {
-            return toResultSet(session_.query(sql.toStdString()));
-        } catch (const SqlServerError& e) {
-            raise(e);
-        }
-    }
-
-    qint64 execute(const QString& sql) override {
-        try {
-            return session_.execute(sql.toStdString());
-        } catch (const SqlServerError& e) {
-            raise(e);
-        }
-    }
-
-    AppliedRow applyRow(const RowChange& change) override {
-        throw EDatabaseError(QStringLiteral("SQL Server %1: rows of %2 cannot be written back through this connection")
-                                 .arg(QString::fromStdString(session_.serverName()), change.table));
-    }
-
-private:
-    OdbcSession session_;
-};
-
 }  // namespace
 
 ResultSet toResultSet(const QueryResult& result) {
@@ -129,9 +96,9 @@ SqlServerProvider::SqlServerProvider(ConnectOptions options) : options_(std::mov
 
 std::unique_ptr<DataSession> SqlServerProvider::open(const ConnectionString& connection, const SessionOptions&) {
     try {
-        return std::make_unique<SqlServerSession>(OdbcSession(loginFromOleDb(connection), options_));
+        return std::make_unique<ServerDataSession>(OdbcSession(loginFromOleDb(connection), options_));
     } catch (const SqlServerError& e) {
-        raise(e);
+        raiseDataError(e);
     }
 }
 
