@@ -70,13 +70,14 @@ TADOQuery* namedQuery(const QString& name, const QString& sql, QObject* owner) {
 
 // Opens `query` through the helper module. fnkAdoAktif keeps a failure's
 // reason to itself; a second open hands it over, and the error then names the
-// data file and the reason (the log and the message box show it).
+// data file (or the server and database) and the reason (the log and the
+// message box show it).
 void openOnDataFile(TADOQuery& query, const QString& leadIn) {
     if (FonkDB->fnkAdoAktif(&query)) return;
     try {
         query.Open();
     } catch (const EDatabaseError& e) {
-        kavro::settings::throwOpenFailure(leadIn, my_aktifDizin.dir_veri + myConnInfo.dbFileName, e);
+        kavro::settings::throwOpenFailure(leadIn, kavro::settings::dataConnectionTarget(), e);
     }
 }
 

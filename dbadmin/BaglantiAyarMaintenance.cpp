@@ -175,7 +175,7 @@ void TfrmBaglantiAyar::btnSqlDbQueryCalistirClick() {
         return;
 
     QString connection;
-    if (kind == QStringLiteral("msSQL")) {
+    if (kind == QStringLiteral("msSQL") || kind == QStringLiteral("mySQL")) {
         connection = fnk_ConnStr(cboDatabases->currentText());
     } else if (kind == QStringLiteral("Access")) {
         const kavro::dbadmin::MaintenanceTargets targets = maintenanceTargets();

@@ -1,5 +1,6 @@
-// The administration window's SQL Server tools: the connection string and
-// test, the server and database lists, and create, attach and drop.
+// The administration window's server tools: the connection string and test
+// and the database list (SQL Server and MySQL), the server list, and create,
+// attach and drop (SQL Server).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/ui/Ui.h"
+#include "widgets/RadioGroup.h"
 
 namespace {
 
@@ -56,16 +58,28 @@ kavro::dbadmin::SqlConnectionFields TfrmBaglantiAyar::connectionFields() const {
     return f;
 }
 
+bool TfrmBaglantiAyar::mySqlChosen() const {
+    return rdDB_Tipi->value() == QStringLiteral("mySQL");
+}
+
+QString TfrmBaglantiAyar::serverWideDatabase() const {
+    return mySqlChosen() ? QString() : QStringLiteral("master");
+}
+
 QString TfrmBaglantiAyar::fnk_ConnStr(const QString& DBName) {
     kavro::ui::WaitCursor wait;
     const kavro::dbadmin::SqlConnectionFields fields = connectionFields();
     appendLog(QStringLiteral("CONNECTİON STRİNG"));
+    if (mySqlChosen()) {
+        appendLog(kavro::dbadmin::maskedMySqlConnectionString(fields, DBName));
+        return kavro::dbadmin::mySqlConnectionString(fields, DBName);
+    }
     appendLog(kavro::dbadmin::maskedSqlServerConnectionString(fields, DBName));
     return kavro::dbadmin::sqlServerConnectionString(fields, DBName);
 }
 
 void TfrmBaglantiAyar::btnBaglantiTestClick() {
-    const QString BaglantiMetni = fnk_ConnStr(QStringLiteral("master"));
+    const QString BaglantiMetni = fnk_ConnStr(serverWideDatabase());
     ADOConnection1->SetLoginPrompt(false);
     ADOConnection1->SetConnectionString(BaglantiMetni);
     try {
@@ -82,7 +96,7 @@ void TfrmBaglantiAyar::btnBaglantiTestClick() {
 }
 
 bool TfrmBaglantiAyar::fnk_SQLConnTest() {
-    return kavro::dbadmin::openAndCloseConnection(fnk_ConnStr(QStringLiteral("master")));
+    return kavro::dbadmin::openAndCloseConnection(fnk_ConnStr(serverWideDatabase()));
 }
 
 void TfrmBaglantiAyar::btnSQLServerListClick() {
@@ -112,7 +126,7 @@ void TfrmBaglantiAyar::btnSQLDatabaseListClick() {
 
 void TfrmBaglantiAyar::DatabasesOnServer(QStringList& Databases, const QString& ServerName) {
     Q_UNUSED(ServerName);  // the connection takes its server from EdtServerName
-    const QString connectionString = fnk_ConnStr(QStringLiteral("master"));
+    const QString connectionString = fnk_ConnStr(serverWideDatabase());
     try {
         Databases << kavro::dbadmin::listDatabasesOnServer(connectionString);
     } catch (const std::exception& e) {

@@ -83,8 +83,18 @@ void TfrmBaglantiAyar::btnBaglantiAyarYukleClick() {
     DSBaglantiAyar->refresh(*adoBaglantiAyar);
 }
 
+// The page "SQL Ayarları" serves both server kinds; for MySQL the parts that
+// only SQL Server has (the server discovery, integrated security, the TCP
+// switch, and the database files: create, attach, drop, file information) are
+// disabled.
 void TfrmBaglantiAyar::rdDB_TipiPropertiesChange() {
-    PageControl->setTabVisible(PageControl->indexOf(tab_SQLAyar), rdDB_Tipi->itemIndex() == 1);
+    const bool mySql = rdDB_Tipi->itemIndex() == 2;
+    PageControl->setTabVisible(PageControl->indexOf(tab_SQLAyar), rdDB_Tipi->itemIndex() == 1 || mySql);
+    for (QWidget* sqlServerOnly : {static_cast<QWidget*>(btnSQLServerList), static_cast<QWidget*>(rbTrustedConnection),
+                                   static_cast<QWidget*>(CBInternetSQLAcik), static_cast<QWidget*>(edt_DatabaseName),
+                                   cxButton3->parentWidget(), btnSQL_iliskilendir->parentWidget(),
+                                   btnBilgileriGuncelle->parentWidget()})
+        sqlServerOnly->setEnabled(!mySql);
 }
 
 void TfrmBaglantiAyar::btn_sqlAyarKaydetClick() {

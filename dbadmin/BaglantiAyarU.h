@@ -1,7 +1,8 @@
 // The database administration window `frmBaglantiAyar` ("BAĞLANTI
 // AYARLARI"): the editor of the saved connection settings (the first row of
-// the settings table BaglantiAyar) and the SQL Server tools: connection
-// string and test, server and database lists, create, attach and drop.
+// the settings table BaglantiAyar) and the server tools: connection string
+// and test and the database list for SQL Server and MySQL, the server list,
+// create, attach and drop for SQL Server.
 //
 // The program creates it once and shows it modally from the control panel's
 // "Veri Tabanı İşlemleri". Every showing reloads the nine settings fields from
@@ -165,6 +166,9 @@ public:
     void rdDB_TipiPropertiesChange();
     void btn_sqlAyarKaydetClick();
 
+    // The connection string for database DBName of the server the fields
+    // name, for the chosen kind (MySQL for "mySQL", SQL Server otherwise);
+    // logs its masked form.
     QString fnk_ConnStr(const QString& DBName);
     void btnBaglantiTestClick();
     bool fnk_SQLConnTest();
@@ -221,6 +225,10 @@ private:
     void setRadioChecked(QRadioButton* button, bool checked);
     kavro::dbadmin::MaintenanceTargets maintenanceTargets() const;
     QString accessDataFile() const;
+    bool mySqlChosen() const;
+    // The database a connection to the server as a whole names: "master" on
+    // SQL Server, none on MySQL.
+    QString serverWideDatabase() const;
     void checkFinished(const QStringList& summaries);
 
     std::function<QString()> settingsConnection_;

@@ -1,7 +1,9 @@
 #include "dbadmin/ServerDiscovery.h"
 
+#include "mssql/MySqlProvider.h"
 #include "mssql/OdbcSession.h"
 #include "mssql/SsrpDiscovery.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/data/DataError.h"
 #include "platform/data/TADOConnection.h"
 
@@ -25,7 +27,12 @@ QStringList listDatabasesOnServer(const QString& connectionString) {
     connection.SetLoginPrompt(false);
     connection.SetConnectionString(connectionString);
     connection.Open();
-    const ResultSet catalogs = connection.Session()->query(QString::fromUtf8(mssql::kDatabaseListQuery));
+    const bool mySql = ConnectionString::parse(connectionString)
+                           .value(QStringLiteral("Provider"))
+                           .compare(QLatin1StringView(mssql::kMySqlProviderName), Qt::CaseInsensitive) == 0;
+    const std::string_view listQuery = mySql ? mssql::kMySqlDatabaseListQuery : mssql::kDatabaseListQuery;
+    const ResultSet catalogs =
+        connection.Session()->query(QString::fromUtf8(listQuery.data(), static_cast<qsizetype>(listQuery.size())));
     connection.Close();
     if (catalogs.columns.isEmpty()) {
         throw EDatabaseError(QStringLiteral("the server sent no catalog list"));

@@ -1,5 +1,5 @@
 // The two lists of the administration window: the SQL Server instances that
-// answer on the network and the databases of one server.
+// answer on the network and the databases of one server (SQL Server or MySQL).
 //
 // ListAvailableSQLServers asks the SQL Server Browser of each target (SQL
 // Server Resolution Protocol, UDP 1434 unless a target names its port) and
@@ -11,8 +11,9 @@
 //
 // listDatabasesOnServer opens a connection with the given string through the
 // data-access layer and reads the server's catalog list, system databases
-// included, in the server's order; failures raise EDatabaseError naming the
-// server.
+// included, in the server's order (sys.databases on SQL Server, SHOW
+// DATABASES when the string names the MySQL provider); failures raise
+// EDatabaseError naming the server.
 #pragma once
 
 #include <QStringList>

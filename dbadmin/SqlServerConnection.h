@@ -1,36 +1,29 @@
-// The SQL Server connection string of the administration window and the
+// The server connection strings of the administration window and the
 // connection test, as plain functions of the window's connection fields.
 //
-// The string is composed piece by piece in a fixed order: Initial Catalog,
-// Data Source, Provider=SQLOLEDB.1, then either integrated security or the
-// user name and password, and last the TCP network library when the internet
-// switch is on. An empty database name stands for "master". Ordinary values
-// go in exactly as typed; a value holding ';', '=', a quote or edge blanks is
-// quoted by the OLE DB rules, so no value can add or change a key.
-//
-// The masked form is the same string with the password replaced by a fixed
-// mask: it is what the window shows and logs. The real string holds the
-// password and must never be shown or written anywhere.
+// The strings themselves are the settings layer's (settings/ServerConnection.h:
+// the same composition serves the panel's data connection): the window's
+// fields are its ServerConnectionFields. The masked forms are what the window
+// shows and logs; the real strings hold the password and are never shown or
+// written anywhere.
 #pragma once
 
 #include <QString>
 
+#include "settings/ServerConnection.h"
+
 namespace kavro::dbadmin {
 
-// What the window's connection fields hold when a string is composed.
-struct SqlConnectionFields {
-    QString serverName;      // text of EdtServerName
-    bool loginInfo = false;  // rbLoginInfo selected: user name and password
-    QString userId;          // text of EdtUserID
-    QString password;        // text of EdtPassword
-    bool internet = false;   // CBInternetSQLAcik ticked: force TCP/IP
-};
+// What the window's connection fields hold when a string is composed: server
+// name (EdtServerName), user name and password selected (rbLoginInfo), user
+// name (EdtUserID), password (EdtPassword), TCP forced (CBInternetSQLAcik).
+using SqlConnectionFields = kavro::settings::ServerConnectionFields;
 
-// Shown in place of the password in the masked form.
-inline const QString kPasswordMask = QStringLiteral("********");
-
-QString sqlServerConnectionString(const SqlConnectionFields& fields, const QString& databaseName);
-QString maskedSqlServerConnectionString(const SqlConnectionFields& fields, const QString& databaseName);
+using kavro::settings::kPasswordMask;
+using kavro::settings::maskedMySqlConnectionString;
+using kavro::settings::maskedSqlServerConnectionString;
+using kavro::settings::mySqlConnectionString;
+using kavro::settings::sqlServerConnectionString;
 
 // Opens a connection with the string and closes it again. Answers whether
 // both worked; on failure `reason` (when given) gets the provider's message,

@@ -5,6 +5,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/TADOQuery.h"
 #include "settings/OpenFailure.h"
+#include "settings/ServerConnection.h"
 #include "sqlhelpers/FonkDBU.h"
 
 namespace kavro::settings {
@@ -40,6 +41,7 @@ void loadSavedSettings(TADOQuery& adoBaglantiAyar, TFonkDB& fonkDB, const QStrin
     myConnInfo.isClient = false;
     myConnInfo.dbFileName = "kavroData.fdb";
     myConnInfo.dbFilePassword = dataFilePassword;
+    my_DBType = DbtAccess;
 
     adoBaglantiAyar.SetConnectionString(connectionString);
     adoBaglantiAyar.SQL().SetText("Select * from baglantiAyar ");
@@ -66,6 +68,7 @@ void loadSavedSettings(TADOQuery& adoBaglantiAyar, TFonkDB& fonkDB, const QStrin
         myConnInfo.ty_rbLoginInfo = adoBaglantiAyar.FieldByName("sqlLoginInfo")->AsBoolean();
         myConnInfo.ty_CBInternetSQLAcik = adoBaglantiAyar.FieldByName("sqlInternetSQLAcik")->AsBoolean();
         myConnInfo.Db_Type = adoBaglantiAyar.FieldByName("dbType")->AsString();
+        my_DBType = databaseKindOf(myConnInfo.Db_Type);
     }
 
     SQLTabloAdi_Main = myConnInfo.tabloAdi_Main;

@@ -1,9 +1,11 @@
 // The settings load: the saved connection settings into the shared state.
 //
 // Runs at every showing of the control-panel window, before the data
-// connection opens. It resets the defaults of myConnInfo, opens the settings
-// query on the settings file and copies the first row it delivers, then sets
-// SQLTabloAdi_Main and SQLTabloAdi. It only reads the settings file.
+// connection opens. It resets the defaults of myConnInfo and my_DBType
+// (DbtAccess), opens the settings query on the settings file and copies the
+// first row it delivers, my_DBType following the row's kind ("msSQL" and
+// "mySQL" put the data connection on a server), then sets SQLTabloAdi_Main
+// and SQLTabloAdi. It only reads the settings file.
 //
 // Failures: the open goes through fnkAdoAktif, which swallows them; when it
 // answers false the load opens the query once more to learn why, and raises

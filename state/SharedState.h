@@ -23,7 +23,7 @@ struct tSQLConnInfo {
     QString tabloAdi_SirketDonem;  // company/period prefix, e.g. "fr_1_1_"
     QString dbFileName;            // file name of the local data file
     QString dbFilePassword;        // database password of the local data file
-    QString ty_serverName;         // saved SQL Server fields: loaded, never read
+    QString ty_serverName;         // saved server fields: the data connection's server kinds
     QString ty_dbName;
     QString ty_userName;
     QString ty_passWord;
@@ -59,7 +59,7 @@ struct tUserInfo {
 
 extern tAktifDizin my_aktifDizin;
 extern tSQLConnInfo myConnInfo;
-extern TDBTipi my_DBType;  // nothing assigns it: DbtAccess for the whole run
+extern TDBTipi my_DBType;  // set by the settings load from Db_Type: DbtAccess unless "msSQL"/"mySQL"
 extern tUserInfo my_userInfo;
 extern QString SQLTabloAdi;       // company/period prefix in force
 extern QString SQLTabloAdi_Main;  // main prefix in force

@@ -98,7 +98,7 @@ TEST_F(SettingsFile, StoredKindsAndFlagsComeBackFromTheFile) {
     run("UPDATE BaglantiAyar SET dbType = 'Oracle', sqlTrustedConnection = False, sqlLoginInfo = False");
     window->show();
     EXPECT_EQ(window->rdDB_Tipi->itemIndex(), 2);
-    EXPECT_FALSE(sqlTabVisible());
+    EXPECT_TRUE(sqlTabVisible()) << "an unknown kind selects MySQL, whose server page shows";
     EXPECT_FALSE(window->rbTrustedConnection->isChecked());
     EXPECT_FALSE(window->rbLoginInfo->isChecked());
     window->hide();
