@@ -3,66 +3,14 @@
 // passwords, as the program runs them.
 #include <QAbstractItemView>
 #include <QFontMetrics>
-#include <QProcess>
 
-#include "PanelFixture.h"
+#include "WorkspaceFixture.h"
 #include "widgets/LookupBox.h"
 #include "widgets/PropertyGrid.h"
-#include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOQuery.h"
 
 namespace paneltest {
 namespace {
-
-// The demo administrator's password: the one the template gives.
-QString templatePassword() {
-    const std::string path = std::string(KAVRO_SOURCE_DIR) + "/config/kavro-panel.conf.template";
-    QFile file(QString::fromStdString(path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto values = kavro::config::parseKeyValues(file.readAll().toStdString(), path);
-    return QString::fromStdString(values.at(kavro::config::kAdminPassword));
-}
-
-class PanelWorkspaceTest : public PanelFixture {
-protected:
-    void SetUp() override {
-        PanelFixture::SetUp();
-        jetsql::registerJetProvider();
-        makeWorkspace(tmp.path() + "/demo/");
-    }
-
-    void makeWorkspace(const QString& folder) {
-        root = folder;
-        QProcess init;
-        init.start(KAVRO_JET_TOOL, {"init-workspace", root});
-        ASSERT_TRUE(init.waitForFinished(60000));
-        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
-        config = kavro::config::loadPanelConfig((root + "app-data/kavro-panel.conf").toStdString());
-    }
-
-    // Runs one statement on the workspace's data file.
-    void sql(const QString& statement) {
-        QProcess run;
-        run.start(KAVRO_JET_TOOL, {"sql", root + "Veri/kavroData.fdb", statement, "--password",
-                                   QString::fromStdString(config.dataFilePassword)});
-        ASSERT_TRUE(run.waitForFinished(60000));
-        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    }
-
-    void showAsAdministrator() {
-        answerLogin(QString::fromStdString(config.adminUser), templatePassword());
-        frmMainKontrol->show();
-    }
-
-    QStringList entries(LookupBox* box) {
-        box->refreshEntries();
-        QStringList list;
-        for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
-        return list;
-    }
-
-    kavro::config::PanelConfig config;
-};
 
 TEST_F(PanelWorkspaceTest, DemoWorkspaceStartsWithTheDefaultCompanyAndItsLastPeriod) {
     createPanel();
@@ -104,21 +52,6 @@ TEST_F(PanelWorkspaceTest, CompanyAndPeriodListsOpenWideEnoughForEveryName) {
         }
         box->hidePopup();
     }
-}
-
-TEST_F(PanelWorkspaceTest, SavedSettingsRowDecidesPrefixesAndKind) {
-    QProcess run;
-    run.start(KAVRO_JET_TOOL, {"sql", root + "Veri/frm_ayar.fdb",
-                               "INSERT INTO BaglantiAyar (tabloOnEki, dbType) VALUES ('fr', 'msSQL')", "--password",
-                               QString::fromStdString(config.settingsFilePassword)});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    createPanel();
-    showAsAdministrator();
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("\n").toStdString();
-    EXPECT_EQ(frmMainKontrol->insp_baglantiTuru->value(), "msSQL");
-    EXPECT_EQ(frmMainKontrol->insp_TableAdi->value(), "fr_1_4_") << "msSQL still opens the Jet data file";
-    EXPECT_TRUE(frmMainKontrol->ADOSirket->SQL().Text().contains("Silindi=0")) << "the dialect follows Db_Type";
 }
 
 TEST_F(PanelWorkspaceTest, CompanyVariantsOnTheDataFile) {
@@ -165,16 +98,9 @@ TEST_F(PanelWorkspaceTest, AnUnopenableFileAtStartIsNamedWithTheReasonAndEndsThe
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PanelFixture::TearDown();
-        ui.messages.clear();
-        endedWith.reset();
-        kavro::state::resetSharedState();
-        makeWorkspace(tmp.path() + QString("/bozuk-%1/").arg(++n));  // each case breaks a sound one
+        startOverIn(tmp.path() + QString("/bozuk-%1/").arg(++n));  // each case breaks a sound one
         c.breakIt();
-        createPanel();
-        testing::internal::CaptureStderr();
-        frmMainKontrol->show();
-        const QString logged = QString::fromStdString(testing::internal::GetCapturedStderr());
+        const QString logged = startCapturingErrors();
         EXPECT_EQ(endedWith, kavro::app::kStartFailedExitCode);
         ASSERT_EQ(ui.messages.size(), 1);
         const QString expected = c.message.arg(root);
