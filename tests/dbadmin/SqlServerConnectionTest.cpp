@@ -1,4 +1,4 @@
-// The SQL Server connection string of the administration window.
+// The server connection strings of the administration window (SQL Server and MySQL).
 #include "dbadmin/SqlServerConnection.h"
 #include "platform/data/ConnectionString.h"
 
@@ -59,4 +59,31 @@ TEST(SqlServerConnectionString, TheMaskedFormHidesOnlyThePassword) {
               "User ID=sa;Password=" +
                   kPasswordMask + ";Network Library=DBMSSOCN");
     EXPECT_TRUE(maskedSqlServerConnectionString({"SRV", true, "sa", "", false}, "master").endsWith("Password="));
+}
+
+TEST(MySqlConnectionString, LoginAlwaysByNameAndPasswordAndOddValuesReadBackWhole) {
+    struct Case {
+        SqlConnectionFields fields;
+        const char* database;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"db1:3307", false, "kavro", "pw", true},
+         "firma",
+         "Provider=MySQLProv;Data Source=db1:3307;Initial Catalog=firma;User ID=kavro;Password=pw"},
+        {{"db1", true, "root", "", false}, "", "Provider=MySQLProv;Data Source=db1;User ID=root;Password="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(mySqlConnectionString(c.fields, c.database), c.expected);
+    }
+    const SqlConnectionFields odd{"h;Provider=SQLOLEDB.1", true, "u=1", "p;}w\"'", false};
+    const ConnectionString parsed = ConnectionString::parse(mySqlConnectionString(odd, "a;b"));
+    EXPECT_EQ(parsed.value("Provider"), "MySQLProv");
+    EXPECT_EQ(parsed.value("Data Source"), "h;Provider=SQLOLEDB.1");
+    EXPECT_EQ(parsed.value("Initial Catalog"), "a;b");
+    EXPECT_EQ(parsed.value("User ID"), "u=1");
+    EXPECT_EQ(parsed.value("Password"), "p;}w\"'");
+    EXPECT_EQ(maskedMySqlConnectionString(odd, ""),
+              "Provider=MySQLProv;Data Source=\"h;Provider=SQLOLEDB.1\";User ID=\"u=1\";Password=" + kPasswordMask);
 }
