@@ -6,6 +6,7 @@
 #include "WorkspaceFixture.h"
 #include "app/Providers.h"
 #include "platform/data/TADOQuery.h"
+#include "tests/support/FakeTdsServer.h"
 #include "tests/support/LoopbackSocket.h"
 #include "widgets/PropertyGrid.h"
 
@@ -95,6 +96,51 @@ TEST_F(PanelOnMariaDb, TheHelperModulesStatementsAndLiteralsRunOnTheServer) {
     EXPECT_EQ(query.FieldByName("Toplam")->AsInteger(), 5 + 6);
     EXPECT_EQ(query.FieldByName("Adet")->AsInteger(), 2);
     EXPECT_EQ(server->queryAsRoot("SELECT Varsayilan FROM kavro_sunucu.fr_SirketKarti WHERE SirketID=2"), "0\n");
+}
+
+TEST_F(PanelOnMariaDb, ADatabaseWithoutTheTablesIsNamedWhenTheCompanyListFails) {
+    server->runAsRoot("CREATE DATABASE IF NOT EXISTS bos");
+    settingsSql("UPDATE BaglantiAyar SET sqldbName = 'bos'");
+    createPanel();
+    showAsAdministrator();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(
+        QStringLiteral("Şirket listesi okunamadı: 127.0.0.1:%1, veri tabanı bos\nNeden: ").arg(server->port())))
+        << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].contains("fr_SirketKarti")) << ui.messages[0].toStdString();
+}
+
+// SQL Server through the fake TDS server: the statements of the company and
+// period lists as the server receives them.
+TEST_F(PanelOnServer, OnSqlServerTheListsSendTheirStatementsInTheServersDialect) {
+    using kavro::fake::ColumnType;
+    using kavro::fake::Reply;
+    kavro::fake::FakeTdsServer tds;
+    tds.answer("FROM fr_SirketKarti", Reply::rows({{{"SirketID", ColumnType::Int},
+                                                     {"SirketAdi", ColumnType::NVarChar},
+                                                     {"Varsayilan", ColumnType::Bit}},
+                                                    {{"3", "Marmara Sunucu A.Ş.", "1"}}}));
+    tds.answer("FROM fr_SirketDonem", Reply::rows({{{"DonemID", ColumnType::Int},
+                                                     {"BagliSirketID", ColumnType::Int},
+                                                     {"Varsayilan", ColumnType::Bit},
+                                                     {"DonemKodu", ColumnType::NVarChar}},
+                                                    {{"9", "3", "1", "2025"}}}));
+    saveServerRow("msSQL", QStringLiteral("127.0.0.1,%1").arg(tds.port()), "kavro_Data", "sa", "Gizli;1");
+    TfrmMainKontrol& w = startCleanly();
+    EXPECT_EQ(my_DBType, DbtMSSql);
+    ASSERT_EQ(tds.logins().size(), 1u);
+    EXPECT_EQ(tds.logins()[0].database, "kavro_Data");
+    EXPECT_EQ(tds.logins()[0].password, "Gizli;1");
+    // The period list opens twice: once after the company list and once for
+    // the company box's change, as on the data file.
+    const std::string periods =
+        "Select \nDonemID,BagliSirketID,Varsayilan,DonemKodu\n  FROM fr_SirketDonem \nWhere Silindi=0 and "
+        "BagliSirketID=3\n";
+    EXPECT_EQ(tds.batches(),
+              (std::vector<std::string>{
+                  "Select \nSirketID,SirketAdi,Varsayilan\n  FROM fr_SirketKarti \nWhere Silindi=0 \n", periods, periods}));
+    EXPECT_EQ(w.cb_SirketSec->displayText(), QStringLiteral("Marmara Sunucu A.Ş."));
+    EXPECT_EQ(w.insp_TableAdi->value(), "fr_3_9_");
 }
 
 TEST_F(PanelOnServer, AnUnreachableServerAtStartIsNamedAndEndsTheProgram) {
