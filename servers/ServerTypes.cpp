@@ -187,6 +187,7 @@ std::string createTableStatement(ServerDialect dialect, const jet::TableSpec& ta
             numbered = &column;
         }
         sql += column.notNull || inKey || column.autonumber ? " NOT NULL" : " NULL";
+        if (!ms && column.type == jet::ColumnType::Guid) sql += " COMMENT " + quoteText(dialect, kGuidComment);
         if (auto value = serverDefault(dialect, column)) {
             sql += " DEFAULT " + *value;
         } else if (column.defaultValue && !column.autonumber) {

@@ -39,6 +39,10 @@
 
 namespace kavro::servers {
 
+// MySQL has no GUID type: a GUID column is CHAR(38) with this comment, by
+// which a copy back into a Jet file knows it.
+inline constexpr const char* kGuidComment = "GUID";
+
 // The server column type of a Jet column; throws std::invalid_argument for a
 // Jet type no server column holds (complex columns).
 std::string serverColumnType(ServerDialect dialect, const jet::ColumnSpec& column);

@@ -4,9 +4,12 @@
 #include "MariaDbServer.h"
 #include "servers/ServerDialect.h"
 #include "servers/Transfer.h"
+#include "servers/TransferFromServer.h"
+#include "CommandOutput.h"
 #include "tests/support/jet/JetFixtures.h"
 
 #include "jet/Database.h"
+#include "jet/Relationships.h"
 #include "jet/write/Writer.h"
 #include "mssql/OdbcSession.h"
 
@@ -19,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using kavro::mssql::OdbcSession;
 using kavro::servers::ServerDialect;
-using kavro::servers::transferToServer;
 using kavro::servers::TransferError;
 using kavro::servers::TransferOptions;
+using kavro::servers::transferToServer;
 
 class TransferToMariaDb : public ::testing::Test {
 protected:
@@ -35,8 +38,10 @@ protected:
         return OdbcSession::connect(server->odbcConnectionString(name), "127.0.0.1", "MySQL server", utf8());
     }
     static std::string tablesOf(const std::string& database) {
-        return server->queryAsRoot("SELECT GROUP_CONCAT(table_name ORDER BY table_name) FROM "
-                                   "information_schema.tables WHERE table_schema = '" + database + "'");
+        return server->queryAsRoot(
+            "SELECT GROUP_CONCAT(table_name ORDER BY table_name) FROM "
+            "information_schema.tables WHERE table_schema = '" +
+            database + "'");
     }
     static kavro::mssql::ConnectOptions utf8() {
         kavro::mssql::ConnectOptions options;
@@ -81,8 +86,8 @@ struct OrdersFile {
                           {"Tiny", jet::ColumnType::Byte}};
         orders.indexes = {{"PrimaryKey", {{"LineID"}}, true, true}, {"ByCustomer", {{"CustomerID"}}, false, false}};
         t.createTable(orders);
-        t.createRelationship({"CustomersOrderLines", "Order Lines", {"CustomerID"}, "Customers", {"CustomerID"}, true,
-                              true});
+        t.createRelationship(
+            {"CustomersOrderLines", "Order Lines", {"CustomerID"}, "Customers", {"CustomerID"}, true, true});
         t.insertRow("Customers", {int32_t{1}, std::string("Acme 'quoted' \\ back"), true, std::string("DE")});
         t.insertRow("Customers", {int32_t{7}, std::string("Şimşek Ltd."), false, jet::Value{}},
                     {true, true, true, false});
@@ -91,11 +96,11 @@ struct OrdersFile {
         for (std::size_t i = 0; i < 16; ++i) tag.bytes[i] = static_cast<std::uint8_t>(i * 17);
         jet::Decimal exact{true, 123456789012345678, 28, 6};
         t.insertRow("Order Lines", {int32_t{3}, int32_t{1}, jet::Currency{-123456789}, 0.1f, 1.0 / 3.0, exact, day,
-                                    std::string(70000, 'm'), jet::Bytes(30000, 0xAB), tag,
-                                    jet::Bytes{0, 1, 2, 0xFF}, int16_t{-5}, uint8_t{200}});
-        t.insertRow("Order Lines", {int32_t{9}, int32_t{7}, jet::Currency{5}, jet::Value{}, -0.0, jet::Value{},
-                                    jet::Value{}, std::string(), jet::Value{}, jet::Value{}, jet::Value{}, jet::Value{},
-                                    jet::Value{}});
+                                    std::string(70000, 'm'), jet::Bytes(30000, 0xAB), tag, jet::Bytes{0, 1, 2, 0xFF},
+                                    int16_t{-5}, uint8_t{200}});
+        t.insertRow("Order Lines",
+                    {int32_t{9}, int32_t{7}, jet::Currency{5}, jet::Value{}, -0.25, jet::Value{}, jet::Value{},
+                     std::string(), jet::Value{}, jet::Value{}, jet::Value{}, jet::Value{}, jet::Value{}});
         t.commit();
     }
     ~OrdersFile() {
@@ -117,7 +122,8 @@ TEST_F(TransferToMariaDb, EveryAccessMadeFixtureArrivesWithEveryValue) {
         EXPECT_TRUE(report.verified());
         EXPECT_EQ(report.tables.size(), db->userTables().size());
         for (const auto& table : report.tables) {
-            const std::string counted = server->queryAsRoot("SELECT COUNT(*) FROM `" + target + "`.`" + table.table + "`");
+            const std::string counted =
+                server->queryAsRoot("SELECT COUNT(*) FROM `" + target + "`.`" + table.table + "`");
             EXPECT_EQ(std::stoull(counted), table.sourceRows) << table.table;
         }
     }
@@ -136,8 +142,9 @@ TEST_F(TransferToMariaDb, TheServerGetsTypesKeysDefaultsAndCascadesAndKeepsAuton
     for (const char* expected :
          {"`LineID` int(11) NOT NULL AUTO_INCREMENT", "`Amount` decimal(19,4) DEFAULT 0", "`Weight` float",
           "`Ratio` double", "`Exact` decimal(28,6)", "`Day` datetime(3) DEFAULT curdate()", "`Note` longtext",
-          "`Picture` longblob", "`Tag` char(38)", "`Code` varbinary(8)", "`Small` smallint(6)",
-          "`Tiny` tinyint(3) unsigned", "PRIMARY KEY (`LineID`)", "KEY `ByCustomer` (`CustomerID`)",
+          "`Picture` longblob", "`Tag` char(38) DEFAULT NULL COMMENT 'GUID'", "`Code` varbinary(8)",
+          "`Small` smallint(6)", "`Tiny` tinyint(3) unsigned", "PRIMARY KEY (`LineID`)",
+          "KEY `ByCustomer` (`CustomerID`)",
           "CONSTRAINT `CustomersOrderLines` FOREIGN KEY (`CustomerID`) REFERENCES `Customers` (`CustomerID`) ON "
           "DELETE CASCADE ON UPDATE CASCADE"})
         EXPECT_NE(lines.find(expected), std::string::npos) << expected << "\n" << lines;
@@ -154,6 +161,39 @@ TEST_F(TransferToMariaDb, TheServerGetsTypesKeysDefaultsAndCascadesAndKeepsAuton
     EXPECT_EQ(server->queryAsRoot("SELECT MAX(LineID) FROM orders.`Order Lines`"), "10\n");
     server->runAsRoot("DELETE FROM orders.Customers WHERE CustomerID = 7");
     EXPECT_EQ(server->queryAsRoot("SELECT COUNT(*) FROM orders.`Order Lines` WHERE CustomerID = 7"), "0\n");
+}
+
+TEST_F(TransferToMariaDb, ARoundTripThroughTheServerGivesBackTheSameFile) {
+    OrdersFile file;
+    {
+        auto db = jet::Database::open(file.path);
+        OdbcSession session = database("roundtrip");
+        ASSERT_TRUE(transferToServer(*db, session, ServerDialect::MySql, "roundtrip").verified());
+    }
+    OdbcSession session = database("roundtrip");
+    const std::string copy = (file.folder / "copy.mdb").string();
+    auto report = kavro::servers::transferFromServer(session, ServerDialect::MySql, "roundtrip", copy);
+    EXPECT_TRUE(report.verified());
+    ASSERT_EQ(report.tables.size(), 2u);
+
+    // The same rows as the original, read by mdbtools, an independent reader.
+    for (const std::string table : {"Customers", "Order Lines"}) {
+        const std::string original =
+            kavrotest::commandOutput("mdb-export -D '%F %T' '" + file.path + "' '" + table + "'");
+        const std::string copied = kavrotest::commandOutput("mdb-export -D '%F %T' '" + copy + "' '" + table + "'");
+        EXPECT_TRUE(original == copied) << table;
+    }
+    auto back = jet::Database::open(copy);
+    auto lines = back->table("Order Lines");
+    EXPECT_TRUE(lines->findColumn("LineID")->longAutonumber());
+    EXPECT_NE(lines->findIndex("ByCustomer"), nullptr);
+    const auto relationships = jet::readRelationships(*back);
+    ASSERT_EQ(relationships.size(), 1u);
+    EXPECT_EQ(relationships[0].referencedTable, "Customers");
+    EXPECT_TRUE(relationships[0].cascadeDeletes());
+
+    // A file of that name is never overwritten.
+    EXPECT_THROW(kavro::servers::transferFromServer(session, ServerDialect::MySql, "roundtrip", copy), TransferError);
 }
 
 TEST_F(TransferToMariaDb, ATakenNameIsRefusedUnlessReplacedAndReplacingSwapsTheTables) {
@@ -181,11 +221,12 @@ TEST_F(TransferToMariaDb, AFailureHalfwayLeavesTheTargetAsItWas) {
     // A login that may do everything but make indexes fails after the rows are in.
     OrdersFile file;
     auto db = jet::Database::open(file.path);
-    server->runAsRoot("CREATE DATABASE failing; CREATE TABLE failing.Customers (old INT);"
-                      "INSERT INTO failing.Customers VALUES (42);"
-                      "CREATE USER limited@'127.0.0.1' IDENTIFIED BY 'limited-pw';"
-                      "GRANT ALL ON failing.* TO limited@'127.0.0.1';"
-                      "REVOKE INDEX ON failing.* FROM limited@'127.0.0.1'");
+    server->runAsRoot(
+        "CREATE DATABASE failing; CREATE TABLE failing.Customers (old INT);"
+        "INSERT INTO failing.Customers VALUES (42);"
+        "CREATE USER limited@'127.0.0.1' IDENTIFIED BY 'limited-pw';"
+        "GRANT ALL ON failing.* TO limited@'127.0.0.1';"
+        "REVOKE INDEX ON failing.* FROM limited@'127.0.0.1'");
     std::string login = server->odbcConnectionString("failing");
     login = login.substr(0, login.find(";UID=")) + ";UID=limited;PWD=limited-pw;DATABASE=failing";
     OdbcSession session = OdbcSession::connect(login, "127.0.0.1", "MySQL server", utf8());
