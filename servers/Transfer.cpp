@@ -101,8 +101,9 @@ private:
             if (existing.count(lower(table.name()))) taken.push_back(table.name());
         if (taken.empty()) return;
         if (!options_.replace)
-            throw TransferError(label_ + " already holds the table" + (taken.size() > 1 ? "s " : " ") + joined(taken) +
-                                "; nothing was changed (replacing them must be asked for)");
+            throw TablesExistError(label_ + " already holds the table" + (taken.size() > 1 ? "s " : " ") +
+                                       joined(taken) + "; nothing was changed (replacing them must be asked for)",
+                                   taken);
         for (const std::string& name : taken) {
             if (existing.count(lower(name + kAsideSuffix)))
                 throw TransferError(label_ + " holds " + name + kAsideSuffix +

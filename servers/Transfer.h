@@ -40,6 +40,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The target already holds tables of these names and replacing them was not
+// asked for; nothing was changed.
+class TablesExistError : public TransferError {
+public:
+    TablesExistError(const std::string& message, std::vector<std::string> tables)
+        : TransferError(message), tables_(std::move(tables)) {}
+    const std::vector<std::string>& tables() const { return tables_; }
+
+private:
+    std::vector<std::string> tables_;
+};
+
 struct TransferProgress {
     std::string table;
     std::size_t tableNumber = 0;  // from 1
