@@ -261,6 +261,17 @@ QWidget* TfrmBaglantiAyar::buildSqlPage() {
     a->addWidget(note, 1, 0, 1, 2);
     tools->addWidget(attach);
 
+    auto* transfer = named(new QGroupBox(QStringLiteral("Access Verilerini Aktar"), page), "grpVeriAktar");
+    auto* t = new QVBoxLayout(transfer);
+    btnVeriAktar = button("btnVeriAktar", QStringLiteral("VERİLERİ SQL SERVER'A AKTAR"), transfer);
+    t->addWidget(btnVeriAktar);
+    auto* transferNote = new QLabel(QStringLiteral("Veri dosyasının tabloları, ilişkileri ve satırları yukarıdaki "
+                                                   "veri tabanına aktarılır ve geri okunarak doğrulanır."),
+                                    transfer);
+    transferNote->setWordWrap(true);
+    t->addWidget(transferNote);
+    tools->addWidget(transfer);
+
     left->addWidget(buildDatabaseInfoPanel(page));
     tools->addStretch();
     return page;
@@ -374,6 +385,7 @@ void TfrmBaglantiAyar::connectHandlers() {
     on(cxButton2, &TfrmBaglantiAyar::cxButton2Click);
     on(cxButton4, &TfrmBaglantiAyar::cxButton4Click);
     on(btnBilgileriGuncelle, &TfrmBaglantiAyar::btnBilgileriGuncelleClick);
+    on(btnVeriAktar, &TfrmBaglantiAyar::btnVeriAktarClick);
     on(btnAccDBYoluSec, &TfrmBaglantiAyar::btnAccDBYoluSecClick);
     on(btnAccDBYoluKaydet, &TfrmBaglantiAyar::btnAccDBYoluKaydetClick);
     on(btnAccessBilgi, &TfrmBaglantiAyar::btnAccessBilgiClick);

@@ -130,6 +130,7 @@ public:
     QPushButton* cxButton2;  // "DB ÇIKAR"
     QPushButton* btnBilgileriGuncelle;
     QTableWidget* grdDatabaseBilgi;
+    QPushButton* btnVeriAktar;  // "VERİLERİ SQL SERVER'A AKTAR"
 
     // "Access Ayarları".
     QLineEdit* edtAccDBYolu;
@@ -183,6 +184,9 @@ public:
     void cxButton2Click();  // "DB ÇIKAR"
     void cxButton4Click();  // "Sıfırla"
     void btnBilgileriGuncelleClick();
+    // Copies the Access data file's tables into the database named in
+    // edt_DatabaseName on the window's server (servers/Transfer.h).
+    void btnVeriAktarClick();
 
     void btnAccDBYoluSecClick();
     void btnAccDBYoluKaydetClick();

@@ -78,6 +78,7 @@ std::unique_ptr<Database> Database::openFile(const std::string& path, const Open
 }
 
 void Database::reloadCatalog() {
+    ++catalogGeneration_;
     std::set<uint32_t> pages;
     file_->recordReads(&pages);
     try {

@@ -95,6 +95,10 @@ public:
     const TextCodec& codec() const { return *codec_; }
     PageFile& file() { return *file_; }
     const Catalog& catalog() const { return catalog_; }
+    // Counts the times the catalog was read again: after its own DDL, a
+    // rollback, or another handle's commit. While it stays the same, the
+    // tables, their columns and the saved queries are those seen before.
+    uint64_t catalogGeneration() const { return catalogGeneration_; }
 
     // Names of the local tables, in catalog order.
     std::vector<std::string> userTables() const;
@@ -143,6 +147,7 @@ private:
     const Layout* layout_ = nullptr;
     std::unique_ptr<TextCodec> codec_;
     Catalog catalog_;
+    uint64_t catalogGeneration_ = 0;
     std::map<uint32_t, std::shared_ptr<const TableDef>> tables_;  // by definition page
     std::unique_ptr<journal::Pager> pager_;
     OpenWrite* session_ = nullptr;        // the open write transaction, if any

@@ -198,20 +198,21 @@ void JetSqlSession::startStatement() {
     stepsTaken_ = 0;
 }
 
-void JetSqlSession::prepareReads(std::string_view accessSql, StatementKind kind) {
-    if (!writer_ || !writer_->explicitOpen()) return;
-    if (kind == StatementKind::Insert) {
-        // INSERT ... VALUES reads no table: the flush would only cost.
-        bool reads = true;
-        try {
-            reads = false;
-            for (const Token& t : tokenizeAccessSql(accessSql))
-                if (t.is("SELECT")) reads = true;
-        } catch (const AccessSqlError&) {
-            reads = true;
-        }
-        if (!reads) return;
+bool JetSqlSession::readsTables(std::string_view accessSql, StatementKind kind) {
+    if (kind != StatementKind::Insert) return true;
+    // INSERT ... VALUES reads no table.
+    try {
+        for (const Token& t : tokenizeAccessSql(accessSql))
+            if (t.is("SELECT")) return true;
+    } catch (const AccessSqlError&) {
+        return true;
     }
+    return false;
+}
+
+void JetSqlSession::prepareReads(bool reads) {
+    // Flushing for a statement that reads nothing would only cost.
+    if (!reads || !writer_ || !writer_->explicitOpen()) return;
     try {
         writer_->flushForReading();
     } catch (const std::exception& e) {
@@ -348,6 +349,7 @@ void JetSqlSession::forgetStaleTables() {
         }
         sql_.exec("DROP TABLE " + sqliteIdentifier(it->first));
         it = made_.erase(it);
+        ++tablesDropped_;
     }
 }
 
@@ -468,7 +470,7 @@ std::unique_ptr<JetQuery> JetSqlSession::query(std::string_view accessSql, const
 std::unique_ptr<JetQuery> JetSqlSession::runSelect(std::string_view accessSql, const NamedParams& named,
                                                    const std::vector<SqlParam>* positional) {
     startStatement();
-    prepareReads(accessSql, StatementKind::Select);
+    prepareReads(true);
     auto scope = std::make_unique<jet::Database::ReadScope>(*db_);
     try {
         forgetStaleTables();
@@ -614,6 +616,8 @@ WrittenRow JetSqlSession::writeRow(const RowWrite& write) {
 }
 
 int64_t JetSqlSession::execute(std::string_view accessSql, const NamedParams& params) {
+    if (const auto known = changePlans_.find(accessSql); known != changePlans_.end())
+        return runChange(accessSql, known->second.kind, params, nullptr, &known->second);
     const StatementKind kind = classifyAccessSql(accessSql);
     if (isDataDefinition(kind)) return runDdl(accessSql, kind);
     if (kind == StatementKind::CreateQuery || kind == StatementKind::DropQuery) return runQueryDdl(accessSql, kind);
@@ -623,28 +627,75 @@ int64_t JetSqlSession::execute(std::string_view accessSql, const NamedParams& pa
         }
         return q->rowsChanged();
     }
+    if (kind == StatementKind::Insert || kind == StatementKind::Update || kind == StatementKind::Delete)
+        return runChange(accessSql, kind, params, nullptr, &changePlanFor(accessSql, kind));
     return runChange(accessSql, kind, params, nullptr);
 }
 
+JetSqlSession::ChangePlan& JetSqlSession::changePlanFor(std::string_view accessSql, StatementKind kind) {
+    // A program runs a few statements many times; one that makes new text
+    // for every row must not make the plans grow without end.
+    constexpr std::size_t kMaxPlans = 64;
+    if (changePlans_.size() >= kMaxPlans) changePlans_.clear();
+    ChangePlan& plan = changePlans_[std::string(accessSql)];
+    plan.kind = kind;
+    plan.target = kind == StatementKind::Insert ? insertTargetOf(accessSql) : std::nullopt;
+    plan.readsTables = readsTables(accessSql, kind);
+    return plan;
+}
+
+SqliteStatement& JetSqlSession::preparedStatementOf(std::string_view accessSql, ChangePlan& plan) {
+    if (plan.statement && plan.reusable && plan.catalogGeneration == db_->catalogGeneration() &&
+        plan.tablesDropped == tablesDropped_)
+        return *plan.statement;
+    plan.statement.reset();
+    forgetStaleTables();
+    PreparedAccess prepared = prepareUnbound(accessSql, {}, false);
+    plan.reusable = prepared.reusable;
+    plan.statement = std::move(prepared.statement);
+    plan.bindings = std::move(prepared.bindings);
+    plan.statementOffset = prepared.statementOffset;
+    plan.statementLength = prepared.statementLength;
+    plan.catalogGeneration = db_->catalogGeneration();
+    plan.tablesDropped = tablesDropped_;
+    return *plan.statement;
+}
+
 int64_t JetSqlSession::runChange(std::string_view accessSql, StatementKind kind, const NamedParams& named,
-                                 const std::vector<SqlParam>* positional) {
+                                 const std::vector<SqlParam>* positional, ChangePlan* plan) {
     startStatement();
     const bool writes = kind == StatementKind::Insert || kind == StatementKind::Update || kind == StatementKind::Delete;
+    SqliteStatement* running = nullptr;
     try {
         // The writer lock first, then reads under it: the transaction is the statement's read scope.
         if (writes && writer_) writer_->begin();
-        prepareReads(accessSql, kind);
-        if (writer_) writer_->setInsertTarget(kind == StatementKind::Insert ? insertTargetOf(accessSql) : std::nullopt);
+        prepareReads(plan ? plan->readsTables : readsTables(accessSql, kind));
+        if (writer_) {
+            if (plan)
+                writer_->setInsertTarget(plan->target);
+            else
+                writer_->setInsertTarget(kind == StatementKind::Insert ? insertTargetOf(accessSql) : std::nullopt);
+        }
         jet::Database::ReadScope scope(*db_);
-        forgetStaleTables();
-        SqliteStatement statement = prepareAccess(accessSql, named, positional).statement;
-        while (statement.step()) {
+        std::optional<SqliteStatement> once;
+        if (plan) {
+            running = &preparedStatementOf(accessSql, *plan);
+            bindParameters(*running, plan->bindings, accessSql, plan->statementOffset, plan->statementLength, named,
+                           nullptr);
+        } else {
+            forgetStaleTables();
+            once = prepareAccess(accessSql, named, positional).statement;
+            running = &*once;
+        }
+        while (running->step()) {
         }
         const int64_t changed = writes ? sqlite3_changes64(sql_.handle()) : 0;
+        if (plan) running->reset();
         if (writer_) writer_->setInsertTarget(std::nullopt);
         if (writer_) writer_->commit();
         return changed;
     } catch (const std::exception& e) {
+        if (plan && running) running->reset();
         if (writer_) writer_->setInsertTarget(std::nullopt);
         if (writer_) writer_->rollback();
         failStatement(accessSql, e);

@@ -47,6 +47,7 @@
 
 #include "jet/Database.h"
 #include "jet/Value.h"
+#include "jetsql/parse/InsertTarget.h"
 #include "jetsql/parse/JetSqlParam.h"
 #include "jetsql/values/JetText.h"
 #include "jetsql/parse/AccessSqlRewriter.h"
@@ -177,7 +178,8 @@ private:
     // In a transaction over several statements, rows the transaction wrote
     // are found through indexes only once flushed: done before a statement
     // that reads.
-    void prepareReads(std::string_view accessSql, StatementKind kind);
+    void prepareReads(bool readsTables);
+    static bool readsTables(std::string_view accessSql, StatementKind kind);
     bool isSystemTable(const std::string& name) const;
     void refuseSystemTable(const std::string& name) const;
     // A failure while `accessSql` ran, worded for its author. Throws JetSqlError.
@@ -187,19 +189,61 @@ private:
     int64_t runDdl(std::string_view accessSql, StatementKind kind);
     int64_t runQueryDdl(std::string_view accessSql, StatementKind kind);
 
+    // A parameter the prepared statement uses: its SQLite number, its name,
+    // the type PARAMETERS declares for it (empty when undeclared) and its
+    // place among EXECUTE's values.
+    struct ParameterBinding {
+        int number = 0;
+        std::string name;
+        std::string type;
+        bool declared = false;
+        std::size_t place = 0;
+    };
     // A caller's statement made ready to run: PARAMETERS taken off, the
-    // saved queries it names put before it, parameters bound (by name, or
-    // with `positional` in EXECUTE's order). Runs inside the read scope.
+    // saved queries it names put before it; `bindings` says where its
+    // parameters go. Runs inside the read scope.
     struct PreparedAccess {
         SqliteStatement statement;
         RewrittenStatement main;
+        std::vector<ParameterBinding> bindings;
+        std::size_t statementOffset = 0;  // where the statement starts after PARAMETERS
+        std::size_t statementLength = 0;
+        std::size_t parameterCount = 0;  // named by the statement, used or not
+        bool reusable = true;  // false when its text depends on the data (a crosstab it reads)
     };
+    PreparedAccess prepareUnbound(std::string_view accessSql, const NamedParams& named, bool positional);
+    // Binds the values of `prepared`'s parameters (by name, or with
+    // `positional` in EXECUTE's order).
+    void bindParameters(SqliteStatement& statement, const std::vector<ParameterBinding>& bindings,
+                        std::string_view accessSql, std::size_t statementOffset, std::size_t statementLength,
+                        const NamedParams& named, const std::vector<SqlParam>* positional);
     PreparedAccess prepareAccess(std::string_view accessSql, const NamedParams& named,
                                  const std::vector<SqlParam>* positional);
+    // An INSERT, UPDATE or DELETE the session has run, kept prepared to run
+    // again with other values. What depends only on the text is kept for
+    // good; the prepared statement holds while the catalog and the virtual
+    // tables stay as they were when it was prepared (a DDL statement, a
+    // rollback or another handle's commit that reloads the catalog makes it
+    // prepared again).
+    struct ChangePlan {
+        StatementKind kind = StatementKind::Other;
+        std::optional<InsertTarget> target;
+        bool readsTables = true;
+        std::optional<SqliteStatement> statement;
+        std::vector<ParameterBinding> bindings;
+        std::size_t statementOffset = 0;
+        std::size_t statementLength = 0;
+        uint64_t catalogGeneration = 0;
+        uint64_t tablesDropped = 0;
+        bool reusable = true;
+    };
+    ChangePlan& changePlanFor(std::string_view accessSql, StatementKind kind);
     std::unique_ptr<JetQuery> runSelect(std::string_view accessSql, const NamedParams& named,
                                         const std::vector<SqlParam>* positional);
     int64_t runChange(std::string_view accessSql, StatementKind kind, const NamedParams& named,
-                      const std::vector<SqlParam>* positional);
+                      const std::vector<SqlParam>* positional, ChangePlan* plan = nullptr);
+    // Prepares the plan's statement again when what it was prepared against changed.
+    SqliteStatement& preparedStatementOf(std::string_view accessSql, ChangePlan& plan);
     std::unique_ptr<JetQuery> runExecute(std::string_view accessSql);
     // SELECT ... INTO table: the table made with the result's columns and
     // filled; returns the rows written (JetSqlSessionMakeTable.cpp).
@@ -224,6 +268,7 @@ private:
         std::string shape;
     };
     std::map<std::string, MadeTable> made_;
+    uint64_t tablesDropped_ = 0;  // virtual tables dropped so far (their shape changed)
     int openQueries_ = 0;
     uint64_t stepBudget_ = 0;
     uint64_t stepsTaken_ = 0;           // in thousands, since the statement started
@@ -236,6 +281,8 @@ private:
     std::vector<std::pair<std::string, std::string>> readColumns_;
     SqliteDb sql_;
     std::unique_ptr<JetExpressionEvaluator> evaluator_;  // installed on db_; uses sql_
+    // By statement text; after sql_, so that their statements end before it closes.
+    std::map<std::string, ChangePlan, std::less<>> changePlans_;
 };
 
 }  // namespace jetsql

@@ -49,6 +49,17 @@ std::size_t parameterOffset(std::string_view text, std::string_view name) {
 
 JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view accessSql, const NamedParams& named,
                                                            const std::vector<SqlParam>* positional) {
+    PreparedAccess prepared = prepareUnbound(accessSql, named, positional != nullptr);
+    if (positional && positional->size() > prepared.parameterCount)
+        fail("EXECUTE gives " + std::to_string(positional->size()) + " values but the query has " +
+             std::to_string(prepared.parameterCount) + " parameters");
+    bindParameters(prepared.statement, prepared.bindings, accessSql, prepared.statementOffset,
+                   prepared.statementLength, named, positional);
+    return prepared;
+}
+
+JetSqlSession::PreparedAccess JetSqlSession::prepareUnbound(std::string_view accessSql, const NamedParams& named,
+                                                            bool positional) {
     ParameterClause clause;
     try {
         clause = splitParameterClause(accessSql);
@@ -68,6 +79,7 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
 
     // The saved queries the statement reads, each after those it reads itself.
     std::vector<QueryText> queries;
+    bool reusable = true;
     std::set<std::string> done, open;
     const auto savedQueries = db_->catalog().entriesOf(jet::ObjectKind::Query);
     auto collect = [&](auto& self, std::string_view text) -> void {
@@ -98,7 +110,10 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
                 const ParameterClause own = splitParameterClause(query.statement);
                 declare(own.declared);
                 query.text = std::string(own.statement);
-                if (kind == SavedQueryKind::Crosstab) query.text = crosstabAsSelect(query.text, named, nullptr);
+                if (kind == SavedQueryKind::Crosstab) {
+                    query.text = crosstabAsSelect(query.text, named, nullptr);
+                    reusable = false;
+                }
             } catch (const std::exception& e) {
                 fail(std::string(e.what()));
             }
@@ -137,72 +152,39 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
             for (const QueryText& q : queries) readQueries_.insert(lowerAscii(q.name));
             SqliteStatement statement = prepareWithTables(sql);
             readQueries_.clear();
+            PreparedAccess prepared{std::move(statement),
+                                    std::move(main),
+                                    {},
+                                    static_cast<std::size_t>(clause.statement.data() - accessSql.data()),
+                                    clause.statement.size(),
+                                    slots.names.size(),
+                                    reusable};
             // EXECUTE's values: the declared parameters in order, then the others as the text first names them.
             std::vector<std::size_t> order;
             for (std::size_t i = 0; i < slots.names.size(); ++i) order.push_back(i);
-            std::string allText(clause.statement);
-            for (const QueryText& q : queries) allText += "\n" + q.text;
-            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(declaredCount), order.end(),
-                             [&](std::size_t a, std::size_t b) {
-                                 return parameterOffset(allText, slots.names[a]) <
-                                        parameterOffset(allText, slots.names[b]);
-                             });
-            if (positional && positional->size() > slots.names.size())
-                fail("EXECUTE gives " + std::to_string(positional->size()) + " values but the query has " +
-                     std::to_string(slots.names.size()) + " parameters");
-            const int count = sqlite3_bind_parameter_count(statement.handle());
+            if (positional) {
+                std::string allText(clause.statement);
+                for (const QueryText& q : queries) allText += "\n" + q.text;
+                std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(declaredCount), order.end(),
+                                 [&](std::size_t a, std::size_t b) {
+                                     return parameterOffset(allText, slots.names[a]) <
+                                            parameterOffset(allText, slots.names[b]);
+                                 });
+            }
+            const int count = sqlite3_bind_parameter_count(prepared.statement.handle());
             for (int n = 1; n <= count; ++n) {
                 const std::size_t slot = static_cast<std::size_t>(n - 1);
                 if (!slots.used[slot]) continue;
-                const std::string& name = slots.names[slot];
-                const SqlParam* given = nullptr;
-                if (positional) {
-                    const std::size_t place =
-                        static_cast<std::size_t>(std::find(order.begin(), order.end(), slot) - order.begin());
-                    if (place < positional->size()) given = &(*positional)[place];
-                } else {
-                    for (const auto& [key, value] : named)
-                        if (namesParameter(key, name)) given = &value;
-                }
-                if (!given) {
-                    std::string message = "the statement names the parameter '" + name + "' but gives it no value";
-                    if (slot >= declaredCount && !isFormReference(name)) {
-                        // Undeclared: to the reader it is a name that is no column.
-                        std::string missing = std::string(kNoSuchColumn) + name;
-                        if (const std::size_t at = firstNameOffset(clause.statement, name); at != std::string::npos)
-                            missing =
-                                AccessSqlError(
-                                    missing, at + static_cast<std::size_t>(clause.statement.data() - accessSql.data()),
-                                    accessSql)
-                                    .what();
-                        message = missing + " in: " + std::string(accessSql);
-                    }
-                    throw JetSqlMissingParameter(
-                        message.rfind(db_->path(), 0) == 0 ? message : db_->path() + ": " + message, name);
-                }
-                const auto type = declaredTypes.find(lowerAscii(name));
-                SqlParam value;
-                try {
-                    value = parameterValue(name, type == declaredTypes.end() ? std::string() : type->second, *given);
-                } catch (const std::invalid_argument& e) {
-                    fail(e.what());
-                }
-                std::visit(
-                    [&](const auto& v) {
-                        using T = std::decay_t<decltype(v)>;
-                        if constexpr (std::is_same_v<T, std::monostate>)
-                            statement.bindNull(n);
-                        else if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
-                            sqlite3_bind_blob(statement.handle(), n, v.data(), static_cast<int>(v.size()),
-                                              SQLITE_TRANSIENT);
-                        else if constexpr (std::is_same_v<T, std::string>)
-                            statement.bind(n, std::string_view(v));
-                        else
-                            statement.bind(n, v);
-                    },
-                    value);
+                ParameterBinding binding;
+                binding.number = n;
+                binding.name = slots.names[slot];
+                const auto type = declaredTypes.find(lowerAscii(binding.name));
+                if (type != declaredTypes.end()) binding.type = type->second;
+                binding.declared = slot < declaredCount;
+                binding.place = static_cast<std::size_t>(std::find(order.begin(), order.end(), slot) - order.begin());
+                prepared.bindings.push_back(std::move(binding));
             }
-            return PreparedAccess{std::move(statement), std::move(main)};
+            return prepared;
         } catch (const SqliteError&) {
             readQueries_.clear();
             const std::string message = sqlite3_errmsg(sql_.handle());
@@ -217,6 +199,55 @@ JetSqlSession::PreparedAccess JetSqlSession::prepareAccess(std::string_view acce
         }
     }
     fail("the statement names too many parameters");
+}
+
+void JetSqlSession::bindParameters(SqliteStatement& statement, const std::vector<ParameterBinding>& bindings,
+                                   std::string_view accessSql, std::size_t statementOffset,
+                                   std::size_t statementLength, const NamedParams& named,
+                                   const std::vector<SqlParam>* positional) {
+    for (const ParameterBinding& binding : bindings) {
+        const std::string& name = binding.name;
+        const SqlParam* given = nullptr;
+        if (positional) {
+            if (binding.place < positional->size()) given = &(*positional)[binding.place];
+        } else {
+            for (const auto& [key, value] : named)
+                if (namesParameter(key, name)) given = &value;
+        }
+        if (!given) {
+            std::string message = "the statement names the parameter '" + name + "' but gives it no value";
+            if (!binding.declared && !isFormReference(name)) {
+                // Undeclared: to the reader it is a name that is no column.
+                const std::string_view text = accessSql.substr(statementOffset, statementLength);
+                std::string missing = std::string(kNoSuchColumn) + name;
+                if (const std::size_t at = firstNameOffset(text, name); at != std::string::npos)
+                    missing = AccessSqlError(missing, at + statementOffset, accessSql).what();
+                message = missing + " in: " + std::string(accessSql);
+            }
+            throw JetSqlMissingParameter(message.rfind(db_->path(), 0) == 0 ? message : db_->path() + ": " + message,
+                                         name);
+        }
+        SqlParam value;
+        try {
+            value = parameterValue(name, binding.type, *given);
+        } catch (const std::invalid_argument& e) {
+            fail(e.what());
+        }
+        const int n = binding.number;
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::monostate>)
+                    statement.bindNull(n);
+                else if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
+                    sqlite3_bind_blob(statement.handle(), n, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+                else if constexpr (std::is_same_v<T, std::string>)
+                    statement.bind(n, std::string_view(v));
+                else
+                    statement.bind(n, v);
+            },
+            value);
+    }
 }
 
 std::string JetSqlSession::crosstabAsSelect(std::string_view accessSql, const NamedParams& named,

@@ -100,7 +100,10 @@ std::string SqliteStatement::columnText(int i) const {
 // ---- SqliteDb ----------------------------------------------------------------
 
 SqliteDb::SqliteDb(JetSortOrder order, RegionalFormat regional) : order_(order), regional_(regional) {
-    const int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One caller at a time uses a connection (its owner is not thread-safe):
+    // SQLite's own locking of it would only cost, on every value read.
+    const int rc =
+        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close_v2(db_);

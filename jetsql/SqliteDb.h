@@ -10,6 +10,9 @@
 // One value (text or blob) holds at most kMaxValueBytes: SQLite refuses a
 // longer one, and the Access functions refuse to build one before they
 // allocate it.
+// A database and its statements are used by one thread at a time: SQLite
+// does not lock the connection (connections of their own may run on
+// several threads at once).
 #pragma once
 
 #include "jetsql/values/JetText.h"

@@ -18,6 +18,23 @@ constexpr std::size_t kStagedBytesLimit = 16 * 1024 * 1024;
 // Above this many characters (bytes for binary) a value is bound as a long one.
 constexpr std::size_t kLongValue = 4000;
 
+// Lays the first `rows` values out at one width (the longest value plus
+// `terminator` zero units) in `buffer`, as column-wise binding reads them;
+// returns the width without the terminator.
+template <typename Values, typename Unit>
+std::size_t packRows(const Values& values, const std::vector<SQLLEN>& indicators, std::size_t rows,
+                     std::size_t terminator, std::vector<Unit>& buffer) {
+    std::size_t width = 1;
+    for (std::size_t r = 0; r < rows; ++r)
+        if (indicators[r] != SQL_NULL_DATA) width = std::max(width, values[r].size());
+    const std::size_t stride = width + terminator;
+    buffer.assign(stride * rows, 0);
+    for (std::size_t r = 0; r < rows; ++r)
+        if (indicators[r] != SQL_NULL_DATA)
+            std::copy(values[r].begin(), values[r].end(), buffer.begin() + static_cast<std::ptrdiff_t>(r * stride));
+    return width;
+}
+
 }  // namespace
 
 struct OdbcBatchInsert::Staged {
@@ -26,6 +43,7 @@ struct OdbcBatchInsert::Staged {
         std::vector<std::int64_t> integers;
         std::vector<double> doubles;
         std::vector<std::u16string> texts;
+        std::vector<std::string> utf8Texts;
         std::vector<std::vector<std::uint8_t>> bytes;
         // What is bound for text and binary: each row's value at a fixed width.
         std::vector<SQLWCHAR> wideBuffer;
@@ -52,6 +70,7 @@ OdbcBatchInsert::OdbcBatchInsert(OdbcSession& session, std::string table, const 
       table_(std::move(table)),
       kinds_(std::move(kinds)),
       batchRows_(std::max<std::size_t>(batchRows, 1)),
+      utf8_(session.utf8Text()),
       staged_(std::make_unique<Staged>()),
       statement_(std::make_unique<Statement>()) {
     SQLHDBC dbc = session_.connectionHandle();
@@ -84,10 +103,21 @@ OdbcBatchInsert::OdbcBatchInsert(OdbcSession& session, std::string table, const 
         Staged::Column& column = staged_->columns[i];
         column.indicators.assign(batchRows_, SQL_NULL_DATA);
         switch (kinds_[i]) {
-            case ParameterKind::Integer: column.integers.assign(batchRows_, 0); break;
-            case ParameterKind::Double: column.doubles.assign(batchRows_, 0); break;
-            case ParameterKind::Text: column.texts.resize(batchRows_); break;
-            case ParameterKind::Binary: column.bytes.resize(batchRows_); break;
+            case ParameterKind::Integer:
+                column.integers.assign(batchRows_, 0);
+                break;
+            case ParameterKind::Double:
+                column.doubles.assign(batchRows_, 0);
+                break;
+            case ParameterKind::Text:
+                if (!utf8_)
+                    column.texts.resize(batchRows_);
+                else
+                    column.utf8Texts.resize(batchRows_);
+                break;
+            case ParameterKind::Binary:
+                column.bytes.resize(batchRows_);
+                break;
         }
     }
 }
@@ -112,6 +142,12 @@ void OdbcBatchInsert::setDouble(std::size_t parameter, double value) {
 
 void OdbcBatchInsert::setText(std::size_t parameter, std::string_view utf8) {
     Staged::Column& column = staged_->columns.at(parameter);
+    if (utf8_) {
+        column.utf8Texts.at(staged_->rows).assign(utf8);
+        column.indicators[staged_->rows] = static_cast<SQLLEN>(utf8.size());
+        staged_->bytes += utf8.size();
+        return;
+    }
     std::u16string& slot = column.texts.at(staged_->rows);
     slot = toUtf16(utf8);
     column.indicators[staged_->rows] = static_cast<SQLLEN>(slot.size() * sizeof(SQLWCHAR));
@@ -148,6 +184,7 @@ void OdbcBatchInsert::flush() {
                     if (!column.integers.empty()) column.integers[0] = column.integers[r];
                     if (!column.doubles.empty()) column.doubles[0] = column.doubles[r];
                     if (!column.texts.empty()) column.texts[0] = std::move(column.texts[r]);
+                    if (!column.utf8Texts.empty()) column.utf8Texts[0] = std::move(column.utf8Texts[r]);
                     if (!column.bytes.empty()) column.bytes[0] = std::move(column.bytes[r]);
                 }
             }
@@ -179,30 +216,22 @@ void OdbcBatchInsert::execute() {
                 rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
                                       column.doubles.data(), 0, column.indicators.data());
                 break;
-            case ParameterKind::Text: {
-                std::size_t width = 1;
-                for (std::size_t r = 0; r < rows; ++r)
-                    if (column.indicators[r] != SQL_NULL_DATA) width = std::max(width, column.texts[r].size());
-                column.wideBuffer.assign((width + 1) * rows, 0);
-                for (std::size_t r = 0; r < rows; ++r)
-                    if (column.indicators[r] != SQL_NULL_DATA)
-                        std::copy(column.texts[r].begin(), column.texts[r].end(),
-                                  column.wideBuffer.begin() + static_cast<std::ptrdiff_t>(r * (width + 1)));
-                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                      width > kLongValue ? SQL_WLONGVARCHAR : SQL_WVARCHAR, width, 0,
-                                      column.wideBuffer.data(), static_cast<SQLLEN>((width + 1) * sizeof(SQLWCHAR)),
-                                      column.indicators.data());
+            case ParameterKind::Text:
+                if (utf8_) {
+                    const std::size_t width = packRows(column.utf8Texts, column.indicators, rows, 1, column.byteBuffer);
+                    rc = SQLBindParameter(
+                        stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, width > kLongValue ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                        width, 0, column.byteBuffer.data(), static_cast<SQLLEN>(width + 1), column.indicators.data());
+                } else {
+                    const std::size_t width = packRows(column.texts, column.indicators, rows, 1, column.wideBuffer);
+                    rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                          width > kLongValue ? SQL_WLONGVARCHAR : SQL_WVARCHAR, width, 0,
+                                          column.wideBuffer.data(), static_cast<SQLLEN>((width + 1) * sizeof(SQLWCHAR)),
+                                          column.indicators.data());
+                }
                 break;
-            }
             case ParameterKind::Binary: {
-                std::size_t width = 1;
-                for (std::size_t r = 0; r < rows; ++r)
-                    if (column.indicators[r] != SQL_NULL_DATA) width = std::max(width, column.bytes[r].size());
-                column.byteBuffer.assign(width * rows, 0);
-                for (std::size_t r = 0; r < rows; ++r)
-                    if (column.indicators[r] != SQL_NULL_DATA)
-                        std::copy(column.bytes[r].begin(), column.bytes[r].end(),
-                                  column.byteBuffer.begin() + static_cast<std::ptrdiff_t>(r * width));
+                const std::size_t width = packRows(column.bytes, column.indicators, rows, 0, column.byteBuffer);
                 rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_BINARY,
                                       width > kLongValue ? SQL_LONGVARBINARY : SQL_VARBINARY, width, 0,
                                       column.byteBuffer.data(), static_cast<SQLLEN>(width), column.indicators.data());

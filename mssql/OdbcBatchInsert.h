@@ -8,8 +8,8 @@
 // the batch is full, when the staged values pass a memory bound, or at
 // flush(). Each parameter has a kind fixed at construction: whole numbers and
 // floating-point numbers travel as such, every other value (text, exact
-// decimals, dates, GUIDs) as UTF-16 text the server converts to the column's
-// type, binary values as bytes. A failed execution raises SqlServerError
+// decimals, dates, GUIDs) as text the server converts to the column's type
+// (UTF-16, or UTF-8 on a session that asked for it), binary values as bytes. A failed execution raises SqlServerError
 // naming the server, the statement's table (as given) and the first row of
 // the batch that failed, counted from 1 over the whole insert.
 #pragma once
@@ -57,6 +57,7 @@ private:
     std::string table_;
     std::vector<ParameterKind> kinds_;
     std::size_t batchRows_;
+    bool utf8_;  // text travels as UTF-8 bytes (ConnectOptions::utf8Text)
     std::unique_ptr<Staged> staged_;
     std::unique_ptr<Statement> statement_;
     std::uint64_t sent_ = 0;

@@ -53,6 +53,7 @@ OdbcSession OdbcSession::connect(const std::string& odbcConnectionString, std::s
     session.server_ = std::move(server);
     session.product_ = std::move(product);
     session.queryTimeoutSeconds_ = options.queryTimeoutSeconds;
+    session.utf8Text_ = options.utf8Text;
     session.connectWith(odbcConnectionString, options.loginTimeoutSeconds);
     return session;
 }
@@ -131,6 +132,7 @@ void OdbcSession::requireOpen() const {
 std::int64_t OdbcSession::execute(std::string_view sql) {
     requireOpen();
     OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_, product_);
+    statement.setUtf8Text(utf8Text_);
     statement.run(sql);
     std::int64_t total = -1;
     do {
@@ -144,6 +146,7 @@ std::int64_t OdbcSession::execute(std::string_view sql) {
 QueryResult OdbcSession::query(std::string_view sql) {
     requireOpen();
     OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_, product_);
+    statement.setUtf8Text(utf8Text_);
     statement.run(sql);
     QueryResult result;
     bool found = false;
@@ -160,6 +163,7 @@ void OdbcSession::forEachRow(std::string_view sql,
                              const std::function<void(const std::vector<ResultColumn>&, std::vector<Cell>&)>& row) {
     requireOpen();
     OdbcStatement statement(handles_->dbc, server_, queryTimeoutSeconds_, product_);
+    statement.setUtf8Text(utf8Text_);
     statement.run(sql);
     bool found = false;
     do {
@@ -172,7 +176,8 @@ void OdbcSession::forEachRow(std::string_view sql,
 
 std::vector<std::string> OdbcSession::listDatabases() {
     QueryResult result = query(kDatabaseListQuery);
-    if (result.columns.empty()) throw SqlServerError(server_, "the database list came back without columns", {}, 0, product_);
+    if (result.columns.empty())
+        throw SqlServerError(server_, "the database list came back without columns", {}, 0, product_);
     std::vector<std::string> names;
     names.reserve(result.rows.size());
     for (auto& row : result.rows) {

@@ -38,6 +38,11 @@ struct ConnectOptions {
     int queryTimeoutSeconds = 0;  // 0: no limit
     std::uint16_t browserPort = kSqlBrowserPort;
     std::chrono::milliseconds browserTimeout{2000};
+    // Text travels as UTF-8 bytes (SQL_C_CHAR) both ways instead of UTF-16:
+    // for a connection whose character set is UTF-8 through a driver whose
+    // UTF-16 conversions are unreliable (MariaDB's loses or adds characters
+    // in non-ASCII text).
+    bool utf8Text = false;
 };
 
 enum class ColumnKind { Integer, Decimal, Float, Boolean, Text, Date, Time, DateTime, Binary, Guid, Other };
@@ -105,6 +110,7 @@ public:
     const std::string& serverName() const { return server_; }
     // What errors call the server: "SQL Server" unless connect() said otherwise.
     const std::string& product() const { return product_; }
+    bool utf8Text() const { return utf8Text_; }
 
 private:
     friend class OdbcBatchInsert;
@@ -119,6 +125,7 @@ private:
     std::string server_;
     std::string product_ = "SQL Server";
     int queryTimeoutSeconds_ = 0;
+    bool utf8Text_ = false;
     std::unique_ptr<Handles> handles_;
 };
 

@@ -119,6 +119,7 @@ std::vector<ResultColumn> OdbcStatement::describeColumns() {
 }
 
 Cell OdbcStatement::readCell(SQLUSMALLINT column) {
+    if (utf8_) return readUtf8Cell(column);
     std::vector<SQLWCHAR> buffer(kChunkChars + 1);
     std::u16string text;
     for (;;) {
@@ -137,6 +138,25 @@ Cell OdbcStatement::readCell(SQLUSMALLINT column) {
         if (!truncated) break;
     }
     return toUtf8(text);
+}
+
+Cell OdbcStatement::readUtf8Cell(SQLUSMALLINT column) {
+    std::vector<char> buffer(kChunkChars + 1);
+    std::string text;
+    for (;;) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc =
+            SQLGetData(stmt_, column, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) fail("cannot read column " + std::to_string(column));
+        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        bool truncated = rc == SQL_SUCCESS_WITH_INFO &&
+                         (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > kChunkChars);
+        std::size_t bytes = truncated ? kChunkChars : static_cast<std::size_t>(indicator);
+        text.append(buffer.data(), bytes);
+        if (!truncated) break;
+    }
+    return text;
 }
 
 QueryResult OdbcStatement::readResultSet() {

@@ -18,6 +18,8 @@ public:
     OdbcStatement(const OdbcStatement&) = delete;
     OdbcStatement& operator=(const OdbcStatement&) = delete;
 
+    // Cells are read as UTF-8 bytes (SQL_C_CHAR) rather than UTF-16.
+    void setUtf8Text(bool utf8) { utf8_ = utf8; }
     // Sends the batch; raises on an error in its first result.
     void run(std::string_view sql);
     // True while positioned on a result; moves to the next one, raising on its error.
@@ -34,10 +36,12 @@ private:
     [[noreturn]] void fail(const std::string& what);
     std::vector<ResultColumn> describeColumns();
     Cell readCell(SQLUSMALLINT column);
+    Cell readUtf8Cell(SQLUSMALLINT column);
 
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     const std::string& server_;
     const std::string& product_;
+    bool utf8_ = false;
 };
 
 }  // namespace kavro::mssql

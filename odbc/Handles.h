@@ -180,6 +180,7 @@ private:
     size_t markers_ = 0;
     bool prepared_ = false;
     bool selects_ = false;
+    jetsql::StatementKind kind_ = jetsql::StatementKind::Other;
     std::unique_ptr<ResultSet> result_;
     std::unique_ptr<ResultSet> described_;
     SQLLEN rowCount_ = -1;

@@ -93,7 +93,8 @@ void Statement::prepare(const std::string& sql) {
     sendingData_.reset();
     sql_ = translateEscapes(sql);
     markers_ = countMarkers(sql_);
-    selects_ = jetsql::classifyAccessSql(sql_) == jetsql::StatementKind::Select;
+    kind_ = jetsql::classifyAccessSql(sql_);
+    selects_ = kind_ == jetsql::StatementKind::Select;
     prepared_ = true;
 }
 
@@ -194,8 +195,7 @@ SQLRETURN Statement::runParameterSets() {
     if (failed > 0) return done > 0 ? SQL_SUCCESS_WITH_INFO : SQL_ERROR;
     diag.setRowCount(rowCount_);
     if (!result_) {
-        const jetsql::StatementKind kind = jetsql::classifyAccessSql(sql_);
-        if (rowCount_ == 0 && (kind == jetsql::StatementKind::Update || kind == jetsql::StatementKind::Delete))
+        if (rowCount_ == 0 && (kind_ == jetsql::StatementKind::Update || kind_ == jetsql::StatementKind::Delete))
             outcome = SQL_NO_DATA;
     }
     return outcome;
@@ -206,6 +206,12 @@ void Statement::runOnce(size_t set) {
         throw OdbcError("25000", "the connection to '" + connection.path() + "' is read-only: only SELECT runs");
     connection.beforeStatement();
     jetsql::JetSqlSession& session = connection.session();
+    if (kind_ == jetsql::StatementKind::Insert || kind_ == jetsql::StatementKind::Update ||
+        kind_ == jetsql::StatementKind::Delete) {
+        // Runs prepared once, again with each set's values (the session keeps it).
+        rowCount_ += session.execute(sql_, parametersOf(set));
+        return;
+    }
     std::unique_ptr<jetsql::JetQuery> query = session.query(sql_, parametersOf(set));
     if (query->columnCount() == 0) {
         rowCount_ += query->rowsChanged();

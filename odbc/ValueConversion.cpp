@@ -343,6 +343,19 @@ Converted convertValue(const jet::Value& value, const SqlTypeInfo& type, SQLSMAL
         if (piece) piece->started = true;
         if (indicator) *indicator = static_cast<SQLLEN>(fixedSizeOfCType(cType));
         if (!target) return Converted::Whole;
+        // A value already of the C type asked for goes as it is.
+        if (const auto* i = std::get_if<int32_t>(&value); i && (cType == SQL_C_SLONG || cType == SQL_C_LONG)) {
+            std::memcpy(target, i, sizeof *i);
+            return Converted::Whole;
+        }
+        if (const auto* d = std::get_if<double>(&value); d && cType == SQL_C_DOUBLE) {
+            std::memcpy(target, d, sizeof *d);
+            return Converted::Whole;
+        }
+        if (const auto* b = std::get_if<bool>(&value); b && cType == SQL_C_BIT) {
+            *static_cast<SQLCHAR*>(target) = *b ? 1 : 0;
+            return Converted::Whole;
+        }
     }
     switch (cType) {
         case SQL_C_CHAR:

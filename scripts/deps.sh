@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth qt6-qpa-plugins fonts-dejavu-core
   locales
-  time
+  time bc
   dpkg-dev lintian
   tzdata
 )

@@ -4,6 +4,7 @@ Usage: fetch.py OUR_DRIVER JET_FILE WORK_DIR ROWS
 """
 import os
 import sqlite3
+import subprocess
 import sys
 import time
 
@@ -94,12 +95,32 @@ def main():
     except pyodbc.Error as e:
         print("mdbtools' driver failed: %s" % e)
 
+    # The same fetch from C (odbc_fetch_blocks): what each driver costs without
+    # pyodbc, which creates a Python object per value and calls SQLGetData per
+    # column (it does not use rowsets).
+    blocks = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(our_driver))), "bench", "odbc",
+                          "odbc_fetch_blocks")
+    seconds = {}
+    for name, connection, rowset in (("ours", ours, 1000), ("ours, one row a fetch", ours, 1),
+                                     ("SQLite ODBC", "DRIVER={SQLite3};Database=" + sqlite_file, 1000),
+                                     ("mdbtools", "DRIVER={MDBTools};DBQ=" + os.path.abspath(jet_file), 1000)):
+        out = subprocess.run([blocks, connection, sql, str(rowset)], capture_output=True, text=True)
+        if out.returncode != 0:
+            print("from C, %s failed: %s" % (name, out.stderr.strip()))
+            continue
+        count, secs, used = out.stdout.split()[:3]
+        seconds[name] = float(secs)
+        print("from C, %s: %s rows in %s s (rowsets of %s)" % (name, count, secs, used))
+    if "ours" in seconds and "mdbtools" in seconds and "SQLite ODBC" in seconds:
+        print("from C: ours is %.1fx faster than mdbtools' driver (%.1fx one row a fetch), %.2fx SQLite's time"
+              % (seconds["mdbtools"] / seconds["ours"], seconds["mdbtools"] / seconds["ours, one row a fetch"],
+                 seconds["ours"] / seconds["SQLite ODBC"]))
+
     bulk_mdb = os.path.join(work, "bulk.mdb")
     bulk_sqlite = os.path.join(work, "bulk.sqlite")
     for path in (bulk_mdb, bulk_sqlite):
         if os.path.exists(path):
             os.remove(path)
-    import subprocess
     subprocess.run([os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(our_driver))), "tools", "kavro-jet",
                     "kavro-jet"), "create", bulk_mdb], check=True, stdout=subprocess.DEVNULL)
     create = "CREATE TABLE Bulk (ID LONG PRIMARY KEY, Name TEXT(50), Amount DOUBLE)"

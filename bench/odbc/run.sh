@@ -4,7 +4,9 @@
 # driver, from mdbtools' ODBC driver on the same file and from the SQLite
 # ODBC driver on the same rows in SQLite; then executemany of ROWS rows
 # (default 100 000) in one transaction, ours against the SQLite driver.
-# Prints seconds and ratios (goals: fetch at least 10x mdbtools' speed and
+# The fetch is also timed from C (odbc_fetch_blocks, columns bound, rowsets
+# of 1000 where the driver takes them), which shows each driver's own cost
+# without pyodbc's per-value work. Prints seconds and ratios (goals: fetch at least 10x mdbtools' speed and
 # within 2x SQLite's; executemany within 2x SQLite's).
 # Environment: BUILD_DIR (default build-bench), PERIODS, ROWS.
 set -euo pipefail
@@ -17,7 +19,7 @@ DATA="$BUILD_DIR/bench-data"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$BUILD_DIR" -j 2 --target jetsql_make_bench_files kavroodbc >/dev/null
+cmake --build "$BUILD_DIR" -j 2 --target jetsql_make_bench_files kavroodbc kavro-jet odbc_fetch_blocks >/dev/null
 mkdir -p "$DATA"
 FILE="$DATA/odbc-$PERIODS.mdb"
 if [ ! -f "$FILE" ]; then

@@ -331,6 +331,41 @@ TEST_F(Driver, ArraysOfParametersInsertManyRows) {
     EXPECT_EQ(Rows{"100|4950|item 099"}, db->rows("SELECT Count(*), Sum(Qty), Max(Name) FROM Items"));
 }
 
+TEST_F(Driver, APreparedStatementRunsAgainWithNewValuesAndAfterTheTableChanged) {
+    makeItems();
+    char name[16] = {};
+    SQLINTEGER qty = 0;
+    SQLLEN nameLength = SQL_NTS;
+    SQLHSTMT stmt = db->statement();
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(stmt, (SQLCHAR*)"INSERT INTO Items (Name, Qty) VALUES (?, ?)", SQL_NTS));
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 15, 0, name, sizeof name, &nameLength);
+    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr);
+    auto insert = [&](const char* text, SQLINTEGER value) {
+        std::snprintf(name, sizeof name, "%s", text);
+        qty = value;
+        return SQLExecute(stmt);
+    };
+    for (SQLINTEGER i = 0; i < 20; ++i)
+        ASSERT_EQ(SQL_SUCCESS, insert(("0" + std::to_string(i)).c_str(), i)) << diagnosticOf(SQL_HANDLE_STMT, stmt).message;
+    EXPECT_EQ(SQL_ERROR, insert("07", 1)) << "the unique index refuses a second 07";
+    EXPECT_EQ("23000", diagnosticOf(SQL_HANDLE_STMT, stmt).state);
+    EXPECT_EQ((Rows{"20|190|09"}), db->rows("SELECT Count(*), Sum(Qty), Max(Name) FROM Items"));
+    EXPECT_EQ((Rows{"010|10"}), db->rows("SELECT Name, Qty FROM Items WHERE Name = '010'")) << "text stays text";
+
+    // Qty made again as text; the prepared statement writes to the new column.
+    db->run("ALTER TABLE Items DROP COLUMN Qty");
+    db->run("ALTER TABLE Items ADD COLUMN Qty TEXT(10)");
+    ASSERT_EQ(SQL_SUCCESS, insert("x", 7)) << diagnosticOf(SQL_HANDLE_STMT, stmt).message;
+    EXPECT_EQ((Rows{"x|7"}), db->rows("SELECT Name, Qty FROM Items WHERE Qty IS NOT NULL"));
+    db->run("DROP TABLE Items");
+    EXPECT_EQ(SQL_ERROR, insert("y", 8));
+    EXPECT_EQ("42S02", diagnosticOf(SQL_HANDLE_STMT, stmt).state);
+    makeItems();
+    ASSERT_EQ(SQL_SUCCESS, insert("z", 9)) << diagnosticOf(SQL_HANDLE_STMT, stmt).message;
+    EXPECT_EQ((Rows{"z|9"}), db->rows("SELECT Name, Qty FROM Items"));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 TEST_F(Driver, BlockFetchesAndStaticCursorsScroll) {
     makeItems();
     for (int i = 1; i <= 25; ++i) db->run("INSERT INTO Items (Name, Qty) VALUES ('n" + std::to_string(100 + i) + "', " + std::to_string(i) + ")");

@@ -125,6 +125,18 @@ void FakeTdsServer::serve(int fd) {
                     } catch (const std::invalid_argument& e) {
                         answer = encodeReply(Reply::failure({50000, 1, 16, e.what()}), options_.serverName);
                     }
+                } else if (message->type == static_cast<std::uint8_t>(PacketType::TransactionManager)) {
+                    // ALL_HEADERS (its total length first), then the request type.
+                    const Bytes& p = message->payload;
+                    std::size_t at = p.size() >= 4 ? (p[0] | p[1] << 8 | p[2] << 16 | std::size_t(p[3]) << 24) : 0;
+                    const std::uint16_t request = at + 2 <= p.size() ? std::uint16_t(p[at] | p[at + 1] << 8) : 0;
+                    {
+                        std::lock_guard lock(mutex_);
+                        batches_.push_back(request == 5   ? u"BEGIN TRANSACTION"
+                                           : request == 7 ? u"COMMIT TRANSACTION"
+                                                          : u"ROLLBACK TRANSACTION");
+                    }
+                    answer = encodeTransactionReply(request);
                 } else if (message->type == static_cast<std::uint8_t>(PacketType::Attention)) {
                     answer = encodeAttentionAck();
                 } else {

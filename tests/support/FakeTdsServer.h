@@ -1,7 +1,9 @@
 // A fake SQL Server for tests: listens on 127.0.0.1, speaks enough TDS 7.2+
 // for the FreeTDS ODBC driver and tsql (PRELOGIN without encryption, LOGIN7,
-// SQL batches, attention), records every login and batch as received and
-// answers each batch as the test told it.
+// SQL batches, transaction manager requests, attention), records every login
+// and batch as received and answers each batch as the test told it. A
+// transaction manager request is recorded as the T-SQL it stands for
+// ("BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION").
 //
 // Each connection is served on its own thread. Logins and batches are recorded
 // before the answer is written, so a client call that has returned has always

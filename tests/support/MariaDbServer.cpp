@@ -1,6 +1,7 @@
 #include "MariaDbServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -75,20 +76,37 @@ MariaDbServer::MariaDbServer() {
                                 "/data --auth-root-authentication-method=socket --skip-test-db --user=root > " +
                                 folder_ + "/install.log 2>&1";
     if (std::system(install.c_str()) != 0)
-        throw std::runtime_error("MariaDB test server: mariadb-install-db failed: " + readFile(folder_ + "/install.log"));
+        throw std::runtime_error("MariaDB test server: mariadb-install-db failed: " +
+                                 readFile(folder_ + "/install.log"));
 
     for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
         port_ = freeLoopbackPort();
-        std::vector<std::string> arguments = {
-            "/usr/sbin/mariadbd", "--no-defaults", "--datadir=" + folder_ + "/data", "--socket=" + socket_,
-            "--port=" + std::to_string(port_), "--bind-address=127.0.0.1", "--user=root", "--skip-log-bin",
-            "--skip-name-resolve", "--open-files-limit=1024", "--innodb-buffer-pool-size=256M", "--innodb-flush-log-at-trx-commit=2",
-            "--character-set-server=utf8mb4", "--collation-server=utf8mb4_unicode_ci",
-            "--pid-file=" + folder_ + "/server.pid", "--log-error=" + folder_ + "/server.log"};
+        std::vector<std::string> arguments = {"/usr/sbin/mariadbd",
+                                              "--no-defaults",
+                                              "--datadir=" + folder_ + "/data",
+                                              "--socket=" + socket_,
+                                              "--port=" + std::to_string(port_),
+                                              "--bind-address=127.0.0.1",
+                                              "--user=root",
+                                              "--skip-log-bin",
+                                              "--skip-name-resolve",
+                                              "--open-files-limit=1024",
+                                              "--innodb-buffer-pool-size=256M",
+                                              "--innodb-flush-log-at-trx-commit=2",
+                                              "--character-set-server=utf8mb4",
+                                              "--collation-server=utf8mb4_unicode_ci",
+                                              "--pid-file=" + folder_ + "/server.pid",
+                                              "--log-error=" + folder_ + "/server.log"};
         pid_t child = ::fork();
         if (child < 0) throw std::runtime_error("MariaDB test server: fork failed");
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // What the server says before its error log opens goes to the log too.
+            const int log = ::open((folder_ + "/server.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0) {
+                ::dup2(log, STDOUT_FILENO);
+                ::dup2(log, STDERR_FILENO);
+            }
             std::vector<char*> argv;
             for (auto& a : arguments) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -100,15 +118,16 @@ MariaDbServer::MariaDbServer() {
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (::waitpid(child, &status, WNOHANG) == child) break;
-            const std::string ping = "/usr/bin/mariadb-admin --no-defaults --socket=" + socket_ +
-                                     " -uroot ping > /dev/null 2>&1";
+            const std::string ping =
+                "/usr/bin/mariadb-admin --no-defaults --socket=" + socket_ + " -uroot ping > /dev/null 2>&1";
             if (std::system(ping.c_str()) == 0) {
                 up = true;
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (up) pid_ = child;
+        if (up)
+            pid_ = child;
         else {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);

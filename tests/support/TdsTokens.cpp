@@ -190,6 +190,26 @@ Bytes encodeReply(const Reply& reply, const std::string& serverName) {
     return w.take();
 }
 
+Bytes encodeTransactionReply(std::uint16_t requestType) {
+    // ENVCHANGE 8 begins a transaction (its new value the descriptor), 9 and
+    // 10 end it (their old value the descriptor).
+    constexpr std::uint16_t kBegin = 5, kCommit = 7;
+    const Bytes descriptor = {1, 0, 0, 0, 0, 0, 0, 0};
+    ByteWriter w;
+    lengthPrefixed(w, kEnvChange, [&] {
+        const bool begin = requestType == kBegin;
+        w.u8(begin ? 8 : requestType == kCommit ? 9 : 10);
+        w.u8(begin ? 8 : 0);
+        if (begin)
+            for (std::uint8_t b : descriptor) w.u8(b);
+        w.u8(begin ? 0 : 8);
+        if (!begin)
+            for (std::uint8_t b : descriptor) w.u8(b);
+    });
+    done(w, kFinal, 0, 0);
+    return w.take();
+}
+
 Bytes encodeAttentionAck() {
     ByteWriter w;
     done(w, kAttention, 0, 0);

@@ -30,5 +30,8 @@ Bytes encodeReply(const Reply& reply, const std::string& serverName);
 
 // DONE with the attention bit, the answer to a client's cancel.
 Bytes encodeAttentionAck();
+// The answer to a transaction manager request (the ODBC driver's begin,
+// commit and rollback): the transaction's ENVCHANGE and DONE.
+Bytes encodeTransactionReply(std::uint16_t requestType);
 
 }  // namespace kavro::fake

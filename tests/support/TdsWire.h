@@ -24,6 +24,7 @@ enum class PacketType : std::uint8_t {
     Rpc = 0x03,
     TabularResult = 0x04,
     Attention = 0x06,
+    TransactionManager = 0x0E,
     Login7 = 0x10,
     PreLogin = 0x12,
 };

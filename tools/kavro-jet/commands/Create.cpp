@@ -5,6 +5,7 @@
 #include "jet/write/Writer.h"
 #include "tools/kavro-jet/CommandRegistry.h"
 #include "tools/kavro-jet/DatabasePassword.h"
+#include "tools/kavro-jet/FileFormat.h"
 #include "tools/kavro-jet/OutputBuffer.h"
 
 namespace kavro::jettool {
@@ -17,15 +18,6 @@ uint16_t parseLocale(const std::string& text) {
     if (text.empty() || *end != '\0' || v == 0 || v > 0xFFFF)
         throw UsageError("--locale takes a Windows locale id such as 0x0409, not '" + text + "'");
     return static_cast<uint16_t>(v);
-}
-
-jet::JetVersion parseFormat(const std::string& text) {
-    if (text == "2000" || text == "jet4") return jet::JetVersion::Jet4;
-    if (text == "2007") return jet::JetVersion::Ace12;
-    if (text == "2010") return jet::JetVersion::Ace14;
-    if (text == "2016") return jet::JetVersion::Ace16;
-    if (text == "2019") return jet::JetVersion::Ace17;
-    throw UsageError("--format takes 2000 (Jet 4, the default), 2007, 2010, 2016 or 2019, not '" + text + "'");
 }
 
 int run(const Arguments& args, OutputBuffer&) {
@@ -49,7 +41,7 @@ const RegisterCommand registration({
     "2016 or 2019 an ACE .accdb. The locale chooses the text\n"
     "sort order; only General (0x0409) can be written. The file is created with\n"
     "mode 0600 (its owner alone may read it), whatever the umask.",
-    {{"format", true, "YEAR", "the Access version of the file: 2000 (Jet 4), 2007, 2010, 2016, 2019"},
+    {formatOption(),
      {"locale", true, "ID", "the sort order's locale id (0x0409 General)"},
      passwordOption()},
     run,
