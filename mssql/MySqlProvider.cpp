@@ -80,8 +80,8 @@ std::unique_ptr<DataSession> MySqlProvider::open(const ConnectionString& connect
         const std::string driver = options_.driver.empty() ? std::string(kMariaDbDriverName) : options_.driver;
         ConnectOptions options = options_;
         options.loginTimeoutSeconds = connectTimeout(connection, server).value_or(options_.loginTimeoutSeconds);
-        return std::make_unique<ServerDataSession>(OdbcSession::connect(
-            mySqlOdbcConnectionString(connection, driver), server, std::string(kMySqlProduct), options));
+        return std::make_unique<ServerDataSession>(OdbcSession::connect(mySqlOdbcConnectionString(connection, driver),
+                                                                        server, std::string(kMySqlProduct), options));
     } catch (const SqlServerError& e) {
         raiseDataError(e);
     }

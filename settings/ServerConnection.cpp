@@ -22,7 +22,8 @@ QString composeSqlServer(const ServerConnectionFields& fields, const QString& da
 }
 
 QString composeMySql(const ServerConnectionFields& fields, const QString& databaseName, const QString& password) {
-    QString text = "Provider=" + QString::fromLatin1(mssql::kMySqlProviderName.data(), mssql::kMySqlProviderName.size());
+    QString text =
+        "Provider=" + QString::fromLatin1(mssql::kMySqlProviderName.data(), mssql::kMySqlProviderName.size());
     text += ";Data Source=" + ConnectionString::quoteValue(fields.serverName);
     if (!databaseName.isEmpty()) text += ";Initial Catalog=" + ConnectionString::quoteValue(databaseName);
     text += ";User ID=" + ConnectionString::quoteValue(fields.userId);

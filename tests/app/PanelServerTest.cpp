@@ -32,7 +32,9 @@ protected:
 
 class PanelOnMariaDb : public PanelOnServer {
 protected:
-    static void SetUpTestSuite() {
+    // The server starts with the first test, so a server that cannot start
+    // fails that test (in SetUpTestSuite it would pass as skipped).
+    static void startServer() {
         server = new kavrotest::MariaDbServer();
         server->runAsRoot(
             "CREATE DATABASE kavro_sunucu; USE kavro_sunucu;"
@@ -51,6 +53,7 @@ protected:
     }
 
     void SetUp() override {
+        if (!server) startServer();
         PanelOnServer::SetUp();
         saveServerRow("mySQL", QStringLiteral("127.0.0.1:%1").arg(server->port()), "kavro_sunucu",
                       QString::fromStdString(server->user()), QString::fromStdString(server->password()));
@@ -116,15 +119,16 @@ TEST_F(PanelOnServer, OnSqlServerTheListsSendTheirStatementsInTheServersDialect)
     using kavro::fake::ColumnType;
     using kavro::fake::Reply;
     kavro::fake::FakeTdsServer tds;
-    tds.answer("FROM fr_SirketKarti", Reply::rows({{{"SirketID", ColumnType::Int},
-                                                     {"SirketAdi", ColumnType::NVarChar},
-                                                     {"Varsayilan", ColumnType::Bit}},
-                                                    {{"3", "Marmara Sunucu A.Ş.", "1"}}}));
+    tds.answer(
+        "FROM fr_SirketKarti",
+        Reply::rows(
+            {{{"SirketID", ColumnType::Int}, {"SirketAdi", ColumnType::NVarChar}, {"Varsayilan", ColumnType::Bit}},
+             {{"3", "Marmara Sunucu A.Ş.", "1"}}}));
     tds.answer("FROM fr_SirketDonem", Reply::rows({{{"DonemID", ColumnType::Int},
-                                                     {"BagliSirketID", ColumnType::Int},
-                                                     {"Varsayilan", ColumnType::Bit},
-                                                     {"DonemKodu", ColumnType::NVarChar}},
-                                                    {{"9", "3", "1", "2025"}}}));
+                                                    {"BagliSirketID", ColumnType::Int},
+                                                    {"Varsayilan", ColumnType::Bit},
+                                                    {"DonemKodu", ColumnType::NVarChar}},
+                                                   {{"9", "3", "1", "2025"}}}));
     saveServerRow("msSQL", QStringLiteral("127.0.0.1,%1").arg(tds.port()), "kavro_Data", "sa", "Gizli;1");
     TfrmMainKontrol& w = startCleanly();
     EXPECT_EQ(my_DBType, DbtMSSql);
@@ -136,9 +140,9 @@ TEST_F(PanelOnServer, OnSqlServerTheListsSendTheirStatementsInTheServersDialect)
     const std::string periods =
         "Select \nDonemID,BagliSirketID,Varsayilan,DonemKodu\n  FROM fr_SirketDonem \nWhere Silindi=0 and "
         "BagliSirketID=3\n";
-    EXPECT_EQ(tds.batches(),
-              (std::vector<std::string>{
-                  "Select \nSirketID,SirketAdi,Varsayilan\n  FROM fr_SirketKarti \nWhere Silindi=0 \n", periods, periods}));
+    EXPECT_EQ(tds.batches(), (std::vector<std::string>{
+                                 "Select \nSirketID,SirketAdi,Varsayilan\n  FROM fr_SirketKarti \nWhere Silindi=0 \n",
+                                 periods, periods}));
     EXPECT_EQ(w.cb_SirketSec->displayText(), QStringLiteral("Marmara Sunucu A.Ş."));
     EXPECT_EQ(w.insp_TableAdi->value(), "fr_3_9_");
 }

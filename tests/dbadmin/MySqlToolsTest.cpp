@@ -19,10 +19,17 @@ protected:
     static void SetUpTestSuite() {
         WindowFixture::SetUpTestSuite();
         kavro::mssql::registerMySqlProvider();
+    }
+    // The server starts with the first test, so a server that cannot start
+    // fails that test (in SetUpTestSuite it would pass as skipped).
+    void SetUp() override {
+        WindowFixture::SetUp();
+        if (mariaDb) return;
         mariaDb = new kavrotest::MariaDbServer();
-        mariaDb->runAsRoot("CREATE DATABASE firma; CREATE DATABASE `ikinci firma`;"
-                           "CREATE TABLE firma.kalem (ad VARCHAR(20), aktif TINYINT(1));"
-                           "INSERT INTO firma.kalem VALUES ('Çay', 1), ('Kahve', 0), ('Süt', 1);");
+        mariaDb->runAsRoot(
+            "CREATE DATABASE firma; CREATE DATABASE `ikinci firma`;"
+            "CREATE TABLE firma.kalem (ad VARCHAR(20), aktif TINYINT(1));"
+            "INSERT INTO firma.kalem VALUES ('Çay', 1), ('Kahve', 0), ('Süt', 1);");
     }
     static void TearDownTestSuite() {
         delete mariaDb;

@@ -126,9 +126,9 @@ TEST_F(SettingsWindow, StoredKindsSelectTheirItemAndSwitchTheSqlPage) {
     // In showing order: "Access" on the first showing changes nothing, so the
     // SQL page stays as created; afterwards the server items "msSQL" and
     // "mySQL" show it and "Access" hides it.
-    const Case cases[] = {{"Access", 0, true, "Access"}, {"msSQL", 1, true, "msSQL"},  {"Access", 0, false, "Access"},
-                          {"mySQL", 2, true, "mySQL"},   {"MSSQL", 2, true, "mySQL"},  {"access", 2, true, "mySQL"},
-                          {"", 2, true, "mySQL"},        {"msSQL", 1, true, "msSQL"},  {"Access", 0, false, "Access"}};
+    const Case cases[] = {{"Access", 0, true, "Access"}, {"msSQL", 1, true, "msSQL"}, {"Access", 0, false, "Access"},
+                          {"mySQL", 2, true, "mySQL"},   {"MSSQL", 2, true, "mySQL"}, {"access", 2, true, "mySQL"},
+                          {"", 2, true, "mySQL"},        {"msSQL", 1, true, "msSQL"}, {"Access", 0, false, "Access"}};
     useSettingsTable({settingsRow("Access", true, false)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -144,10 +144,10 @@ TEST_F(SettingsWindow, StoredKindsSelectTheirItemAndSwitchTheSqlPage) {
 
 TEST_F(SettingsWindow, ChoosingAKindByHandSwitchesTheSqlPageAndItsSqlServerParts) {
     TfrmBaglantiAyar& w = *window;
-    const QList<QWidget*> sqlServerOnly{w.btnSQLServerList, w.rbTrustedConnection, w.CBInternetSQLAcik,
-                                        w.edt_DatabaseName, w.cxButton3,           w.btnSQL_iliskilendir,
-                                        w.cxButton2,        w.btnBilgileriGuncelle};
-    const QList<QWidget*> shared{w.EdtServerName, w.rbLoginInfo, w.EdtUserID, w.EdtPassword,
+    const QList<QWidget*> sqlServerOnly{
+        w.btnSQLServerList,    w.rbTrustedConnection, w.CBInternetSQLAcik,    w.edt_DatabaseName, w.cxButton3,
+        w.btnSQL_iliskilendir, w.cxButton2,           w.btnBilgileriGuncelle, w.btnVeriAktar};
+    const QList<QWidget*> shared{w.EdtServerName, w.rbLoginInfo,        w.EdtUserID,       w.EdtPassword,
                                  w.cboDatabases,  w.btnSQLDatabaseList, w.btnBaglantiTest, w.btn_sqlAyarKaydet};
     struct Case {
         int item;
@@ -157,7 +157,8 @@ TEST_F(SettingsWindow, ChoosingAKindByHandSwitchesTheSqlPageAndItsSqlServerParts
         SCOPED_TRACE(c.item);
         w.rdDB_Tipi->button(c.item)->click();
         EXPECT_EQ(sqlTabVisible(w), c.page);
-        for (QWidget* part : sqlServerOnly) EXPECT_EQ(part->isEnabledTo(&w), c.sqlServerParts) << part->objectName().toStdString();
+        for (QWidget* part : sqlServerOnly)
+            EXPECT_EQ(part->isEnabledTo(&w), c.sqlServerParts) << part->objectName().toStdString();
         for (QWidget* part : shared) EXPECT_TRUE(part->isEnabledTo(&w)) << part->objectName().toStdString();
     }
 }

@@ -25,6 +25,11 @@ protected:
         ConnectOptions options;
         options.loginTimeoutSeconds = 3;
         registerMySqlProvider(options);
+    }
+    // The server starts with the first test, so a server that cannot start
+    // fails that test (in SetUpTestSuite it would pass as skipped).
+    void SetUp() override {
+        if (server) return;
         server = new kavrotest::MariaDbServer();
         server->runAsRoot(
             "CREATE DATABASE firma; CREATE TABLE firma.kalem (id INT AUTO_INCREMENT PRIMARY KEY, ad VARCHAR(40), "

@@ -72,8 +72,10 @@ MariaDbServer::MariaDbServer() {
     socket_ = folder_ + "/server.sock";
     password_ = randomHex(12);
 
-    const std::string install = "/usr/bin/mariadb-install-db --no-defaults --datadir=" + folder_ +
-                                "/data --auth-root-authentication-method=socket --skip-test-db --user=root > " +
+    // Each server keeps its temporary tables in its own folder: servers set
+    // up at the same moment in /tmp have been seen to remove each other's.
+    const std::string install = "/usr/bin/mariadb-install-db --no-defaults --datadir=" + folder_ + "/data --tmpdir=" +
+                                folder_ + " --auth-root-authentication-method=socket --skip-test-db --user=root > " +
                                 folder_ + "/install.log 2>&1";
     if (std::system(install.c_str()) != 0)
         throw std::runtime_error("MariaDB test server: mariadb-install-db failed: " +
@@ -85,6 +87,7 @@ MariaDbServer::MariaDbServer() {
                                               "--no-defaults",
                                               "--datadir=" + folder_ + "/data",
                                               "--socket=" + socket_,
+                                              "--tmpdir=" + folder_,
                                               "--port=" + std::to_string(port_),
                                               "--bind-address=127.0.0.1",
                                               "--user=root",
