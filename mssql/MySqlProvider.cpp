@@ -80,6 +80,7 @@ std::unique_ptr<DataSession> MySqlProvider::open(const ConnectionString& connect
         const std::string driver = options_.driver.empty() ? std::string(kMariaDbDriverName) : options_.driver;
         ConnectOptions options = options_;
         options.loginTimeoutSeconds = connectTimeout(connection, server).value_or(options_.loginTimeoutSeconds);
+        options.utf8Text = true;  // the connection's character set is utf8mb4
         return std::make_unique<ServerDataSession>(OdbcSession::connect(mySqlOdbcConnectionString(connection, driver),
                                                                         server, std::string(kMySqlProduct), options));
     } catch (const SqlServerError& e) {

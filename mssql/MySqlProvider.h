@@ -10,7 +10,8 @@
 //   Connect Timeout             login time-out in seconds (else ConnectOptions)
 //
 // Every value reaches the driver wrapped in braces with '}' doubled, as the
-// driver reads them, so no user value can add or change a key. Results and
+// driver reads them, so no user value can add or change a key. The session's
+// character set is utf8mb4 and text travels as UTF-8 both ways. Results and
 // errors are those of ServerDataSession: errors read "MySQL server <Data
 // Source>: <reason>" and never hold the password; rows cannot be written back.
 #pragma once
