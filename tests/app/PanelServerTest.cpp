@@ -83,6 +83,34 @@ TEST_F(PanelOnMariaDb, CompaniesAndPeriodsComeFromTheServerAndTheSelectionApplie
     EXPECT_EQ(SQLTabloAdi, "fr_1_8_");
 }
 
+// The administrator's path: the workspace's data file moved to the server
+// with `kavro-jet transfer`, then the settings row switched to "mySQL".
+TEST_F(PanelOnMariaDb, TheDemoDataTransferredToTheServerShowsItsCompaniesAndPeriods) {
+    server->runAsRoot("CREATE DATABASE kavro_demo");
+    const QString connectionFile = root + "app-data/transfer.odbc";
+    const QString passwordFile = root + "app-data/transfer.pw";
+    for (const auto& [file, text] : {std::pair{connectionFile, server->odbcConnectionString("kavro_demo")},
+                                     std::pair{passwordFile, config.dataFilePassword}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(text + "\n"));
+    }
+    QProcess transfer;
+    transfer.start(KAVRO_JET_TOOL, {"transfer", root + "Veri/kavroData.fdb", "--to", "@" + connectionFile,
+                                    "--password-file", passwordFile});
+    ASSERT_TRUE(transfer.waitForFinished(120000));
+    ASSERT_EQ(transfer.exitCode(), 0) << transfer.readAllStandardError().toStdString();
+    settingsSql("UPDATE BaglantiAyar SET sqldbName = 'kavro_demo'");
+    QFile::remove(root + "Veri/kavroData.fdb");  // the panel no longer needs the file
+
+    TfrmMainKontrol& w = startCleanly();
+    ASSERT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(w.cb_SirketSec->displayText(), QStringLiteral("Anadolu Ticaret A.Ş."));
+    EXPECT_FALSE(entries(w.cb_SirketSec).contains(QStringLiteral("Karadeniz İnşaat A.Ş.")));
+    EXPECT_EQ(entries(w.cb_DonemSec), (QStringList{"2023", "2024", "2025"}));
+    EXPECT_EQ(w.insp_TableAdi->value(), "fr_1_4_");
+}
+
 TEST_F(PanelOnMariaDb, TheHelperModulesStatementsAndLiteralsRunOnTheServer) {
     startCleanly();
     ASSERT_TRUE(ui.messages.isEmpty());
