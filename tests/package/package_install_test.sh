@@ -29,7 +29,7 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libsqlite3-0 libsodium23 libodbc2 tdsodbc qt6-qpa-plugins; do
+for package in libqt6widgets6 libsqlite3-0 libsodium23 libodbc2 tdsodbc odbc-mariadb qt6-qpa-plugins; do
   [[ "$depends" == *"$package"* ]] || fail "Depends names no $package: $depends"
 done
 dpkg-deb -I "$deb" conffiles | grep -qx /etc/xdg/autostart/kavro-panel.desktop ||
