@@ -8,7 +8,7 @@ namespace jet {
 namespace {
 
 constexpr size_t kLengthAt = 16;
-constexpr size_t kResultAt = kLengthAt + 4;
+constexpr size_t kResultAt = kCalculatedResultAt;
 constexpr size_t kDecimalHeader = 4;
 constexpr size_t kMaxMagnitudeBytes = 16;
 constexpr uint8_t kMaxScale = 28;

@@ -19,6 +19,8 @@ namespace jet {
 // Bytes a calculated column's declared length adds to its result's: the
 // wrapper's header and length, and its padding.
 constexpr int kCalculatedWrapperSize = 23;
+// Where the result starts: after the header and the 4-byte length.
+constexpr size_t kCalculatedResultAt = 20;
 
 // The result's bytes inside the wrapper; the bytes as they stand when they
 // are too short to hold one (Access has written such values for nulls).

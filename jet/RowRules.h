@@ -12,6 +12,10 @@
 // column and the expression: a default is never silently null and a rule
 // never silently skipped.
 //
+// Calculated columns (ACE) are computed through the same evaluator on every
+// insert and update (computeCalculated); without one such a row is refused
+// (Unsupported), as a stale or missing result would be wrong.
+//
 // Errors are Constraint errors naming the table and the column: a null in a
 // Required column, "" where zero-length text is not allowed, a broken
 // ValidationRule (the message is the rule's ValidationText when it has one,
@@ -41,6 +45,12 @@ public:
     // A rule whose value is Null holds, as in Access.
     virtual bool ruleHolds(const TableDef& table, const Column* column, std::string_view rule,
                            const std::vector<Value>& row) = 0;
+    // The result of a calculated column's expression for the row (values in
+    // table order, the calculated columns before `column` already computed),
+    // as a value of `result` (the column's result type); null when the
+    // expression gives none.
+    virtual Value calculatedValue(const TableDef& table, const Column& result, std::string_view expression,
+                                  const std::vector<Value>& row) = 0;
 };
 
 struct ColumnRules {

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "jetsql/parse/AccessSqlError.h"
@@ -74,8 +78,8 @@ jet::Value JetExpressionEvaluator::defaultValue(const jet::TableDef&, const jet:
     return v;
 }
 
-bool JetExpressionEvaluator::ruleHolds(const jet::TableDef& table, const jet::Column* column, std::string_view rule,
-                                       const std::vector<jet::Value>& row) {
+SqliteStatement& JetExpressionEvaluator::overRow(const jet::TableDef& table, const std::string& kind,
+                                                 const std::string& expression, const std::vector<jet::Value>& row) {
     // The row as a one-row subquery: ?1 AS "first column", ...
     std::string rowSource = " FROM (SELECT ";
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -83,13 +87,48 @@ bool JetExpressionEvaluator::ruleHolds(const jet::TableDef& table, const jet::Co
         rowSource += "?" + std::to_string(i + 1) + " AS " + sqliteIdentifier(table.columns[i].name);
     }
     rowSource += ")";
-    std::string expression = std::string(rule);
-    if (column) expression = "[" + column->name + "] " + expression;
-    std::string key = "R\n" + table.name + "\n" + (column ? column->name : std::string()) + "\n" + std::string(rule);
+    std::string key = kind + "\n" + table.name + "\n" + expression;
     for (const jet::Column& c : table.columns) key += "\n" + c.name;
     SqliteStatement& s = statementFor(key, "(" + expression + ")", rowSource);
     for (size_t i = 0; i < row.size() && i < table.columns.size(); ++i)
         bindValue(s.handle(), static_cast<int>(i) + 1, row[i]);
+    return s;
+}
+
+jet::Value JetExpressionEvaluator::calculatedValue(const jet::TableDef& table, const jet::Column& result,
+                                                   std::string_view expression, const std::vector<jet::Value>& row) {
+    SqliteStatement& s = overRow(table, "C", std::string(withoutEquals(expression)), row);
+    if (!s.step()) throw std::runtime_error("the expression gives no value");
+    sqlite3_value* computed = sqlite3_column_value(s.handle(), 0);
+    jet::Column as = result;
+    // A calculated decimal has no precision or scale of its own: each result
+    // keeps the digits the number has (15 significant ones of a double).
+    if (as.type() == jet::ColumnType::Numeric && as.precision == 0) {
+        as.precision = 28;
+        as.scale = 0;
+        if (sqlite3_value_type(computed) == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(computed);
+            char text[64];
+            std::snprintf(text, sizeof text, "%.15g", d);
+            const char* point = std::strchr(text, '.');
+            if (std::strchr(text, 'e') || std::strchr(text, 'E')) {
+                const int magnitude = d == 0 ? 0 : int(std::floor(std::log10(std::fabs(d))));
+                as.scale = uint8_t(std::clamp(14 - magnitude, 0, 28));
+            } else if (point) {
+                as.scale = uint8_t(std::min<size_t>(std::strlen(point + 1), 28));
+            }
+        }
+    }
+    jet::Value v = valueForColumn(computed, as);
+    s.reset();
+    return v;
+}
+
+bool JetExpressionEvaluator::ruleHolds(const jet::TableDef& table, const jet::Column* column, std::string_view rule,
+                                       const std::vector<jet::Value>& row) {
+    std::string expression = std::string(rule);
+    if (column) expression = "[" + column->name + "] " + expression;
+    SqliteStatement& s = overRow(table, "R", expression, row);
     if (!s.step()) throw std::runtime_error("the rule gives no value");
     bool holds = true;
     switch (s.columnType(0)) {

@@ -29,10 +29,15 @@ public:
                             std::string_view expression) override;
     bool ruleHolds(const jet::TableDef& table, const jet::Column* column, std::string_view rule,
                    const std::vector<jet::Value>& row) override;
+    jet::Value calculatedValue(const jet::TableDef& table, const jet::Column& result, std::string_view expression,
+                               const std::vector<jet::Value>& row) override;
 
 private:
     SqliteStatement& statementFor(const std::string& key, const std::string& accessExpression,
                                   const std::string& rowSource);
+    // The statement computing `expression` over the row bound as ?1, ?2, ...
+    SqliteStatement& overRow(const jet::TableDef& table, const std::string& kind, const std::string& expression,
+                             const std::vector<jet::Value>& row);
 
     SqliteDb& sql_;
     std::map<std::string, SqliteStatement> statements_;

@@ -41,8 +41,8 @@ struct JetCursor : sqlite3_vtab_cursor {
     std::shared_ptr<const jet::TableDef> def;
     std::optional<jet::TableCursor> scan;
     std::unique_ptr<CursorReaders> readers;  // kept between seeks
-    std::optional<OrderedRows> ordered;  // an ordered plan's rows, read as asked
-    std::vector<jet::RowId> ids;         // other plans' rows
+    std::optional<OrderedRows> ordered;      // an ordered plan's rows, read as asked
+    std::vector<jet::RowId> ids;             // other plans' rows
     size_t next = 0;
     std::vector<jet::Value> values;                    // rows read by RowId
     std::optional<std::vector<jet::Value>> keyRow;     // every row's values, when the plan reads only the index
@@ -163,8 +163,8 @@ int bestIndex(sqlite3_vtab* p, sqlite3_index_info* info) {
         planIndex(*def, vtab.source->database().header(), vtab.rowsPerKey, info);
         // The columns the statement uses ride along to xFilter, which reads only those.
         const std::string text = accessTermsOf(*def, IndexPlan::decode(info->idxNum));
-        info->idxStr = sqlite3_mprintf("%s%s%llx", text.c_str(), kColumnsUsed,
-                                       static_cast<unsigned long long>(info->colUsed));
+        info->idxStr =
+            sqlite3_mprintf("%s%s%llx", text.c_str(), kColumnsUsed, static_cast<unsigned long long>(info->colUsed));
         info->needToFreeIdxStr = 1;
         return SQLITE_OK;
     });
@@ -177,8 +177,7 @@ int open(sqlite3_vtab* p, sqlite3_vtab_cursor** out) {
         cursor->def = vtab.source->table(vtab.jetName);
         if (vtab.spare && vtab.spare->def == cursor->def)
             cursor->readers = std::move(vtab.spare);
-        else
-        {
+        else {
             cursor->readers = std::make_unique<CursorReaders>();
             cursor->readers->def = cursor->def;
         }
@@ -311,12 +310,12 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
                     c.ordered.emplace(db, *c.def, plan, argc, argv, *r.index);
                     if (plan.keyOnly) {
                         c.keyRow.emplace(c.def->columns.size());
-                        const jet::RealIndex& real = c.def->realIndexOf(c.def->indexes.at(static_cast<size_t>(plan.index)));
+                        const jet::RealIndex& real =
+                            c.def->realIndexOf(c.def->indexes.at(static_cast<size_t>(plan.index)));
                         c.keyColumn = static_cast<size_t>(c.def->columnByNumber(real.columns.at(0).columnNumber) -
                                                           c.def->columns.data());
                     }
-                }
-                else if (!plan.keyOnly || (c.keyRow = keyOnlyRow(*c.def, plan, argc, argv)))
+                } else if (!plan.keyOnly || (c.keyRow = keyOnlyRow(*c.def, plan, argc, argv)))
                     c.ids = rowsOfPlan(db, *c.def, plan, argc, argv, *r.index);
             }
         }
@@ -388,7 +387,8 @@ std::vector<jet::Value> rowValues(const jet::TableDef& def, int argc, sqlite3_va
     values.reserve(def.columns.size());
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const int arg = static_cast<int>(i) + 2;
-        if (arg >= argc)
+        // A calculated column is the engine's to compute, whatever the statement gives.
+        if (arg >= argc || def.columns[i].calculated())
             values.emplace_back();
         else if (stored && keepsStoredDecimal(def.columns[i], argv[arg], (*stored)[i]))
             values.push_back((*stored)[i]);

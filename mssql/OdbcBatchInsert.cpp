@@ -52,6 +52,9 @@ struct OdbcBatchInsert::Staged {
     std::vector<Column> columns;
     std::size_t rows = 0;  // closed rows
     std::size_t bytes = 0;
+    // The longest value staged: column-wise binding lays every row of a
+    // column out at its longest value's width.
+    std::size_t widest = 0;
 };
 
 struct OdbcBatchInsert::Statement {
@@ -146,12 +149,14 @@ void OdbcBatchInsert::setText(std::size_t parameter, std::string_view utf8) {
         column.utf8Texts.at(staged_->rows).assign(utf8);
         column.indicators[staged_->rows] = static_cast<SQLLEN>(utf8.size());
         staged_->bytes += utf8.size();
+        staged_->widest = std::max(staged_->widest, utf8.size());
         return;
     }
     std::u16string& slot = column.texts.at(staged_->rows);
     slot = toUtf16(utf8);
     column.indicators[staged_->rows] = static_cast<SQLLEN>(slot.size() * sizeof(SQLWCHAR));
     staged_->bytes += slot.size() * sizeof(SQLWCHAR);
+    staged_->widest = std::max(staged_->widest, slot.size() * sizeof(SQLWCHAR));
 }
 
 void OdbcBatchInsert::setBinary(std::size_t parameter, std::span<const std::uint8_t> bytes) {
@@ -159,11 +164,13 @@ void OdbcBatchInsert::setBinary(std::size_t parameter, std::span<const std::uint
     column.bytes.at(staged_->rows).assign(bytes.begin(), bytes.end());
     column.indicators[staged_->rows] = static_cast<SQLLEN>(bytes.size());
     staged_->bytes += bytes.size();
+    staged_->widest = std::max(staged_->widest, bytes.size());
 }
 
 void OdbcBatchInsert::endRow() {
     ++staged_->rows;
-    if (staged_->rows >= batchRows_ || staged_->bytes >= kStagedBytesLimit) {
+    if (staged_->rows >= batchRows_ || staged_->bytes >= kStagedBytesLimit ||
+        staged_->widest * staged_->rows >= kStagedBytesLimit) {
         flush();
         return;
     }
@@ -194,6 +201,7 @@ void OdbcBatchInsert::flush() {
     }
     staged_->rows = 0;
     staged_->bytes = 0;
+    staged_->widest = 0;
     for (Staged::Column& column : staged_->columns) column.indicators[0] = SQL_NULL_DATA;
 }
 

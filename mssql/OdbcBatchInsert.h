@@ -5,13 +5,15 @@
 // statement).
 //
 // Rows are staged value by value (set...), closed with endRow(), and sent when
-// the batch is full, when the staged values pass a memory bound, or at
-// flush(). Each parameter has a kind fixed at construction: whole numbers and
+// the batch is full, when the staged values (or the buffers laid out at the
+// longest value's width) pass a memory bound of 16 MB, or at flush(). Each
+// parameter has a kind fixed at construction: whole numbers and
 // floating-point numbers travel as such, every other value (text, exact
 // decimals, dates, GUIDs) as text the server converts to the column's type
-// (UTF-16, or UTF-8 on a session that asked for it), binary values as bytes. A failed execution raises SqlServerError
-// naming the server, the statement's table (as given) and the first row of
-// the batch that failed, counted from 1 over the whole insert.
+// (UTF-16, or UTF-8 on a session that asked for it), binary values as bytes.
+// A failed execution raises SqlServerError naming the server, the
+// statement's table (as given) and the first row of the batch that failed,
+// counted from 1 over the whole insert.
 #pragma once
 
 #include "mssql/OdbcSession.h"

@@ -279,6 +279,16 @@ std::string insertStatement(ServerDialect dialect, const jet::TableSpec& table) 
            markers + ")";
 }
 
+std::string currentDatabaseQuery(ServerDialect dialect) {
+    return sqlServer(dialect) ? "SELECT DB_NAME()" : "SELECT DATABASE()";
+}
+
+bool isSystemDatabase(ServerDialect dialect, const std::string& name) {
+    const std::string n = upper(name);
+    if (sqlServer(dialect)) return n == "MASTER" || n == "TEMPDB" || n == "MODEL" || n == "MSDB";
+    return n == "MYSQL" || n == "SYS" || n == "INFORMATION_SCHEMA" || n == "PERFORMANCE_SCHEMA";
+}
+
 std::string listTablesQuery(ServerDialect dialect) {
     if (sqlServer(dialect)) return "SELECT name FROM sys.tables ORDER BY name";
     return "SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() ORDER BY table_name";

@@ -66,6 +66,12 @@ std::string dropTableStatement(ServerDialect dialect, const std::string& table);
 std::string renameTableStatement(ServerDialect dialect, const std::string& from, const std::string& to);
 // INSERT INTO `table` (columns) VALUES (?, ...).
 std::string insertStatement(ServerDialect dialect, const jet::TableSpec& table);
+// The query naming the connection's current database (no row or NULL: none).
+std::string currentDatabaseQuery(ServerDialect dialect);
+// True for the server's own databases (master, tempdb, model, msdb; mysql,
+// sys, information_schema, performance_schema), which a transfer never
+// writes into.
+bool isSystemDatabase(ServerDialect dialect, const std::string& name);
 // The query listing the tables of the connection's current database.
 std::string listTablesQuery(ServerDialect dialect);
 // The statements that let explicit values into an autonumber column, and

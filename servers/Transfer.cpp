@@ -54,6 +54,7 @@ public:
                 throw TransferError("table " + table.name() + ": " + e.what() + "; nothing was sent to " + label_);
             }
         }
+        checkDatabase();
         for (const std::string& statement : sessionSetupStatements(dialect_)) target_.execute(statement);
         checkNames();
         try {
@@ -88,6 +89,20 @@ private:
     void report(const SourceTable& table, std::size_t index, std::uint64_t done, const char* stage) {
         if (!options_.progress) return;
         options_.progress({table.name(), index + 1, schema_.tables.size(), done, table.rowCount, stage});
+    }
+
+    // A transfer goes into a database of the administrator's, never into none
+    // or into one of the server's own.
+    void checkDatabase() {
+        const auto result = target_.query(currentDatabaseQuery(dialect_));
+        const mssql::Cell name =
+            result.rows.empty() || result.rows.front().empty() ? mssql::Cell{} : result.rows.front().front();
+        if (!name || name->empty())
+            throw TransferError("the connection to " + label_ + " names no database; nothing was changed");
+        if (isSystemDatabase(dialect_, *name))
+            throw TransferError(label_ + ": " + *name +
+                                " is one of the server's own databases; name the company's database; nothing was "
+                                "changed");
     }
 
     // Refuses names the server already has, unless they are to be replaced;

@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "jet/Bytes.h"
+#include "jet/CalculatedValue.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
+#include "jet/RowRules.h"
 #include "jet/StoredExtDateTime.h"
 #include "jet/TextCodec.h"
 
@@ -46,133 +48,160 @@ void normalizeRow(const TableDef& t, std::vector<Value>& values, const std::stri
         throw JetError(JetErrc::TypeMismatch, file,
                        "table '" + t.name + "' has " + std::to_string(t.columns.size()) + " columns, the row gives " +
                            std::to_string(values.size()) + " values");
-    // Access computes a calculated column from the row's other columns; a row
-    // written here would keep a stale or missing result, so none is written.
-    for (const Column& c : t.columns)
-        if (c.calculated())
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!t.columns[i].calculated()) normalizeValue(t, t.columns[i], values[i], file);
+}
+
+void computeCalculated(const TableDef& t, std::vector<Value>& values, ExpressionEvaluator* evaluator,
+                       const std::string& file) {
+    for (size_t i = 0; i < t.columns.size() && i < values.size(); ++i) {
+        const Column& c = t.columns[i];
+        if (!c.calculated()) continue;
+        if (!evaluator)
             refuse(JetErrc::Unsupported, file, t, c,
                    "the column is calculated by Access" + (c.expression.empty() ? "" : " (" + c.expression + ")") +
-                       "; rows of a table with a calculated column cannot be written here");
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Column& c = t.columns[i];
-        Value& v = values[i];
-        if (isNull(v)) {
-            if (c.type() == ColumnType::Boolean)
-                v = false;
-            else if (!c.nullable() && !c.autonumber())
-                refuse(JetErrc::Constraint, file, t, c, "a value is required");
-            continue;
+                       ", and no expression evaluator is installed to compute it");
+        if (c.expression.empty())
+            refuse(JetErrc::Unsupported, file, t, c, "the calculated column's expression is not in its properties");
+        const Column result = resultColumnOf(c);
+        Value v;
+        try {
+            v = evaluator->calculatedValue(t, result, c.expression, values);
+        } catch (const JetError&) {
+            throw;
+        } catch (const std::exception& e) {
+            refuse(JetErrc::Unsupported, file, t, c, "cannot compute " + c.expression + ": " + e.what());
         }
-        // Access gives no public rule for padding a fixed-length binary
-        // value; writing the row could store what Access would not.
-        if (c.fixed() && c.type() == ColumnType::Binary)
-            refuse(JetErrc::Unsupported, file, t, c, "fixed-length binary columns cannot be written by this engine");
-        auto wrong = [&](const char* want) {
-            refuse(JetErrc::TypeMismatch, file, t, c, std::string("expects ") + want);
-        };
-        auto ranged = [&](int64_t lo, int64_t hi) -> int64_t {
-            auto n = integerOf(v);
-            if (!n) {
-                auto r = realOf(v);
-                if (!r || std::isnan(*r) || *r != std::floor(*r)) wrong("a whole number");
-                if (*r < double(lo) || *r > double(hi))
-                    refuse(JetErrc::Constraint, file, t, c, "the number is out of range");
-                return int64_t(*r);
-            }
-            if (*n < lo || *n > hi)
-                refuse(JetErrc::Constraint, file, t, c, "the number " + std::to_string(*n) + " is out of range");
-            return *n;
-        };
-        switch (c.type()) {
-            case ColumnType::Boolean: {
-                auto n = integerOf(v);
-                if (!n) wrong("a Boolean");
-                v = *n != 0;
-                break;
-            }
-            case ColumnType::Byte:
-                v = uint8_t(ranged(0, 255));
-                break;
-            case ColumnType::Integer:
-                v = int16_t(ranged(INT16_MIN, INT16_MAX));
-                break;
-            case ColumnType::Long:
-                v = int32_t(ranged(INT32_MIN, INT32_MAX));
-                break;
-            case ColumnType::BigInt:
-                v = ranged(INT64_MIN, INT64_MAX);
-                break;
-            case ColumnType::Complex:
-                if (!std::holds_alternative<ComplexKey>(v)) wrong("the key of its attachments or values");
-                break;
-            case ColumnType::Currency: {
-                if (std::holds_alternative<Currency>(v)) break;
-                auto r = realOf(v);
-                if (!r) wrong("an amount");
-                double units = std::round(*r * 10000.0);
-                if (!(std::fabs(units) < 9.2e18)) refuse(JetErrc::Constraint, file, t, c, "the amount is out of range");
-                v = Currency{int64_t(units)};
-                break;
-            }
-            case ColumnType::Single: {
-                auto r = realOf(v);
-                if (!r) wrong("a number");
-                v = float(*r);
-                break;
-            }
-            case ColumnType::Double: {
-                auto r = realOf(v);
-                if (!r) wrong("a number");
-                v = *r;
-                break;
-            }
-            case ColumnType::DateTime:
-                if (auto* d = std::get_if<double>(&v))
-                    v = DateTime{*d};
-                else if (!std::holds_alternative<DateTime>(v))
-                    wrong("a date");
-                break;
-            case ColumnType::Text:
-            case ColumnType::Memo: {
-                auto* s = std::get_if<std::string>(&v);
-                if (!s) wrong("text");
-                const size_t length = utf16Length(*s);
-                if (c.type() == ColumnType::Text && length * 2 > c.length)
-                    refuse(JetErrc::Constraint, file, t, c,
-                           "the text is " + std::to_string(length) + " characters, the column holds " +
-                               std::to_string(c.length / 2));
-                // A fixed-length text (CHAR(n)) holds its n characters, padded
-                // with spaces as Access stores it.
-                if (c.type() == ColumnType::Text && c.fixed()) s->append(c.length / 2 - length, ' ');
-                break;
-            }
-            case ColumnType::Binary:
-            case ColumnType::Ole: {
-                auto* b = std::get_if<Bytes>(&v);
-                if (!b) wrong("binary data");
-                if (c.type() == ColumnType::Binary && b->size() > c.length)
-                    refuse(JetErrc::Constraint, file, t, c,
-                           "the value is longer than " + std::to_string(c.length) + " bytes");
-                break;
-            }
-            case ColumnType::Guid:
-                if (!std::holds_alternative<Guid>(v)) wrong("a GUID");
-                break;
-            case ColumnType::Numeric:
-                if (!std::holds_alternative<Decimal>(v)) wrong("a decimal number");
-                break;
-            case ColumnType::ExtendedDateTime: {
-                auto* x = std::get_if<ExtDateTime>(&v);
-                if (!x) wrong("an extended date/time");
-                if (x->days < 0 || x->days > kLastExtDay || x->ticks < 0 || x->ticks >= kTicksPerDay)
-                    refuse(JetErrc::Constraint, file, t, c, "the date is outside the years 1 to 9999");
-                break;
-            }
-            default:
-                refuse(JetErrc::Unsupported, file, t, c,
-                       "columns of type " + typeName(c.typeByte) + " cannot be written");
-        }
+        // A result has no null mask bit of its own: a Yes/No result is a value.
+        if (!isNull(v)) normalizeValue(t, result, v, file);
+        values[i] = std::move(v);
     }
+}
+
+void normalizeValue(const TableDef& t, const Column& c, Value& v, const std::string& file) {
+    if (isNull(v)) {
+        if (c.type() == ColumnType::Boolean)
+            v = false;
+        else if (!c.nullable() && !c.autonumber())
+            refuse(JetErrc::Constraint, file, t, c, "a value is required");
+        return;
+    }
+    // Access gives no public rule for padding a fixed-length binary
+    // value; writing the row could store what Access would not.
+    if (c.fixed() && c.type() == ColumnType::Binary)
+        refuse(JetErrc::Unsupported, file, t, c, "fixed-length binary columns cannot be written by this engine");
+    auto wrong = [&](const char* want) { refuse(JetErrc::TypeMismatch, file, t, c, std::string("expects ") + want); };
+    auto ranged = [&](int64_t lo, int64_t hi) -> int64_t {
+        auto n = integerOf(v);
+        if (!n) {
+            auto r = realOf(v);
+            if (!r || std::isnan(*r) || *r != std::floor(*r)) wrong("a whole number");
+            if (*r < double(lo) || *r > double(hi))
+                refuse(JetErrc::Constraint, file, t, c, "the number is out of range");
+            return int64_t(*r);
+        }
+        if (*n < lo || *n > hi)
+            refuse(JetErrc::Constraint, file, t, c, "the number " + std::to_string(*n) + " is out of range");
+        return *n;
+    };
+    switch (c.type()) {
+        case ColumnType::Boolean: {
+            auto n = integerOf(v);
+            if (!n) wrong("a Boolean");
+            v = *n != 0;
+            break;
+        }
+        case ColumnType::Byte:
+            v = uint8_t(ranged(0, 255));
+            break;
+        case ColumnType::Integer:
+            v = int16_t(ranged(INT16_MIN, INT16_MAX));
+            break;
+        case ColumnType::Long:
+            v = int32_t(ranged(INT32_MIN, INT32_MAX));
+            break;
+        case ColumnType::BigInt:
+            v = ranged(INT64_MIN, INT64_MAX);
+            break;
+        case ColumnType::Complex:
+            if (!std::holds_alternative<ComplexKey>(v)) wrong("the key of its attachments or values");
+            break;
+        case ColumnType::Currency: {
+            if (std::holds_alternative<Currency>(v)) break;
+            auto r = realOf(v);
+            if (!r) wrong("an amount");
+            double units = std::round(*r * 10000.0);
+            if (!(std::fabs(units) < 9.2e18)) refuse(JetErrc::Constraint, file, t, c, "the amount is out of range");
+            v = Currency{int64_t(units)};
+            break;
+        }
+        case ColumnType::Single: {
+            auto r = realOf(v);
+            if (!r) wrong("a number");
+            v = float(*r);
+            break;
+        }
+        case ColumnType::Double: {
+            auto r = realOf(v);
+            if (!r) wrong("a number");
+            v = *r;
+            break;
+        }
+        case ColumnType::DateTime:
+            if (auto* d = std::get_if<double>(&v))
+                v = DateTime{*d};
+            else if (!std::holds_alternative<DateTime>(v))
+                wrong("a date");
+            break;
+        case ColumnType::Text:
+        case ColumnType::Memo: {
+            auto* s = std::get_if<std::string>(&v);
+            if (!s) wrong("text");
+            const size_t length = utf16Length(*s);
+            if (c.type() == ColumnType::Text && length * 2 > c.length)
+                refuse(JetErrc::Constraint, file, t, c,
+                       "the text is " + std::to_string(length) + " characters, the column holds " +
+                           std::to_string(c.length / 2));
+            // A fixed-length text (CHAR(n)) holds its n characters, padded
+            // with spaces as Access stores it.
+            if (c.type() == ColumnType::Text && c.fixed()) s->append(c.length / 2 - length, ' ');
+            break;
+        }
+        case ColumnType::Binary:
+        case ColumnType::Ole: {
+            auto* b = std::get_if<Bytes>(&v);
+            if (!b) wrong("binary data");
+            if (c.type() == ColumnType::Binary && b->size() > c.length)
+                refuse(JetErrc::Constraint, file, t, c,
+                       "the value is longer than " + std::to_string(c.length) + " bytes");
+            break;
+        }
+        case ColumnType::Guid:
+            if (!std::holds_alternative<Guid>(v)) wrong("a GUID");
+            break;
+        case ColumnType::Numeric:
+            if (!std::holds_alternative<Decimal>(v)) wrong("a decimal number");
+            break;
+        case ColumnType::ExtendedDateTime: {
+            auto* x = std::get_if<ExtDateTime>(&v);
+            if (!x) wrong("an extended date/time");
+            if (x->days < 0 || x->days > kLastExtDay || x->ticks < 0 || x->ticks >= kTicksPerDay)
+                refuse(JetErrc::Constraint, file, t, c, "the date is outside the years 1 to 9999");
+            break;
+        }
+        default:
+            refuse(JetErrc::Unsupported, file, t, c, "columns of type " + typeName(c.typeByte) + " cannot be written");
+    }
+}
+
+Column resultColumnOf(const Column& calculated) {
+    Column c = calculated;
+    c.typeByte = calculated.resultType != 0 ? calculated.resultType : calculated.typeByte;
+    c.extraFlags = 0;
+    c.flags = uint8_t(c.flags & ~0x01);
+    if (c.type() == ColumnType::Text && c.length > kCalculatedWrapperSize)
+        c.length = uint16_t(c.length - kCalculatedWrapperSize);
+    return c;
 }
 
 std::vector<uint8_t> encodeText(std::string_view utf8, bool compress) {
@@ -256,6 +285,60 @@ void appendFixed(uint8_t* p, const Column& c, const Value& v) {
     }
 }
 
+// A long value's bytes in the row: inline when small, else the reference
+// `storeLong` gives for the value stored on its own pages.
+std::vector<uint8_t> longValueReference(const Column& c, const std::vector<uint8_t>& data,
+                                        const LongValueStore& storeLong) {
+    if (data.size() > kInlineLongValueLimit) return storeLong(c, data);
+    std::vector<uint8_t> out(kLongValueHeaderSize, 0);
+    put32(out.data(), uint32_t(data.size()) | kLongValueInline);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// A calculated result as Access wraps it: 16 zero bytes, the result's length,
+// the result, 3 zero bytes.
+std::vector<uint8_t> wrapCalculated(const std::vector<uint8_t>& result) {
+    std::vector<uint8_t> out(kCalculatedResultAt, 0);
+    put32(out.data() + kCalculatedResultAt - 4, uint32_t(result.size()));
+    out.insert(out.end(), result.begin(), result.end());
+    out.resize(out.size() + (kCalculatedWrapperSize - kCalculatedResultAt), 0);
+    return out;
+}
+
+// A calculated result in its type's form. A decimal has a form of its own:
+// its length less two (2 bytes), scale, sign (0x80 negative), then the 96-bit
+// magnitude, its high 32 bits first, then the low 64, each little-endian.
+std::vector<uint8_t> calculatedResultBytes(const Column& calculated, const Value& v) {
+    const Column c = resultColumnOf(calculated);
+    switch (c.type()) {
+        case ColumnType::Boolean:
+            return {uint8_t(std::get<bool>(v) ? 0xFF : 0x00)};
+        // Access compresses a text result where it can and keeps a memo
+        // result in UTF-16.
+        case ColumnType::Text:
+            return encodeText(std::get<std::string>(v), true);
+        case ColumnType::Memo:
+            return encodeText(std::get<std::string>(v), false);
+        case ColumnType::Numeric: {
+            const Decimal& d = std::get<Decimal>(v);
+            std::vector<uint8_t> out(16, 0);
+            put16(out.data(), uint16_t(out.size() - 2));
+            out[2] = d.scale;
+            out[3] = d.negative ? 0x80 : 0x00;
+            put32(out.data() + 4, uint32_t(d.magnitude >> 64));
+            put32(out.data() + 8, uint32_t(d.magnitude));
+            put32(out.data() + 12, uint32_t(d.magnitude >> 32));
+            return out;
+        }
+        default: {
+            std::vector<uint8_t> out(fixedSizeOf(c.type()), 0);
+            appendFixed(out.data(), c, v);
+            return out;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> encodeRow(const TableDef& t, const std::vector<Value>& values, const LongValueStore& storeLong) {
@@ -281,6 +364,16 @@ std::vector<uint8_t> encodeRow(const TableDef& t, const std::vector<Value>& valu
     for (size_t i = 0; i < t.columns.size(); ++i) {
         const Column& c = t.columns[i];
         const Value& v = values[i];
+        if (c.calculated()) {
+            if (isNull(v)) continue;
+            mask[c.number / 8] |= uint8_t(1u << (c.number % 8));
+            std::vector<uint8_t> wrapped = wrapCalculated(calculatedResultBytes(c, v));
+            if (resultColumnOf(c).type() == ColumnType::Memo)
+                varData[c.varIndex] = longValueReference(c, wrapped, storeLong);
+            else
+                varData[c.varIndex] = std::move(wrapped);
+            continue;
+        }
         if (c.type() == ColumnType::Boolean) {
             if (std::get<bool>(v)) mask[c.number / 8] |= uint8_t(1u << (c.number % 8));
             continue;
@@ -300,22 +393,16 @@ std::vector<uint8_t> encodeRow(const TableDef& t, const std::vector<Value>& valu
                 out = std::get<Bytes>(v);
                 break;
             case ColumnType::Memo:
-            case ColumnType::Ole: {
-                std::vector<uint8_t> data;
-                if (c.type() == ColumnType::Memo)
-                    data = encodeText(std::get<std::string>(v), c.compressedText());
-                else
-                    data = std::get<Bytes>(v);
-                if (data.size() <= kInlineLongValueLimit) {
-                    out.assign(kLongValueHeaderSize, 0);
-                    put32(out.data(), uint32_t(data.size()) | kLongValueInline);
-                    out.insert(out.end(), data.begin(), data.end());
-                } else {
-                    out = storeLong(c, data);
-                }
+                out = longValueReference(c, encodeText(std::get<std::string>(v), c.compressedText()), storeLong);
                 break;
-            }
+            case ColumnType::Ole:
+                out = longValueReference(c, std::get<Bytes>(v), storeLong);
+                break;
             default:
+                // A type of fixed size kept among the variable columns, as
+                // Access keeps a decimal in a table with calculated columns.
+                out.assign(fixedSizeOf(c.type()), 0);
+                if (!out.empty()) appendFixed(out.data(), c, v);
                 break;
         }
     }

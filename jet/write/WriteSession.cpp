@@ -10,6 +10,7 @@
 
 #include "jet/Bytes.h"
 #include "jet/Catalog.h"
+#include "jet/CatalogProperties.h"
 #include "jet/Database.h"
 #include "jet/DataPage.h"
 #include "jet/write/DataPageWriter.h"
@@ -134,11 +135,20 @@ void WriteSession::releasePage(uint32_t page) {
     freePages_.insert(page);
 }
 
+TableDef WriteSession::readDefinition(uint32_t tdefPage, const std::string& name) {
+    TableDef def = TableDef::read(file_, db_.layout(), db_.codec(), tdefPage, name);
+    // A calculated column's result type and expression live in the table's
+    // properties, as for the Database's readers.
+    if (std::any_of(def.columns.begin(), def.columns.end(), [](const Column& c) { return c.calculated(); }))
+        def.applyProperties(readTableProperties(db_, name));
+    return def;
+}
+
 WriteSession::TableState& WriteSession::load(uint32_t tdefPage, const std::string& name) {
     auto it = tables_.find(tdefPage);
     if (it != tables_.end()) return it->second;
     TableState t;
-    t.def = TableDef::read(file_, db_.layout(), db_.codec(), tdefPage, name);
+    t.def = readDefinition(tdefPage, name);
     t.storedDefinition = definitionBytes(tdefPage, name, t.tdefPages);
     t.longValueMaps = readLongValueMaps(t.storedDefinition, t.def);
     t.encodedWhenRead = encodeTableDef(t.def, t.longValueMaps);
@@ -403,7 +413,7 @@ void WriteSession::keepTablesForNextTransaction() {
     for (auto& [page, t] : tables_) {
         if (t.dropped) return;
         const std::string name = t.def.name;
-        t.def = TableDef::read(file_, db_.layout(), db_.codec(), page, name);
+        t.def = readDefinition(page, name);
         t.tdefPages.clear();
         t.storedDefinition = definitionBytes(page, name, t.tdefPages);
         t.longValueMaps = readLongValueMaps(t.storedDefinition, t.def);

@@ -141,6 +141,8 @@ private:
     void insertCatalogRow(int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                           const Bytes& owner, double created);
     TableState& load(uint32_t tdefPage, const std::string& name);
+    // A table's definition as stored, with its calculated columns' facts.
+    TableDef readDefinition(uint32_t tdefPage, const std::string& name);
     // Whether the table's indexes are patched rather than kept whole (see
     // IndexState): a table of 1 000 rows or more whose every index
     // has a root and keys this engine computes.

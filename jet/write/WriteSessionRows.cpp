@@ -139,6 +139,7 @@ RowId WriteSession::insertRow(std::string_view table, std::vector<Value> values,
             values[i] = randomGuid();
     assignComplexKeys(t.def, values);
     normalizeRow(t.def, values, db_.path());
+    computeCalculated(t.def, values, db_.expressionEvaluator(), db_.path());
     // A table rewritten for a change of its columns keeps rows the rules
     // already let in; only a new row is checked.
     if (!rewritingRows_) {
@@ -175,6 +176,7 @@ void WriteSession::updateRow(std::string_view table, RowId row, std::vector<Valu
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)
         if ((t.def.columns[i].longAutonumber() || t.def.columns[i].complex()) && isNull(values[i])) values[i] = old[i];
     normalizeRow(t.def, values, db_.path());
+    computeCalculated(t.def, values, db_.expressionEvaluator(), db_.path());
     // A number once given stays with its row, as in Access: the table's
     // last autonumber only grows, so a changed one could later be given twice.
     for (size_t i = 0; i < t.def.columns.size() && i < values.size(); ++i)

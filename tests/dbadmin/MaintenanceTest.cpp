@@ -433,6 +433,30 @@ TEST_F(Maintenance, TheCheckReportsASoundWorkspaceAndADamagedCopyOffTheWindowThr
     ASSERT_GT(summary, problem) << memo.toStdString();
 }
 
+TEST_F(Maintenance, AnAccdbDataFileIsDescribedCheckedAndCompacted) {
+    // An Access 2010 file as the workspace's data file.
+    ASSERT_TRUE(QFile::remove(dataFile()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVRO_FIXTURES_DIR "/V2010_testV2010.accdb"), dataFile()));
+    QFile::setPermissions(dataFile(), QFile::ReadOwner | QFile::WriteOwner);
+    window->show();
+    window->btnAccessBilgi->click();
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    EXPECT_EQ(gridLines(window->grdAccessBilgi).value(1), "Biçim=ACE 14");
+
+    ASSERT_TRUE(runCheck());
+    EXPECT_TRUE(window->mmVeriKontrol->toPlainText().contains("Veri dosyası: " + dataFile() + " SAĞLAM"))
+        << window->mmVeriKontrol->toPlainText().toStdString();
+
+    const QVariant rows = firstValue(dataConnection(), "SELECT Count(*) FROM Table1");
+    window->btnSikistirOnar->click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith("Sıkıştırma ve onarım tamamlandı.")) << ui.messages[0].toStdString();
+    EXPECT_EQ(firstValue(dataConnection(), "SELECT Count(*) FROM Table1"), rows);
+    EXPECT_EQ(gridLines(window->grdAccessBilgi).value(1), "Biçim=ACE 14");
+    ASSERT_TRUE(runCheck());
+    EXPECT_TRUE(window->mmVeriKontrol->toPlainText().contains("Veri dosyası: " + dataFile() + " SAĞLAM"));
+}
+
 TEST_F(Maintenance, TheCheckAsksTheServerForDbccCheckdbOnTheSqlServerKind) {
     window->show();
     window->rdDB_Tipi->setItemIndex(1);

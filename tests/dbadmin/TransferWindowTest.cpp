@@ -36,6 +36,7 @@ protected:
             return targets;
         });
         useFakeServer();
+        server.answer("SELECT DB_NAME()", Reply::rows(kavro::fake::textColumn("", {"kavro_Data"})));
         window->edt_DatabaseName->setText("kavro_Data");
     }
     std::size_t created() const { return server.countBatches("CREATE TABLE [fr_SirketKarti]"); }

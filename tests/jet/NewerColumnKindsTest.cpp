@@ -121,7 +121,7 @@ TEST(NewerColumnKinds, StoredExtendedDateForm) {
     EXPECT_FALSE(parseStoredExtDateTime(damaged));
 }
 
-TEST(NewerColumnKinds, WritesRefuseCalculatedColumnsAndStoreExtendedDatesAsAccessDoes) {
+TEST(NewerColumnKinds, CalculatedColumnsNeedAnEvaluatorAndExtendedDatesAreStoredAsAccessDoes) {
     TableDef t;
     t.name = "People";
     Column when;
@@ -148,9 +148,10 @@ TEST(NewerColumnKinds, WritesRefuseCalculatedColumnsAndStoreExtendedDatesAsAcces
     full.expression = "[First] & \" \" & [Last]";
     t.columns.push_back(full);
     std::vector<Value> withCalculated{Value(), std::string("x")};
+    normalizeRow(t, withCalculated, "p.accdb");
     try {
-        normalizeRow(t, withCalculated, "p.accdb");
-        ADD_FAILURE() << "a row of a table with a calculated column was accepted";
+        computeCalculated(t, withCalculated, nullptr, "p.accdb");
+        ADD_FAILURE() << "a calculated column was computed without an evaluator";
     } catch (const JetError& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("table 'People', column 'FullName'")) << e.what();
         EXPECT_NE(std::string::npos, std::string(e.what()).find("calculated")) << e.what();

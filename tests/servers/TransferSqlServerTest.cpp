@@ -60,6 +60,7 @@ OdbcSession connect(FakeTdsServer& server) {
 
 TEST(TransferToSqlServer, SendsTheTablesKeysIndexesAndVerificationInSqlServersDialect) {
     FakeTdsServer server;
+    server.answer("SELECT DB_NAME()", kavro::fake::Reply::rows(kavro::fake::textColumn("", {"firm"})));
     EmptyTables file(false);
     auto db = jet::Database::open(file.path);
     OdbcSession session = connect(server);
@@ -70,7 +71,7 @@ TEST(TransferToSqlServer, SendsTheTablesKeysIndexesAndVerificationInSqlServersDi
     for (const std::string& batch : server.batches())
         if (batch.find("@@") == std::string::npos && batch.rfind("SET TEXTSIZE", 0) != 0) sent.push_back(batch);
     const std::vector<std::string> expected = {
-        "SET XACT_ABORT ON", "SELECT name FROM sys.tables ORDER BY name",
+        "SELECT DB_NAME()", "SET XACT_ABORT ON", "SELECT name FROM sys.tables ORDER BY name",
         "CREATE TABLE [Firma Kartı] ([ID] INT IDENTITY(1,1) NOT NULL, [Ad] NVARCHAR(40) NOT NULL DEFAULT N'O''Neil', "
         "[Kayit] DATETIME2 NULL DEFAULT GETDATE(), [Etiket] UNIQUEIDENTIFIER NULL, [Not] NVARCHAR(MAX) NULL, "
         "[Aktif] BIT NOT NULL, CONSTRAINT [PK_Firma Kartı] PRIMARY KEY ([ID]))",
@@ -89,8 +90,18 @@ TEST(TransferToSqlServer, SendsTheTablesKeysIndexesAndVerificationInSqlServersDi
     EXPECT_EQ(sent, expected);
 }
 
-TEST(TransferToSqlServer, AFailedCopyDropsWhatItMade) {
+TEST(TransferToSqlServer, MasterIsRefusedAndAFailedCopyDropsWhatItMade) {
     FakeTdsServer server;
+    server.answer("SELECT DB_NAME()", kavro::fake::Reply::rows(kavro::fake::textColumn("", {"master"})));
+    {
+        EmptyTables file(false);
+        auto db = jet::Database::open(file.path);
+        OdbcSession session = connect(server);
+        EXPECT_THROW(kavro::servers::transferToServer(*db, session, ServerDialect::SqlServer, "firm"),
+                     kavro::servers::TransferError);
+        EXPECT_EQ(server.countBatches("CREATE TABLE"), 0u);
+    }
+    server.answer("SELECT DB_NAME()", kavro::fake::Reply::rows(kavro::fake::textColumn("", {"firm"})));
     server.answer("SET IDENTITY_INSERT [Firma Kartı] ON",
                   kavro::fake::Reply::failure({544, 1, 16, "Cannot insert explicit value for identity column"}));
     EmptyTables file(true);

@@ -217,6 +217,17 @@ TEST_F(TransferToMariaDb, ATakenNameIsRefusedUnlessReplacedAndReplacingSwapsTheT
     EXPECT_EQ(server->queryAsRoot("SELECT COUNT(*) FROM taken.Customers"), "2\n");
 }
 
+TEST_F(TransferToMariaDb, NoDatabaseOrAServersOwnDatabaseIsRefused) {
+    OrdersFile file;
+    auto db = jet::Database::open(file.path);
+    for (const std::string target : {"", "mysql"}) {
+        OdbcSession session =
+            OdbcSession::connect(server->odbcConnectionString(target), "127.0.0.1", "MySQL server", utf8());
+        EXPECT_THROW(transferToServer(*db, session, ServerDialect::MySql, "x"), TransferError) << target;
+    }
+    EXPECT_EQ(tablesOf("mysql").find("Customers"), std::string::npos);
+}
+
 TEST_F(TransferToMariaDb, AFailureHalfwayLeavesTheTargetAsItWas) {
     // A login that may do everything but make indexes fails after the rows are in.
     OrdersFile file;
