@@ -1,8 +1,9 @@
-// The administration window's transfer of the Access data file into the SQL
-// Server database the window names ("Verileri SQL Server'a Aktar" on page
-// "SQL Ayarları"): asks first, asks again before replacing tables the
-// database already has, shows a progress bar that can stop the transfer, and
-// logs the verification of every table.
+// The administration window's transfer of the Access data file into the
+// server database the window names (the button on page "SQL Ayarları"): for
+// SQL Server the database in "Database Name", for MySQL the connection's
+// database. Asks first, asks again before replacing tables the database
+// already has, shows a progress bar that can stop the transfer, and logs the
+// verification of every table.
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -11,7 +12,9 @@
 
 #include "dbadmin/BaglantiAyarU.h"
 #include "jet/Database.h"
+#include "mssql/MySqlProvider.h"
 #include "mssql/OdbcSession.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/ui/Ui.h"
 #include "servers/Transfer.h"
 
@@ -60,14 +63,25 @@ private:
     QProgressDialog dialog_;
 };
 
+// A session with the MySQL server of the window's MySQL connection string.
+kavro::mssql::OdbcSession openMySql(const QString& connection, const std::string& label) {
+    kavro::mssql::ConnectOptions options;
+    options.utf8Text = true;
+    const std::string odbc = kavro::mssql::mySqlOdbcConnectionString(ConnectionString::parse(connection),
+                                                                     std::string(kavro::mssql::kMariaDbDriverName));
+    return kavro::mssql::OdbcSession::connect(odbc, label, std::string(kavro::mssql::kMySqlProduct), options);
+}
+
 }  // namespace
 
 void TfrmBaglantiAyar::btnVeriAktarClick() {
-    const QString database = edt_DatabaseName->text().trimmed();
+    const bool mySql = mySqlChosen();
+    const QString database = (mySql ? cboDatabases->currentText() : edt_DatabaseName->text()).trimmed();
     if (database.isEmpty()) {
-        services().showMessage(
-            QStringLiteral("Veri tabanı adı boş! Önce \"Database Name\" alanına verilerin "
-                           "aktarılacağı veri tabanının adını yazın."));
+        services().showMessage(mySql ? QStringLiteral("Veri tabanı adı boş! Önce verilerin aktarılacağı veri "
+                                                      "tabanını seçin.")
+                                     : QStringLiteral("Veri tabanı adı boş! Önce \"Database Name\" alanına "
+                                                      "verilerin aktarılacağı veri tabanının adını yazın."));
         return;
     }
     const QString path = accessDataFile();
@@ -85,13 +99,16 @@ void TfrmBaglantiAyar::btnVeriAktarClick() {
     try {
         auto source =
             jet::Database::open(path.toStdString(), {jet::OpenMode::ReadOnly, maintenanceTargets().dataPassword});
-        kavro::mssql::OdbcSession session = kavro::mssql::OdbcSession::open(fnk_ConnStr(database).toStdString());
+        const kavro::servers::ServerDialect dialect =
+            mySql ? kavro::servers::ServerDialect::MySql : kavro::servers::ServerDialect::SqlServer;
+        kavro::mssql::OdbcSession session = mySql
+                                                ? openMySql(fnk_ConnStr(database), label)
+                                                : kavro::mssql::OdbcSession::open(fnk_ConnStr(database).toStdString());
         for (;;) {
             TransferProgressBar progress(this);
             options.progress = [&progress](const kavro::servers::TransferProgress& p) { progress.show(p); };
             try {
-                report = kavro::servers::transferToServer(*source, session, kavro::servers::ServerDialect::SqlServer,
-                                                          label, options);
+                report = kavro::servers::transferToServer(*source, session, dialect, label, options);
                 break;
             } catch (const kavro::servers::TablesExistError& e) {
                 if (options.replace) throw;

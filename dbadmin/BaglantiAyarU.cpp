@@ -85,16 +85,18 @@ void TfrmBaglantiAyar::btnBaglantiAyarYukleClick() {
 
 // The page "SQL Ayarları" serves both server kinds; for MySQL the parts that
 // only SQL Server has (the server discovery, integrated security, the TCP
-// switch, the database files: create, attach, drop, file information, and the
-// transfer into a SQL Server database) are disabled.
+// switch, the database files: create, attach, drop, file information) are
+// disabled; the transfer goes into the connection's database on either kind.
 void TfrmBaglantiAyar::rdDB_TipiPropertiesChange() {
     const bool mySql = rdDB_Tipi->itemIndex() == 2;
     PageControl->setTabVisible(PageControl->indexOf(tab_SQLAyar), rdDB_Tipi->itemIndex() == 1 || mySql);
     for (QWidget* sqlServerOnly :
          {static_cast<QWidget*>(btnSQLServerList), static_cast<QWidget*>(rbTrustedConnection),
           static_cast<QWidget*>(CBInternetSQLAcik), static_cast<QWidget*>(edt_DatabaseName), cxButton3->parentWidget(),
-          btnSQL_iliskilendir->parentWidget(), btnBilgileriGuncelle->parentWidget(), btnVeriAktar->parentWidget()})
+          btnSQL_iliskilendir->parentWidget(), btnBilgileriGuncelle->parentWidget()})
         sqlServerOnly->setEnabled(!mySql);
+    btnVeriAktar->setText(mySql ? QStringLiteral("VERİLERİ MYSQL'E AKTAR")
+                                : QStringLiteral("VERİLERİ SQL SERVER'A AKTAR"));
 }
 
 void TfrmBaglantiAyar::btn_sqlAyarKaydetClick() {

@@ -1,11 +1,13 @@
 // The administration window's server tools for the MySQL kind against a
-// private MariaDB server on loopback: the connection test, the database list
-// and a typed statement.
+// private MariaDB server on loopback: the connection test, the database list,
+// a typed statement and the transfer of the data file into the chosen database.
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "MariaDbServer.h"
+#include "jet/Database.h"
+#include "jet/write/Writer.h"
 #include "mssql/MySqlProvider.h"
 #include "widgets/RadioGroup.h"
 #include "tests/dbadmin/WindowFixture.h"
@@ -97,6 +99,39 @@ TEST_F(MySqlTools, AWrongPasswordGivesTheFixedTextAndLogsTheServersReasonWithout
         << ui.messages[1].toStdString();
     EXPECT_EQ(window->cboDatabases->count(), 0);
     EXPECT_FALSE((window->logLines() + ui.messages).join('\n').contains("yanlis-sifre"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MySqlTools, TheDataFileMovesIntoTheChosenDatabase) {
+    const QString dataFile = tmp.path() + "/kavroData.fdb";
+    {
+        auto db = jet::createDatabase(dataFile.toStdString());
+        jet::WriteTransaction t(*db);
+        jet::TableSpec companies{"fr_SirketKarti", {}, {}};
+        companies.columns = {{"SirketID", jet::ColumnType::Long, 0, true}, {"SirketAdi", jet::ColumnType::Text, 80}};
+        companies.indexes = {{"PrimaryKey", {{"SirketID"}}, true, true}};
+        t.createTable(companies);
+        t.insertRow("fr_SirketKarti", {jet::Value{}, std::string("Çınar Gıda A.Ş.")});
+        t.commit();
+    }
+    window->setMaintenanceTargets([dataFile] {
+        kavro::dbadmin::MaintenanceTargets targets;
+        targets.dataFile = dataFile;
+        return targets;
+    });
+    mariaDb->runAsRoot("CREATE DATABASE aktarim");
+    useMariaDb(realPassword());
+    EXPECT_EQ(window->btnVeriAktar->text(), "VERİLERİ MYSQL'E AKTAR");
+    window->cboDatabases->setCurrentText("aktarim");
+    window->btnVeriAktar->click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith("VERİ AKTARIMI TAMAMLANDI : 1 tablo, 1 satır"))
+        << ui.messages[0].toStdString();
+    EXPECT_EQ(mariaDb->queryAsRoot("SELECT SirketAdi FROM aktarim.fr_SirketKarti"), "Çınar Gıda A.Ş.\n");
+    EXPECT_FALSE(window->logLines().join('\n').contains(realPassword()));
 }
 
 }  // namespace

@@ -144,11 +144,12 @@ TEST_F(SettingsWindow, StoredKindsSelectTheirItemAndSwitchTheSqlPage) {
 
 TEST_F(SettingsWindow, ChoosingAKindByHandSwitchesTheSqlPageAndItsSqlServerParts) {
     TfrmBaglantiAyar& w = *window;
-    const QList<QWidget*> sqlServerOnly{
-        w.btnSQLServerList,    w.rbTrustedConnection, w.CBInternetSQLAcik,    w.edt_DatabaseName, w.cxButton3,
-        w.btnSQL_iliskilendir, w.cxButton2,           w.btnBilgileriGuncelle, w.btnVeriAktar};
-    const QList<QWidget*> shared{w.EdtServerName, w.rbLoginInfo,        w.EdtUserID,       w.EdtPassword,
-                                 w.cboDatabases,  w.btnSQLDatabaseList, w.btnBaglantiTest, w.btn_sqlAyarKaydet};
+    const QList<QWidget*> sqlServerOnly{w.btnSQLServerList, w.rbTrustedConnection, w.CBInternetSQLAcik,
+                                        w.edt_DatabaseName, w.cxButton3,           w.btnSQL_iliskilendir,
+                                        w.cxButton2,        w.btnBilgileriGuncelle};
+    const QList<QWidget*> shared{w.EdtServerName,   w.rbLoginInfo,       w.EdtUserID,
+                                 w.EdtPassword,     w.cboDatabases,      w.btnSQLDatabaseList,
+                                 w.btnBaglantiTest, w.btn_sqlAyarKaydet, w.btnVeriAktar};
     struct Case {
         int item;
         bool page, sqlServerParts;

@@ -16,7 +16,10 @@ using kavro::mssql::SqlServerError;
 
 class MariaDbSession : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // The server starts with the first test, so a server that cannot start
+    // fails that test (in SetUpTestSuite it would pass as skipped).
+    void SetUp() override {
+        if (server) return;
         server = new kavrotest::MariaDbServer();
         server->runAsRoot("CREATE DATABASE firm");
     }
@@ -35,10 +38,9 @@ TEST_F(MariaDbSession, BatchInsertSendsEveryKindOfValueAndNullsAcrossBatches) {
     OdbcSession session = connect();
     session.execute("CREATE TABLE t (id BIGINT PRIMARY KEY, x DOUBLE, name VARCHAR(50), data VARBINARY(20))");
     {
-        OdbcBatchInsert insert(session, "t", "INSERT INTO t VALUES (?, ?, ?, ?)",
-                               {ParameterKind::Integer, ParameterKind::Double, ParameterKind::Text,
-                                ParameterKind::Binary},
-                               7);
+        OdbcBatchInsert insert(
+            session, "t", "INSERT INTO t VALUES (?, ?, ?, ?)",
+            {ParameterKind::Integer, ParameterKind::Double, ParameterKind::Text, ParameterKind::Binary}, 7);
         const std::uint8_t bytes[] = {0x00, 0xFF, 0x10};
         for (int i = 1; i <= 30; ++i) {
             insert.setInteger(0, i);

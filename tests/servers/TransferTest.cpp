@@ -28,7 +28,11 @@ using kavro::servers::transferToServer;
 
 class TransferToMariaDb : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new kavrotest::MariaDbServer(); }
+    // The server starts with the first test, so a server that cannot start
+    // fails that test (in SetUpTestSuite it would pass as skipped).
+    void SetUp() override {
+        if (!server) server = new kavrotest::MariaDbServer();
+    }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
