@@ -279,14 +279,16 @@ CompactResult compactDatabase(const std::string& source, const std::string& dest
     for (const std::string& table : src->userTables()) requireWritableColumns(*src->table(table), source);
     refuseExisting(destination, kNeverReplaces);
 
-    // An ACE file's Office encryption: the new file is encrypted afresh
-    // under the same password once its pages are written.
+    // An ACE file's Office encryption: the new file is made encrypted afresh
+    // under the same password before any row goes in, so no page of the
+    // source's data is ever on disk in plain.
     const bool officeEncrypted = header.pageEncrypted() && src->version() != JetVersion::Jet4;
     CompactResult result;
     const std::string temporary = temporaryNameBeside(destination, "compacting");
     try {
         CreateOptions create;
-        if (!officeEncrypted && header.hasPassword()) create.password = header.passwordText(src->codec());
+        if (officeEncrypted) create.password = options.password;
+        else if (header.hasPassword()) create.password = header.passwordText(src->codec());
         create.sortOrder = header.sortOrder;
         create.sortVersion = header.sortVersion;
         create.version = src->version();
@@ -294,8 +296,7 @@ CompactResult compactDatabase(const std::string& source, const std::string& dest
             auto dst = createDatabase(temporary, create);
             Copier(*src, *dst, result).run();
         }
-        if (officeEncrypted) changeDatabasePassword(temporary, {std::nullopt, options.password.value_or("")});
-        else if (header.pageEncrypted()) encodeJetFile(temporary);
+        if (!officeEncrypted && header.pageEncrypted()) encodeJetFile(temporary);
         publishNew(temporary, destination, kNeverReplaces);
     } catch (const JetError& e) {
         discardNewFile(temporary);

@@ -42,8 +42,9 @@ uint8_t versionByte(JetVersion version, const std::string& path) {
     }
 }
 
-// An encrypted ACE file: made plain under a temporary name, encrypted as
-// a password change does, and moved into place only then.
+// An encrypted ACE file: made plain under a temporary name (the empty
+// system tables only), encrypted as a password change does, and moved into
+// place only then.
 std::unique_ptr<Database> createEncrypted(const std::string& path, const CreateOptions& options) {
     const std::string why = "a new database never replaces a file";
     refuseExisting(path, why);
