@@ -50,10 +50,10 @@ const RegisterCommand registration({
     "database, optionally under a database password. With --encrypt (an .accdb\n"
     "only) the password encrypts the whole file, in Agile encryption (AES-256,\n"
     "SHA-512, a fresh salt and 100 000 spins, as Access 2013 and later write it);\n"
-    "the password is asked twice at a terminal when none is given. The format is the Access\n"
-    "version whose file is made: 2000 a Jet 4 .mdb (the default), 2007, 2010,\n"
-    "2016 or 2019 an ACE .accdb. The locale chooses the text\n"
-    "sort order; only General (0x0409) can be written. The file is created with\n"
+    "the password is asked twice at a terminal when none is given. The format\n"
+    "is the Access version whose file is made: 2000 a Jet 4 .mdb (the default),\n"
+    "2007, 2010, 2016 or 2019 an ACE .accdb. The locale chooses the text sort\n"
+    "order; only General (0x0409) can be written. The file is created with\n"
     "mode 0600 (its owner alone may read it), whatever the umask.",
     {formatOption(),
      {"locale", true, "ID", "the sort order's locale id (0x0409 General)"},
