@@ -1,12 +1,5 @@
 #include "jet/write/Compact.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -16,9 +9,9 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/write/ChangePassword.h"
+#include "jet/write/NewFilePlacement.h"
 #include "jet/write/ObjectName.h"
 #include "jet/write/Writer.h"
-#include "jet/journal/JournalFile.h"
 #include "jet/keys/TextKey.h"
 
 namespace jet {
@@ -265,50 +258,7 @@ void requireWritableColumns(const TableDef& t, const std::string& file) {
                                "' is a fixed-length binary column, which this engine cannot write");
 }
 
-std::string temporaryNameFor(const std::string& destination) {
-    std::filesystem::path dst(destination);
-    std::string stem = "." + dst.filename().string() + ".compacting-" + std::to_string(::getpid());
-    for (unsigned n = 0;; ++n) {
-        std::filesystem::path candidate = dst.parent_path() / (stem + "-" + std::to_string(n));
-        struct stat st {};
-        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate.string();
-    }
-}
-
-void refuseExisting(const std::string& destination) {
-    struct stat st {};
-    if (::lstat(destination.c_str(), &st) == 0)
-        throw JetError(JetErrc::Io, destination, "the destination already exists; compact never replaces a file");
-    if (errno != ENOENT)
-        throw JetError(JetErrc::Io, destination, std::string("cannot use the destination: ") + std::strerror(errno));
-}
-
-// Moves the finished file into place, refusing a destination that appeared
-// meanwhile, and makes the move durable.
-void publish(const std::string& temporary, const std::string& destination) {
-    int rc = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the no-replace rename: a hard link fails as well on an existing name.
-        rc = ::link(temporary.c_str(), destination.c_str());
-        if (rc == 0) ::unlink(temporary.c_str());
-    }
-    if (rc != 0) {
-        if (errno == EEXIST) refuseExisting(destination);
-        throw JetError(JetErrc::Io, destination,
-                       std::string("cannot move the compacted file into place: ") + std::strerror(errno));
-    }
-    std::filesystem::path dir = std::filesystem::path(destination).parent_path();
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void removeQuietly(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-}
+constexpr const char* kNeverReplaces = "compact never replaces a file";
 
 }  // namespace
 
@@ -327,17 +277,18 @@ CompactResult compactDatabase(const std::string& source, const std::string& dest
                        "cannot compact a file in sort order " + std::to_string(header.sortOrder) +
                            ": this engine writes files in the General sort order (1033) only");
     for (const std::string& table : src->userTables()) requireWritableColumns(*src->table(table), source);
-    refuseExisting(destination);
+    refuseExisting(destination, kNeverReplaces);
 
+    // An ACE file's Office encryption: the new file is made encrypted afresh
+    // under the same password before any row goes in, so no page of the
+    // source's data is ever on disk in plain.
+    const bool officeEncrypted = header.pageEncrypted() && src->version() != JetVersion::Jet4;
     CompactResult result;
-    const std::string temporary = temporaryNameFor(destination);
-    auto discard = [&] {
-        removeQuietly(temporary);
-        removeQuietly(journal::journalPathFor(temporary));
-    };
+    const std::string temporary = temporaryNameBeside(destination, "compacting");
     try {
         CreateOptions create;
-        if (header.hasPassword()) create.password = header.passwordText(src->codec());
+        if (officeEncrypted) create.password = options.password;
+        else if (header.hasPassword()) create.password = header.passwordText(src->codec());
         create.sortOrder = header.sortOrder;
         create.sortVersion = header.sortVersion;
         create.version = src->version();
@@ -345,15 +296,15 @@ CompactResult compactDatabase(const std::string& source, const std::string& dest
             auto dst = createDatabase(temporary, create);
             Copier(*src, *dst, result).run();
         }
-        if (header.pageEncrypted()) encodeJetFile(temporary);
-        publish(temporary, destination);
+        if (!officeEncrypted && header.pageEncrypted()) encodeJetFile(temporary);
+        publishNew(temporary, destination, kNeverReplaces);
     } catch (const JetError& e) {
-        discard();
+        discardNewFile(temporary);
         // The temporary file is gone: the failure is the destination's.
         if (e.file() != temporary) throw;
         throw JetError(e.code(), destination, "cannot compact " + source + " into this file: " + e.detail());
     } catch (...) {
-        discard();
+        discardNewFile(temporary);
         throw;
     }
     result.sourceBytes = std::filesystem::file_size(source);

@@ -2,7 +2,9 @@
 //
 // compactDatabase() reads `source` read-only and writes `destination` anew
 // in the same format and sort order, under the same database password (and
-// RC4 page encoding, when the source has it):
+// RC4 page encoding, when the source has it; an encrypted ACE source gives
+// a file encrypted afresh under the same password, in Agile AES-256/SHA-512
+// with new salts, as the password change writes it):
 // every user table with its columns, indexes (primary keys and the indexes
 // of relationships included), rows and long values; every saved query with
 // its MSysQueries rows; every relationship; linked tables; the containers

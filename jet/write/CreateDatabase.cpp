@@ -1,6 +1,7 @@
 // A new, empty Jet 4 or ACE file: the header, the global usage map and the
 // system tables Access lays out, written through the journal and committed
-// before the file is handed out.
+// before the file is handed out. An ACE file with a password is encrypted
+// before anyone sees it.
 #include <cstring>
 
 #include "jet/Bytes.h"
@@ -10,6 +11,8 @@
 #include "jet/journal/JournalError.h"
 #include "jet/journal/Pager.h"
 #include "jet/keys/TextKey.h"
+#include "jet/write/ChangePassword.h"
+#include "jet/write/NewFilePlacement.h"
 #include "jet/write/WriteSession.h"
 #include "jet/write/Writer.h"
 
@@ -39,6 +42,30 @@ uint8_t versionByte(JetVersion version, const std::string& path) {
     }
 }
 
+// An encrypted ACE file: made plain under a temporary name (the empty
+// system tables only), encrypted as a password change does, and moved into
+// place only then.
+std::unique_ptr<Database> createEncrypted(const std::string& path, const CreateOptions& options) {
+    const std::string why = "a new database never replaces a file";
+    refuseExisting(path, why);
+    const std::string temporary = temporaryNameBeside(path, "creating");
+    CreateOptions plain = options;
+    plain.password.reset();
+    try {
+        createDatabase(temporary, plain).reset();
+        changeDatabasePassword(temporary, {std::nullopt, options.password});
+        publishNew(temporary, path, why);
+    } catch (const JetError& e) {
+        discardNewFile(temporary);
+        if (e.file() != temporary) throw;
+        throw JetError(e.code(), path, "cannot create this file: " + e.detail());
+    } catch (...) {
+        discardNewFile(temporary);
+        throw;
+    }
+    return Database::open(path, {OpenMode::ReadWrite, options.password});
+}
+
 }  // namespace
 
 std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOptions& options) {
@@ -52,10 +79,7 @@ std::unique_ptr<Database> createDatabase(const std::string& path, const CreateOp
     std::vector<uint8_t> header(pageSize, 0);
     const bool ace = options.version != JetVersion::Jet4;
     // Access keeps no password in an ACE header: a password encrypts the file.
-    if (ace && options.password && !options.password->empty())
-        throw JetError(JetErrc::Unsupported, path,
-                       "cannot create a password-protected ACE file: Access encrypts such files, which the engine "
-                       "does not create");
+    if (ace && options.password && !options.password->empty()) return createEncrypted(path, options);
     header[1] = 0x01;
     std::memcpy(&header[4], ace ? "Standard ACE DB" : "Standard Jet DB", 16);
     header[0x14] = versionByte(options.version, path);

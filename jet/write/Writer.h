@@ -58,7 +58,10 @@ class Database;
 class WriteSession;
 
 struct CreateOptions {
-    std::optional<std::string> password;  // UTF-8, at most 20 characters
+    // UTF-8. Jet 4: the header's database password, at most 20 characters.
+    // ACE: the file is encrypted with it (Agile AES-256/SHA-512, fresh salts,
+    // 100 000 spins, as Access 2013 and later write it).
+    std::optional<std::string> password;
     uint16_t sortOrder = 0x0409;          // locale of the text sort order: 0x0409 General, 0x041F Turkish
     // Jet 4 (Access 2000-2003, .mdb) or an ACE version (.accdb): Ace12 for
     // Access 2007, Ace14 for 2010, Ace16 for 2016, Ace17 for 2019. Jet 3 is

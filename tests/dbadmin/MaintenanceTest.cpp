@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +24,9 @@
 #include "dbadmin/AdminStatement.h"
 #include "dbadmin/DataFileCompact.h"
 #include "dbadmin/DatabaseStatements.h"
+#include "jet/Database.h"
+#include "jet/JetError.h"
+#include "jet/check/Checker.h"
 #include "jetsql/provider/JetProvider.h"
 #include "platform/data/TADOCommand.h"
 #include "platform/data/TADOQuery.h"
@@ -209,6 +213,27 @@ TEST(DataFileCompact, TheDatedNameStaysInTheFolderAndKeepsTheExtension) {
     EXPECT_EQ(kavro::dbadmin::datedBackupPath("/v/kavroData.fdb", when), "/v/kavroData_20261213_090507.fdb");
     EXPECT_EQ(kavro::dbadmin::datedBackupPath("/v/veri", when), "/v/veri_20261213_090507");
     EXPECT_EQ(kavro::dbadmin::datedBackupPath("/v/a.b.mdb", when), "/v/a.b_20261213_090507.mdb");
+}
+
+TEST(DataFileCompact, AnEncryptedAccdbIsCompactedUnderTheConfiguredPassword) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/sifreli.accdb";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/jet-encrypted/db2013-enc.accdb"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QDateTime when(QDate(2026, 12, 13), QTime(9, 5, 7));
+    EXPECT_THROW(kavro::dbadmin::compactDataFile(path, "yanlış", when), std::exception);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sifreli.accdb"});
+
+    const kavro::dbadmin::CompactResult result = kavro::dbadmin::compactDataFile(path, "1234", when);
+    EXPECT_TRUE(QFileInfo::exists(result.backupPath));
+    auto db = jet::Database::open(path.toStdString(), {jet::OpenMode::ReadOnly, "1234"});
+    ASSERT_NE(db->file().cipher(), nullptr);
+    size_t rows = 0;
+    for (jet::TableCursor c = db->scan("Customers"); c.next();) ++rows;
+    EXPECT_EQ(rows, 7u);
+    EXPECT_TRUE(jet::checkDatabase(*db).problems.empty());
+    EXPECT_THROW(jet::Database::open(path.toStdString(), {jet::OpenMode::ReadOnly, std::nullopt}), jet::JetError);
 }
 
 TEST_F(Maintenance, TheQueryPanelShowsRowsAndAsksBeforeAChange) {

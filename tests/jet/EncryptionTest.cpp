@@ -112,6 +112,82 @@ bool pageIsPlainOnDisk(Database& db, uint32_t n) {
     return std::equal(raw.begin(), raw.end(), p.data());
 }
 
+// Each fixture the writer can write (Jet 4 and ACE) takes 1 000 inserts
+// with its password, checks clean, and opens again with that password only.
+TEST(EncryptedFixtures, EachTakesAThousandInsertsChecksCleanAndReopensWithItsPasswordOnly) {
+    for (const FixtureCase& c : fixtureCases()) {
+        jettest::TempCopy copy = encryptedCopy(c.file);
+        {
+            auto db = Database::open(copy.path(), {OpenMode::ReadWrite, c.password});
+            // The writer writes Jet 4 and ACE files only.
+            if (isJet3(db->version())) continue;
+            const size_t columns = db->table(c.table)->columns.size();
+            WriteTransaction tx(*db);
+            for (int i = 0; i < 1000; ++i) {
+                std::vector<Value> row = {std::monostate{}, std::string("row ") + std::to_string(i)};
+                if (columns > 2) row.push_back(int32_t(i));
+                tx.insertRow(c.table, std::move(row));
+            }
+            tx.commit();
+        }
+        {
+            auto db = Database::open(copy.path(), {OpenMode::ReadOnly, c.password});
+            for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << c.file << ": " << p;
+            std::vector<std::string> rows = rowsOf(*db, c.table);
+            ASSERT_EQ(c.rows.size() + 1000, rows.size()) << c.file;
+            // New rows may fill the free space of earlier pages: the order of a scan is no proof.
+            for (const std::string& r : c.rows)
+                EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), r)) << c.file << ": " << r;
+            EXPECT_EQ(1, std::count_if(rows.begin(), rows.end(), [](const std::string& r) {
+                          return r.find("|row 999") != std::string::npos;
+                      })) << c.file;
+            for (uint32_t n = 1; n < db->file().pageCount(); ++n)
+                ASSERT_FALSE(pageIsPlainOnDisk(*db, n)) << c.file << " page " << n;
+        }
+        if (!c.password) continue;
+        const std::vector<uint8_t> written = jettest::readFile(copy.path());
+        std::string message;
+        EXPECT_EQ(JetErrc::BadPassword, openError(copy.path(), *c.password + "x", &message)) << c.file;
+        EXPECT_NE(std::string::npos, message.find("wrong password for " + copy.path())) << message;
+        EXPECT_EQ(written, jettest::readFile(copy.path())) << c.file;
+    }
+}
+
+// Each encrypted ACE fixture compacts into a file encrypted afresh under
+// the same password, with the same rows, that checks clean.
+TEST(EncryptedFixtures, CompactKeepsTheOfficeEncryptionUnderTheSamePassword) {
+    for (const FixtureCase& c : fixtureCases()) {
+        if (!c.password) continue;
+        jettest::TempCopy copy = encryptedCopy(c.file);
+        const std::string target = copy.path() + ".compact.accdb";
+        EXPECT_EQ(JetErrc::BadPassword, [&] {
+            try {
+                compactDatabase(copy.path(), target, {"wrong"});
+            } catch (const JetError& e) {
+                return e.code();
+            }
+            return JetErrc::Io;
+        }()) << c.file;
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.file;
+        compactDatabase(copy.path(), target, {c.password});
+        EXPECT_EQ(JetErrc::BadPassword, openError(target, std::nullopt)) << c.file;
+        EXPECT_EQ(JetErrc::BadPassword, openError(target, "wrong")) << c.file;
+        auto db = Database::open(target, {OpenMode::ReadOnly, c.password});
+        ASSERT_NE(nullptr, db->file().cipher()) << c.file;
+        EXPECT_NE(std::string::npos, db->file().cipher()->description().find("AES-256, SHA512, 100000 spins"))
+            << db->file().cipher()->description();
+        EXPECT_EQ(c.rows, rowsOf(*db, c.table)) << c.file;
+        for (uint32_t n = 1; n < db->file().pageCount(); ++n)
+            ASSERT_FALSE(pageIsPlainOnDisk(*db, n)) << c.file << " page " << n;
+        for (const std::string& p : checkDatabase(*db).problems) ADD_FAILURE() << c.file << ": " << p;
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(copy.path()).parent_path()))
+            ++files;
+        EXPECT_EQ(2u, files) << c.file << ": the compact left a temporary file behind";
+    }
+}
+
 TEST(JetRc4Encoding, InsertsGoOutEncodedAndTheFileChecksCleanAndReopens) {
     jettest::TempCopy copy = encryptedCopy("db-enc.mdb");
     {

@@ -76,14 +76,18 @@ std::optional<std::string> promptPassword(const std::string& file) {
     return promptHidden("Password for " + file + ": ");
 }
 
-std::optional<std::string> newDatabasePassword(const Arguments& args, const std::string& file) {
-    if (const std::optional<std::string> path = args.value("new-password-file")) return readPasswordFile(*path);
-    if (const char* env = std::getenv(kNewPasswordVariable)) return std::string(env);
+std::optional<std::string> promptNewPassword(const std::string& file) {
     std::optional<std::string> first = promptHidden("New password for " + file + ": ");
     if (!first) return std::nullopt;
     std::optional<std::string> second = promptHidden("New password again: ");
     if (!second || *first != *second) throw UsageError("the two new passwords differ; nothing was changed");
     return first;
+}
+
+std::optional<std::string> newDatabasePassword(const Arguments& args, const std::string& file) {
+    if (const std::optional<std::string> path = args.value("new-password-file")) return readPasswordFile(*path);
+    if (const char* env = std::getenv(kNewPasswordVariable)) return std::string(env);
+    return promptNewPassword(file);
 }
 
 std::unique_ptr<jet::Database> openForReading(const Arguments& args, const std::string& file) {

@@ -28,6 +28,10 @@ std::optional<std::string> databasePassword(const Arguments& args);
 // input is no terminal.
 std::optional<std::string> promptPassword(const std::string& file);
 
+// Asks for a new password twice on the terminal without echo (UsageError
+// when the two differ); nullopt when standard input is no terminal.
+std::optional<std::string> promptNewPassword(const std::string& file);
+
 // A new password: --new-password-file F (its first line), the
 // KAVRO_JET_NEW_PASSWORD environment variable, or asked twice on the
 // terminal without echo (UsageError when the two differ); nullopt when none

@@ -31,10 +31,11 @@ const RegisterCommand registration({
     "relationship, saved query, linked table and property, with the free space\n"
     "left out, the indexes rebuilt, the row counts made true and each\n"
     "autonumber counter set to the largest number in use. DST keeps SRC's format,\n"
-    "sort order and database password. SRC is only read. DST is written under a\n"
-    "temporary name beside it and appears only when complete. Forms, reports,\n"
-    "macros and modules are not copied. Only Jet 4 files in the General sort\n"
-    "order can be compacted; other files are refused.",
+    "sort order and database password; an encrypted .accdb gives an encrypted\n"
+    "DST under the same password (Agile AES-256, SHA-512, a fresh salt). SRC is\n"
+    "only read. DST is written under a temporary name beside it and appears only\n"
+    "when complete. Forms, reports, macros and modules are not copied. Only Jet 4\n"
+    "and ACE files in the General sort order can be compacted; others are refused.",
     {passwordOption()},
     run,
 });
