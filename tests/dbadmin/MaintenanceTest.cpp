@@ -482,6 +482,28 @@ TEST_F(Maintenance, AnAccdbDataFileIsDescribedCheckedAndCompacted) {
     EXPECT_TRUE(window->mmVeriKontrol->toPlainText().contains("Veri dosyası: " + dataFile() + " SAĞLAM"));
 }
 
+TEST_F(Maintenance, AnEncryptedDataFileIsCheckedWithTheConfiguredPassword) {
+    ASSERT_TRUE(QFile::remove(dataFile()));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/jet-encrypted/db2013-enc.accdb"), dataFile()));
+    QFile::setPermissions(dataFile(), QFile::ReadOwner | QFile::WriteOwner);
+    std::string password = "wrong";
+    window->setMaintenanceTargets([this, &password] {
+        kavro::dbadmin::MaintenanceTargets t = targets();
+        t.dataPassword = password;
+        return t;
+    });
+    window->show();
+    ASSERT_TRUE(runCheck());
+    EXPECT_FALSE(window->mmVeriKontrol->toPlainText().contains("Veri dosyası: " + dataFile() + " SAĞLAM"));
+    EXPECT_TRUE(window->mmVeriKontrol->toPlainText().contains("wrong password"))
+        << window->mmVeriKontrol->toPlainText().toStdString();
+    password = "1234";
+    ASSERT_TRUE(runCheck());
+    EXPECT_TRUE(window->mmVeriKontrol->toPlainText().contains("Veri dosyası: " + dataFile() + " SAĞLAM"))
+        << window->mmVeriKontrol->toPlainText().toStdString();
+}
+
 TEST_F(Maintenance, TheCheckAsksTheServerForDbccCheckdbOnTheSqlServerKind) {
     window->show();
     window->rdDB_Tipi->setItemIndex(1);
