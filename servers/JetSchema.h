@@ -31,7 +31,7 @@ namespace kavro::servers {
 // TableCursor reads.
 struct SourceTable {
     jet::TableSpec spec;                  // indexes: the primary key first when there is one
-    std::vector<std::size_t> valueIndex;  // per column of spec
+    std::vector<std::size_t> valueIndex;  // per column of the description above
     std::uint64_t rowCount = 0;           // as the definition counts them
 
     const std::string& name() const { return spec.name; }
