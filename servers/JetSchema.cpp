@@ -57,7 +57,7 @@ std::vector<jet::IndexSpec> indexesOf(const jet::TableDef& def) {
 }  // namespace
 
 const jet::IndexSpec* SourceTable::primaryKey() const {
-    return !spec.indexes.empty() && spec.indexes.front().primary ? &spec.indexes.front() : nullptr;
+    return !definition.indexes.empty() && definition.indexes.front().primary ? &definition.indexes.front() : nullptr;
 }
 
 const SourceTable* SourceSchema::find(const std::string& table) const {
@@ -75,7 +75,7 @@ SourceSchema readJetSchema(jet::Database& db, const std::vector<std::string>& on
         auto def = db.table(name);
         const jet::TableRules rules = jet::TableRules::from(*def, jet::readTableProperties(db, def->name));
         SourceTable table;
-        table.spec.name = def->name;
+        table.definition.name = def->name;
         table.rowCount = def->rowCount;
         for (std::size_t i = 0; i < def->columns.size(); ++i) {
             const jet::Column& column = def->columns[i];
@@ -84,7 +84,7 @@ SourceSchema readJetSchema(jet::Database& db, const std::vector<std::string>& on
                                        " (attachments or several values) is left out; no server column holds it");
                 continue;
             }
-            table.spec.columns.push_back(columnOf(column, rules.columns.at(i), jet3));
+            table.definition.columns.push_back(columnOf(column, rules.columns.at(i), jet3));
             table.valueIndex.push_back(i);
         }
         for (jet::IndexSpec& index : indexesOf(*def)) {
@@ -92,7 +92,7 @@ SourceSchema readJetSchema(jet::Database& db, const std::vector<std::string>& on
             for (const jet::IndexColumnSpec& key : index.columns)
                 if (def->findColumn(key.column)->complex()) complete = false;
             if (complete)
-                table.spec.indexes.push_back(std::move(index));
+                table.definition.indexes.push_back(std::move(index));
             else
                 schema.notes.push_back("table " + def->name + ": index " + index.name +
                                        " is on a column that is left out, and is left out too");

@@ -30,11 +30,11 @@ namespace kavro::servers {
 // of a transfer share it), and where each of its columns sits in the rows a
 // TableCursor reads.
 struct SourceTable {
-    jet::TableSpec spec;                  // indexes: the primary key first when there is one
+    jet::TableSpec definition;            // indexes: the primary key first when there is one
     std::vector<std::size_t> valueIndex;  // per column of the description above
     std::uint64_t rowCount = 0;           // as the definition counts them
 
-    const std::string& name() const { return spec.name; }
+    const std::string& name() const { return definition.name; }
     const jet::IndexSpec* primaryKey() const;
 };
 

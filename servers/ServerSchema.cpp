@@ -191,7 +191,7 @@ SourceSchema readServerSchema(mssql::OdbcSession& session, ServerDialect dialect
         auto [at, added] = byName.try_emplace(lower(table), schema.tables.size());
         if (added) {
             SourceTable fresh;
-            fresh.spec.name = table;
+            fresh.definition.name = table;
             schema.tables.push_back(std::move(fresh));
         }
         SourceTable& t = schema.tables[at->second];
@@ -206,8 +206,8 @@ SourceSchema readServerSchema(mssql::OdbcSession& session, ServerDialect dialect
         column.autonumber =
             lower(cellText(row[8])).find("auto_increment") != std::string::npos && column.type == ColumnType::Long;
         if (row[9] && !column.autonumber) column.defaultValue = accessDefault(*row[9]);
-        t.valueIndex.push_back(t.spec.columns.size());
-        t.spec.columns.push_back(std::move(column));
+        t.valueIndex.push_back(t.definition.columns.size());
+        t.definition.columns.push_back(std::move(column));
     }
     for (auto& row : session.query(ms ? kSqlServerIndexes : kMySqlIndexes).rows) {
         auto found = byName.find(lower(cellText(row[0])));
@@ -215,17 +215,17 @@ SourceSchema readServerSchema(mssql::OdbcSession& session, ServerDialect dialect
         SourceTable& t = schema.tables[found->second];
         const bool primary = cellText(row[6]) == "1";
         const std::string name = primary ? "PrimaryKey" : cellText(row[1]);
-        auto index = std::find_if(t.spec.indexes.begin(), t.spec.indexes.end(),
+        auto index = std::find_if(t.definition.indexes.begin(), t.definition.indexes.end(),
                                   [&](const jet::IndexSpec& i) { return i.name == name; });
-        if (index == t.spec.indexes.end()) {
+        if (index == t.definition.indexes.end()) {
             jet::IndexSpec fresh;
             fresh.name = name;
             fresh.primary = primary;
             fresh.unique = primary || cellText(row[2]) == "0";
             if (primary)
-                index = t.spec.indexes.insert(t.spec.indexes.begin(), std::move(fresh));
+                index = t.definition.indexes.insert(t.definition.indexes.begin(), std::move(fresh));
             else
-                index = t.spec.indexes.insert(t.spec.indexes.end(), std::move(fresh));
+                index = t.definition.indexes.insert(t.definition.indexes.end(), std::move(fresh));
         }
         index->columns.push_back({cellText(row[4]), cellText(row[5]) != "D"});
     }

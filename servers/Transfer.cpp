@@ -49,7 +49,7 @@ public:
         report_.notes = schema_.notes;
         for (const SourceTable& table : schema_.tables) {
             try {
-                createStatements_.push_back(createTableStatement(dialect_, table.spec, report_.notes));
+                createStatements_.push_back(createTableStatement(dialect_, table.definition, report_.notes));
             } catch (const std::invalid_argument& e) {
                 throw TransferError("table " + table.name() + ": " + e.what() + "; nothing was sent to " + label_);
             }
@@ -68,7 +68,7 @@ public:
             for (std::size_t i = 0; i < schema_.tables.size(); ++i) {
                 report(schema_.tables[i], i, digests_[i].rows(), "indexing");
                 for (const std::string& statement :
-                     createIndexStatements(dialect_, schema_.tables[i].spec, report_.notes))
+                     createIndexStatements(dialect_, schema_.tables[i].definition, report_.notes))
                     target_.execute(statement);
             }
             for (const jet::RelationshipSpec& key : schema_.foreignKeys) {
@@ -171,21 +171,21 @@ private:
     void copyRows(const SourceTable& table, std::size_t index) {
         TableDigest digest;
         std::vector<mssql::ParameterKind> kinds;
-        for (const jet::ColumnSpec& column : table.spec.columns) kinds.push_back(parameterKindOf(column.type));
-        for (const std::string& statement : keepNumbersStatements(dialect_, table.spec, true))
+        for (const jet::ColumnSpec& column : table.definition.columns) kinds.push_back(parameterKindOf(column.type));
+        for (const std::string& statement : keepNumbersStatements(dialect_, table.definition, true))
             target_.execute(statement);
         report(table, index, 0, "copying");
         {
-            mssql::OdbcBatchInsert insert(target_, table.name(), insertStatement(dialect_, table.spec), kinds,
+            mssql::OdbcBatchInsert insert(target_, table.name(), insertStatement(dialect_, table.definition), kinds,
                                           options_.batchRows);
             target_.beginTransaction();
             try {
                 jet::TableCursor cursor = source_.scan(table.name());
-                std::vector<std::optional<std::string>> texts(table.spec.columns.size());
+                std::vector<std::optional<std::string>> texts(table.definition.columns.size());
                 std::uint64_t rows = 0;
                 while (cursor.next()) {
-                    for (std::size_t c = 0; c < table.spec.columns.size(); ++c) {
-                        const jet::ColumnType type = table.spec.columns[c].type;
+                    for (std::size_t c = 0; c < table.definition.columns.size(); ++c) {
+                        const jet::ColumnType type = table.definition.columns[c].type;
                         const jet::Value& value = cursor.value(table.valueIndex[c]);
                         stageValue(insert, c, type, value);
                         texts[c] = comparisonText(type, value);
@@ -212,7 +212,7 @@ private:
                 throw;
             }
         }
-        for (const std::string& statement : keepNumbersStatements(dialect_, table.spec, false))
+        for (const std::string& statement : keepNumbersStatements(dialect_, table.definition, false))
             target_.execute(statement);
         digests_.push_back(digest);
     }
@@ -223,11 +223,11 @@ private:
             const SourceTable& table = schema_.tables[i];
             report(table, i, 0, "verifying");
             TableDigest readBack;
-            std::vector<std::optional<std::string>> texts(table.spec.columns.size());
-            target_.forEachRow(verificationQuery(dialect_, table.spec),
+            std::vector<std::optional<std::string>> texts(table.definition.columns.size());
+            target_.forEachRow(verificationQuery(dialect_, table.definition),
                                [&](const std::vector<mssql::ResultColumn>&, std::vector<mssql::Cell>& row) {
                                    for (std::size_t c = 0; c < texts.size() && c < row.size(); ++c)
-                                       texts[c] = comparisonText(table.spec.columns[c].type, row[c]);
+                                       texts[c] = comparisonText(table.definition.columns[c].type, row[c]);
                                    readBack.add(texts);
                                });
             TableVerification v{table.name(), digests_[i].rows(), readBack.rows(), digests_[i].text(), readBack.text()};
@@ -235,7 +235,7 @@ private:
                 std::string where = table.name();
                 std::vector<std::string> columns;
                 for (std::size_t c : digests_[i].differingColumns(readBack))
-                    if (c < table.spec.columns.size()) columns.push_back(table.spec.columns[c].name);
+                    if (c < table.definition.columns.size()) columns.push_back(table.definition.columns[c].name);
                 if (v.sourceRows != v.targetRows)
                     where += " (" + std::to_string(v.targetRows) + " rows of " + std::to_string(v.sourceRows) + ")";
                 else if (!columns.empty())

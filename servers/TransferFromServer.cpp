@@ -37,7 +37,7 @@ public:
                 {
                     jet::WriteTransaction t(*db);
                     for (const SourceTable& table : schema.tables)
-                        for (const jet::IndexSpec& index : table.spec.indexes)
+                        for (const jet::IndexSpec& index : table.definition.indexes)
                             if (!index.primary) t.createIndex(table.name(), index);
                     for (const jet::RelationshipSpec& key : schema.foreignKeys) t.createRelationship(key);
                     t.commit();
@@ -64,9 +64,9 @@ private:
     void copyTable(jet::Database& db, const SourceSchema& schema, std::size_t index) {
         const SourceTable& table = schema.tables[index];
         report(schema, index, 0, "creating");
-        jet::TableSpec bare = table.spec;
+        jet::TableSpec bare = table.definition;
         bare.indexes.clear();
-        for (const jet::IndexSpec& i : table.spec.indexes)
+        for (const jet::IndexSpec& i : table.definition.indexes)
             if (i.primary) bare.indexes.push_back(i);
         {
             jet::WriteTransaction t(db);
@@ -75,12 +75,12 @@ private:
         }
         auto transaction = std::make_unique<jet::WriteTransaction>(db);
         std::uint64_t rows = 0;
-        std::vector<jet::Value> values(table.spec.columns.size());
-        source_.forEachRow(verificationQuery(dialect_, table.spec),
+        std::vector<jet::Value> values(table.definition.columns.size());
+        source_.forEachRow(verificationQuery(dialect_, table.definition),
                            [&](const std::vector<mssql::ResultColumn>&, std::vector<mssql::Cell>& row) {
                                for (std::size_t c = 0; c < values.size(); ++c) {
                                    try {
-                                       values[c] = jetValueOf(table.spec.columns[c], row.at(c));
+                                       values[c] = jetValueOf(table.definition.columns[c], row.at(c));
                                    } catch (const std::invalid_argument& e) {
                                        throw TransferError("table " + table.name() + ", row " +
                                                            std::to_string(rows + 1) + ": " + e.what());
@@ -104,20 +104,20 @@ private:
         for (std::size_t i = 0; i < schema.tables.size(); ++i) {
             const SourceTable& table = schema.tables[i];
             report(schema, i, 0, "verifying");
-            const std::size_t width = table.spec.columns.size();
+            const std::size_t width = table.definition.columns.size();
             std::vector<std::optional<std::string>> texts(width);
             TableDigest server;
-            source_.forEachRow(verificationQuery(dialect_, table.spec),
+            source_.forEachRow(verificationQuery(dialect_, table.definition),
                                [&](const std::vector<mssql::ResultColumn>&, std::vector<mssql::Cell>& row) {
                                    for (std::size_t c = 0; c < width; ++c)
-                                       texts[c] = comparisonText(table.spec.columns[c].type, row.at(c));
+                                       texts[c] = comparisonText(table.definition.columns[c].type, row.at(c));
                                    server.add(texts);
                                });
             TableDigest file;
             jet::TableCursor cursor = db.scan(table.name());
             while (cursor.next()) {
                 for (std::size_t c = 0; c < width; ++c)
-                    texts[c] = comparisonText(table.spec.columns[c].type, cursor.value(c));
+                    texts[c] = comparisonText(table.definition.columns[c].type, cursor.value(c));
                 file.add(texts);
             }
             TableVerification v{table.name(), server.rows(), file.rows(), server.text(), file.text()};

@@ -16,23 +16,12 @@ using kavro::mssql::SqlServerError;
 
 class MariaDbSession : public ::testing::Test {
 protected:
-    // The server starts with the first test, so a server that cannot start
-    // fails that test (in SetUpTestSuite it would pass as skipped).
-    void SetUp() override {
-        if (server) return;
-        server = new kavrotest::MariaDbServer();
-        server->runAsRoot("CREATE DATABASE firm");
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    static OdbcSession connect() {
+    void SetUp() override { server->runAsRoot("CREATE DATABASE IF NOT EXISTS firm"); }
+    OdbcSession connect() {
         return OdbcSession::connect(server->odbcConnectionString("firm"), "127.0.0.1", "MySQL server");
     }
-    static kavrotest::MariaDbServer* server;
+    kavrotest::MariaDbServer* server = &kavrotest::processServer();
 };
-kavrotest::MariaDbServer* MariaDbSession::server = nullptr;
 
 TEST_F(MariaDbSession, BatchInsertSendsEveryKindOfValueAndNullsAcrossBatches) {
     OdbcSession session = connect();

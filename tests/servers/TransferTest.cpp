@@ -28,20 +28,11 @@ using kavro::servers::transferToServer;
 
 class TransferToMariaDb : public ::testing::Test {
 protected:
-    // The server starts with the first test, so a server that cannot start
-    // fails that test (in SetUpTestSuite it would pass as skipped).
-    void SetUp() override {
-        if (!server) server = new kavrotest::MariaDbServer();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    static OdbcSession database(const std::string& name) {
+    OdbcSession database(const std::string& name) {
         server->runAsRoot("CREATE DATABASE IF NOT EXISTS `" + name + "`");
         return OdbcSession::connect(server->odbcConnectionString(name), "127.0.0.1", "MySQL server", utf8());
     }
-    static std::string tablesOf(const std::string& database) {
+    std::string tablesOf(const std::string& database) {
         return server->queryAsRoot(
             "SELECT GROUP_CONCAT(table_name ORDER BY table_name) FROM "
             "information_schema.tables WHERE table_schema = '" +
@@ -52,9 +43,8 @@ protected:
         options.utf8Text = true;
         return options;
     }
-    static kavrotest::MariaDbServer* server;
+    kavrotest::MariaDbServer* server = &kavrotest::processServer();
 };
-kavrotest::MariaDbServer* TransferToMariaDb::server = nullptr;
 
 // A small Jet 4 file with every column kind, an autonumber with gaps,
 // defaults, indexes and a cascading relationship.

@@ -74,9 +74,9 @@ MariaDbServer::MariaDbServer() {
 
     // Each server keeps its temporary tables in its own folder: servers set
     // up at the same moment in /tmp have been seen to remove each other's.
-    const std::string install = "/usr/bin/mariadb-install-db --no-defaults --datadir=" + folder_ + "/data --tmpdir=" +
-                                folder_ + " --auth-root-authentication-method=socket --skip-test-db --user=root > " +
-                                folder_ + "/install.log 2>&1";
+    const std::string install =
+        "/usr/bin/mariadb-install-db --no-defaults --datadir=" + folder_ + "/data --tmpdir=" + folder_ +
+        " --auth-root-authentication-method=socket --skip-test-db --user=root > " + folder_ + "/install.log 2>&1";
     if (std::system(install.c_str()) != 0)
         throw std::runtime_error("MariaDB test server: mariadb-install-db failed: " +
                                  readFile(folder_ + "/install.log"));
@@ -186,6 +186,11 @@ std::string MariaDbServer::queryAsRoot(const std::string& sql) const {
 
 void MariaDbServer::runAsRoot(const std::string& sql) const {
     queryAsRoot(sql);
+}
+
+MariaDbServer& processServer() {
+    static MariaDbServer server;
+    return server;
 }
 
 }  // namespace kavrotest

@@ -43,4 +43,9 @@ private:
     int pid_ = -1;
 };
 
+// The one server of a test process, started at the first call, so a server
+// that cannot start fails the test that asked for it (a start in
+// SetUpTestSuite would pass as skipped); it stops when the process ends.
+MariaDbServer& processServer();
+
 }  // namespace kavrotest
